@@ -1,0 +1,53 @@
+# The two commands of the README: `make run` and `make test`. Both install what is
+# missing, then configure and build.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+WORKDIR    ?= work
+GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build build-asan test run tool bench format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTQ780_SANITIZE=ON -DTQ780_BENCH=OFF
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The sanitizer build runs first so that the last line is the summary of the plain build.
+test: build build-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+run: build
+	@scripts/seed-workdir $(WORKDIR)
+	@if [ -x $(BUILD)/bin/tq780-02 ]; then \
+	  cd $(WORKDIR) && exec ../$(BUILD)/bin/tq780-02; \
+	else \
+	  echo "The console utility tq780-02 is not built yet."; \
+	fi
+
+tool: build
+	@if [ -x $(BUILD)/bin/tq780pro ]; then exec $(BUILD)/bin/tq780pro; \
+	else echo "The programming tool tq780pro is not built yet."; fi
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	clang-format -i $$(git ls-files '*.cc' '*.h')
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

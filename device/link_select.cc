@@ -1,0 +1,83 @@
+#include "device/link_select.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "device/sim_controller.h"
+
+namespace tq780 {
+namespace {
+
+const char* Env(const char* name) { return std::getenv(name); }
+
+void MakeDirs(const std::string& dir) {
+  for (std::size_t i = 1; i <= dir.size(); ++i) {
+    if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0755);
+  }
+}
+
+}  // namespace
+
+std::string AcceptedLinkValues() { return "sim"; }
+
+std::string SimStatePath() {
+  if (const char* p = Env("TQ780_SIM_STATE")) return p;
+  std::string base;
+  if (const char* x = Env("XDG_STATE_HOME"); x && *x) {
+    base = x;
+  } else if (const char* h = Env("HOME"); h && *h) {
+    base = std::string(h) + "/.local/state";
+  } else {
+    base = ".";
+  }
+  MakeDirs(base + "/tq780");
+  return base + "/tq780/sim-keyboard.json";
+}
+
+LinkChoice OpenSimFromEnv() {
+  LinkChoice choice;
+  sim::Faults faults;
+  if (const char* f = Env("TQ780_SIM_FAULTS")) {
+    auto parsed = sim::ParseFaults(f, &choice.error);
+    if (!parsed) return choice;
+    faults = *parsed;
+  }
+  const std::string statePath = SimStatePath();
+  sim::Memory memory;
+  if (!statePath.empty()) {
+    auto loaded = sim::LoadMemory(statePath, &choice.error);
+    if (!loaded) return choice;
+    memory = *loaded;
+  } else {
+    memory = sim::NewKeyboardMemory();
+  }
+  const char* trace = Env("TQ780_SIM_TRACE");
+  if (trace && *trace) {
+    std::FILE* t = std::fopen(trace, "a");
+    if (!t) {
+      choice.error = std::string("TQ780_SIM_TRACE: cannot open ") + trace + ": " + std::strerror(errno);
+      return choice;
+    }
+    std::fclose(t);
+  }
+  auto controller = std::make_unique<sim::SimController>(
+      std::make_unique<sim::SimKeyboard>(memory, statePath, faults), trace ? trace : "");
+  choice.sim = controller.get();
+  choice.port = std::move(controller);
+  return choice;
+}
+
+LinkChoice OpenLinkFromEnv() {
+  const char* link = Env("TQ780_LINK");
+  if (!link || std::string(link).empty() || std::string(link) == "sim") return OpenSimFromEnv();
+  LinkChoice choice;
+  choice.error = "TQ780_LINK=" + std::string(link) +
+                 " is not a known link; accepted values: " + AcceptedLinkValues();
+  return choice;
+}
+
+}  // namespace tq780

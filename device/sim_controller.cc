@@ -1,0 +1,116 @@
+#include "device/sim_controller.h"
+
+namespace tq780::sim {
+namespace {
+
+// Status reads before a reply reaches the output buffer: the keyboard answers a little
+// after the byte went out, as a real one does (a few milliseconds there).
+constexpr int kReplyDelay = 2;
+constexpr int kSelfTestDelay = 8;  // the AA after a reset comes later still
+
+}  // namespace
+
+SimController::SimController(std::unique_ptr<SimKeyboard> keyboard, const std::string& tracePath)
+    : keyboard_(std::move(keyboard)) {
+  if (!tracePath.empty()) trace_ = std::fopen(tracePath.c_str(), "a");
+}
+
+SimController::~SimController() {
+  if (trace_) std::fclose(trace_);
+}
+
+void SimController::Trace(const char* kind, std::uint8_t b) {
+  if (!trace_) return;
+  std::fprintf(trace_, "%s %02X\n", kind, b);
+  std::fflush(trace_);
+}
+
+void SimController::Queue(std::uint8_t b, int delay) { pending_.push_back({b, delay}); }
+
+void SimController::Tick() {
+  if (inputBusy_ > 0) --inputBusy_;
+  if (!pending_.empty()) {
+    if (pending_.front().delay > 0) --pending_.front().delay;
+    if (pending_.front().delay <= 0 && !outputFull_) {
+      dataRegister_ = pending_.front().byte;
+      outputFull_ = true;
+      pending_.pop_front();
+    }
+  }
+}
+
+void SimController::RunHandler() {
+  if (held_ || !outputFull_) return;
+  handled_.push_back(dataRegister_);  // the data register keeps the byte
+  outputFull_ = false;
+}
+
+std::uint8_t SimController::ReadStatus() {
+  Tick();
+  RunHandler();
+  return static_cast<std::uint8_t>((outputFull_ ? kStatusOutputFull : 0) |
+                                   (inputBusy_ > 0 ? kStatusInputFull : 0));
+}
+
+void SimController::WriteCommand(std::uint8_t b) {
+  Trace("cc", b);
+  inputBusy_ = 1;
+  switch (b) {
+    case 0xD1:  // the next data byte is the controller's output port
+      nextToOutputPort_ = true;
+      break;
+    case 0xD0:  // read the output port into the output buffer
+      Queue(outputPort_, 1);
+      break;
+    case 0xA7:
+      keyboard_->SetMousePort(false);
+      break;
+    case 0xA8:
+      keyboard_->SetMousePort(true);
+      break;
+    default:
+      break;
+  }
+}
+
+void SimController::WriteData(std::uint8_t b) {
+  inputBusy_ = 1;
+  if (nextToOutputPort_) {
+    nextToOutputPort_ = false;
+    outputPort_ = b;
+    Trace("op", b);
+    return;
+  }
+  Trace("tx", b);
+  const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    Trace("rx", reply[i]);
+    Queue(reply[i], i == 0 ? kReplyDelay : kSelfTestDelay);
+  }
+}
+
+std::uint8_t SimController::ReadData() {
+  outputFull_ = false;
+  return dataRegister_;
+}
+
+void SimController::HoldInterrupts() { held_ = true; }
+
+void SimController::ReleaseInterrupts() {
+  held_ = false;
+  RunHandler();
+}
+
+void SimController::Type(std::uint8_t set1Byte) {
+  Queue(set1Byte, 0);
+  Tick();
+  RunHandler();
+}
+
+std::deque<std::uint8_t> SimController::TakeHandled() {
+  std::deque<std::uint8_t> out;
+  out.swap(handled_);
+  return out;
+}
+
+}  // namespace tq780::sim

@@ -1,0 +1,88 @@
+// The simulated keyboard: a model of this programmable keyboard as it answers the bytes
+// the suite sends, with its memory (settings, key-code strings, character table, position
+// codes, typematic byte) and injected faults. The controller in front of it is SimController.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tq780::sim {
+
+struct FaultRule {
+  enum Kind { kFe, kMute } kind;
+  long first;  // attempts counted from 1
+  long last;
+};
+
+struct Faults {
+  bool absent = false;
+  std::vector<FaultRule> rules;
+};
+
+// Parses a TQ780_SIM_FAULTS value ("absent", "fe@3", "mute@2-5", comma-separated).
+// Returns nothing and sets `error` when the value is malformed.
+std::optional<Faults> ParseFaults(const std::string& text, std::string* error);
+
+// What the keyboard keeps. Keys are numbered 1..84; index 0 is unused.
+struct Memory {
+  std::map<int, int> settings;                  // setting id -> value
+  std::array<std::vector<std::uint8_t>, 85> keys;  // stored codes, end marker not included
+  std::array<int, 256> charTable{};
+  std::array<int, 84> positionCodes{};
+  int typematic = 0;
+  bool mousePort = true;
+  int resets = 0;
+
+  bool operator==(const Memory&) const = default;
+};
+
+// A keyboard fresh from the factory: empty keys, no position codes (all 0x60).
+Memory NewKeyboardMemory();
+
+// Reads and writes the state file (JSON). Load returns a new keyboard's memory for a
+// missing file, nothing (and `error` naming the file) for a file of the wrong form.
+std::optional<Memory> LoadMemory(const std::string& path, std::string* error);
+bool SaveMemory(const Memory& memory, const std::string& path, std::string* error);
+std::string MemoryToJson(const Memory& memory);
+// A readable listing of the memory for `tq780-sim show`.
+std::string DescribeMemory(const Memory& memory);
+
+class SimKeyboard {
+ public:
+  // `statePath` empty: memory only. Otherwise the memory is loaded from it (by the caller)
+  // and written back after every accepted frame.
+  SimKeyboard(Memory memory, std::string statePath, Faults faults);
+
+  // One byte from the controller; returns the keyboard's answer (empty: no answer).
+  std::vector<std::uint8_t> Receive(std::uint8_t byte);
+
+  const Memory& memory() const { return memory_; }
+  void SetMousePort(bool on);   // the controller's A7/A8
+  long attempts() const { return attempts_; }
+  // The first error met while writing the state file, if any.
+  const std::string& saveError() const { return saveError_; }
+
+ private:
+  std::optional<FaultRule::Kind> FaultFor(long attempt) const;
+  void Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply);
+  bool TryCompleteFrame();
+  void ApplyPacket(std::uint8_t data, std::uint8_t index, std::uint8_t page);
+  void ApplyDirect(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
+  void Changed();
+
+  Memory memory_;
+  std::array<std::array<std::uint8_t, 65>, 85> pages_{};  // key pages as written, 0..64
+  std::string statePath_;
+  Faults faults_;
+  long attempts_ = 0;
+  std::vector<std::uint8_t> frame_;   // bytes of the frame in progress, F1 first
+  int pendingParameter_ = 0;          // command byte waiting for its parameter (F3, ED, F0)
+  int nextDirectCharacter_ = -1;      // after direct setting 0x81: the next character expected
+  std::string saveError_;
+};
+
+}  // namespace tq780::sim

@@ -1,0 +1,238 @@
+// The simulated keyboard's memory as a JSON state file.
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "device/sim_keyboard.h"
+#include "protocol/frames.h"
+#include "protocol/screen.h"
+
+namespace tq780::sim {
+namespace {
+
+using nlohmann::json;
+
+}  // namespace
+
+Memory NewKeyboardMemory() {
+  Memory m;
+  m.positionCodes.fill(0x60);  // no key at any place yet
+  m.typematic = 0x2B;          // the PS/2 power-on rate and delay
+  m.mousePort = true;
+  return m;
+}
+
+namespace {
+
+bool IsByte(const json& v) { return v.is_number_integer() && v.get<long>() >= 0 && v.get<long>() <= 255; }
+
+bool ParseDecimal(const std::string& s, int lo, int hi, int* out) {
+  if (s.empty() || s.size() > 4) return false;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Fills `m` from `j`; returns what is wrong, or an empty text.
+std::string FromJson(const json& j, Memory& m) {
+  if (!j.is_object()) return "not a JSON object";
+  if (j.contains("settings")) {
+    const json& s = j["settings"];
+    if (!s.is_object()) return "\"settings\" is not an object";
+    for (const auto& [k, v] : s.items()) {
+      int id = 0;
+      if (!ParseDecimal(k, 0, 255, &id) || !IsByte(v)) return "bad setting \"" + k + "\"";
+      m.settings[id] = v.get<int>();
+    }
+  }
+  if (j.contains("keys")) {
+    const json& keys = j["keys"];
+    if (!keys.is_object()) return "\"keys\" is not an object";
+    for (const auto& [k, v] : keys.items()) {
+      int n = 0;
+      if (!ParseDecimal(k, 1, kKeyCount, &n)) return "bad key number \"" + k + "\"";
+      if (!v.is_array() || v.size() > static_cast<std::size_t>(kMaxCodes))
+        return "key " + k + " is not a list of at most 64 codes";
+      std::vector<std::uint8_t> codes;
+      for (const json& c : v) {
+        if (!IsByte(c) || c.get<int>() == kEndMarker) return "key " + k + " holds a bad code";
+        codes.push_back(static_cast<std::uint8_t>(c.get<int>()));
+      }
+      m.keys[static_cast<std::size_t>(n)] = std::move(codes);
+    }
+  }
+  if (j.contains("charTable")) {
+    const json& t = j["charTable"];
+    if (!t.is_array() || t.size() != 256) return "\"charTable\" is not a list of 256 numbers";
+    for (std::size_t i = 0; i < 256; ++i) {
+      if (!IsByte(t[i])) return "\"charTable\" holds a bad number";
+      m.charTable[i] = t[i].get<int>();
+    }
+  }
+  if (j.contains("positionCodes")) {
+    const json& t = j["positionCodes"];
+    if (!t.is_array() || t.size() != 84) return "\"positionCodes\" is not a list of 84 numbers";
+    for (std::size_t i = 0; i < 84; ++i) {
+      if (!IsByte(t[i])) return "\"positionCodes\" holds a bad number";
+      m.positionCodes[i] = t[i].get<int>();
+    }
+  }
+  if (j.contains("typematic")) {
+    if (!IsByte(j["typematic"])) return "\"typematic\" is not a byte";
+    m.typematic = j["typematic"].get<int>();
+  }
+  if (j.contains("mousePort")) {
+    if (!j["mousePort"].is_boolean()) return "\"mousePort\" is not true or false";
+    m.mousePort = j["mousePort"].get<bool>();
+  }
+  if (j.contains("resets")) {
+    if (!j["resets"].is_number_integer() || j["resets"].get<long>() < 0) return "\"resets\" is not a count";
+    m.resets = j["resets"].get<int>();
+  }
+  return "";
+}
+
+const char* SettingName(int id) {
+  switch (id) {
+    case 0: return "setting 0 (manufacture)";
+    case 1: return "keyboard type";
+    case 2: return "key buzzer";
+    case 3: return "delay factor";
+    case 4: return "MSR adds SS/ES";
+    case 5: return "MSR adds CR";
+    case 7: return "scan-code enable";
+    default: return nullptr;
+  }
+}
+
+std::string SettingValue(int id, int v) {
+  std::string s = std::to_string(v);
+  if (id == 2 || id == 4 || id == 5) s += v == 0 ? " (on)" : v == 1 ? " (off)" : "";
+  if (id == 7) s += v == 1 ? " (enabled)" : v == 0 ? " (disabled)" : "";
+  if (id == 3) s += " (x 0.2 ms)";
+  if (id == 1) {
+    switch (v) {
+      case kTypeUs: s += " (U.S.)"; break;
+      case kTypeUk: s += " (England)"; break;
+      case kTypeIt: s += " (Italy)"; break;
+      case kTypeSp: s += " (Spanish)"; break;
+      case kTypeGr: s += " (German)"; break;
+      case kTypeFr: s += " (French)"; break;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string MemoryToJson(const Memory& m) {
+  json j;
+  j["settings"] = json::object();
+  for (const auto& [id, v] : m.settings) j["settings"][std::to_string(id)] = v;
+  j["keys"] = json::object();
+  for (int n = 1; n <= kKeyCount; ++n) j["keys"][std::to_string(n)] = m.keys[static_cast<std::size_t>(n)];
+  j["charTable"] = m.charTable;
+  j["positionCodes"] = m.positionCodes;
+  j["typematic"] = m.typematic;
+  j["mousePort"] = m.mousePort;
+  j["resets"] = m.resets;
+  return j.dump();
+}
+
+std::optional<Memory> LoadMemory(const std::string& path, std::string* error) {
+  Memory m = NewKeyboardMemory();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (errno == ENOENT) return m;  // a new keyboard
+    if (error) *error = "simulated keyboard state " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[8192];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
+  std::fclose(f);
+  const json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  std::string wrong = j.is_discarded() ? "not valid JSON" : FromJson(j, m);
+  if (!wrong.empty()) {
+    if (error)
+      *error = "simulated keyboard state " + path + " is refused (" + wrong +
+               "); fix or remove it, or point TQ780_SIM_STATE elsewhere";
+    return std::nullopt;
+  }
+  return m;
+}
+
+bool SaveMemory(const Memory& memory, const std::string& path, std::string* error) {
+  // A new file beside the old one, renamed over it, so a reader never sees half a file.
+  const std::string tmp = path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  bool ok = f != nullptr;
+  if (ok) {
+    const std::string text = MemoryToJson(memory) + "\n";
+    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+  }
+  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    if (error) *error = "cannot write simulated keyboard state " + path + ": " + std::strerror(errno);
+    std::remove(tmp.c_str());
+  }
+  return ok;
+}
+
+std::string DescribeMemory(const Memory& m) {
+  std::ostringstream out;
+  out << "Settings:\n";
+  if (m.settings.empty()) out << "  (none written)\n";
+  for (const auto& [id, v] : m.settings) {
+    const char* name = SettingName(id);
+    out << "  " << (name ? name : ("setting " + std::to_string(id)).c_str()) << ": "
+        << SettingValue(id, v) << "\n";
+  }
+  out << "Typematic: " << Hex2(static_cast<unsigned>(m.typematic)) << "\n";
+  out << "Mouse port: " << (m.mousePort ? "enabled" : "disabled") << "\n";
+  out << "Resets: " << m.resets << "\n";
+  out << "Keys:\n";
+  int shown = 0;
+  for (int n = 1; n <= kKeyCount; ++n) {
+    const auto& codes = m.keys[static_cast<std::size_t>(n)];
+    if (codes.empty()) continue;
+    ++shown;
+    out << "  key " << n << " (" << codes.size() << "):";
+    for (std::uint8_t c : codes) out << ' ' << Hex2(c);
+    out << "\n";
+  }
+  if (shown == 0) out << "  (all empty)\n";
+  out << "Position codes:";
+  for (std::size_t i = 0; i < m.positionCodes.size(); ++i) {
+    if (i % 21 == 0) out << "\n ";
+    out << ' ' << Hex2(static_cast<unsigned>(m.positionCodes[i]));
+  }
+  out << "\nCharacter table (character: attribute/code):\n";
+  int col = 0;
+  for (int c = 0; c < 128; ++c) {
+    const int attr = m.charTable[static_cast<std::size_t>(2 * c)];
+    const int code = m.charTable[static_cast<std::size_t>(2 * c + 1)];
+    if (attr == 0 && code == 0) continue;
+    std::string name = c >= 0x21 && c < 0x7F ? std::string(1, static_cast<char>(c))
+                       : c == 0x20          ? "SP"
+                                            : Hex2(static_cast<unsigned>(c));
+    char cell[32];
+    std::snprintf(cell, sizeof cell, "  %3s: %X/%02X", name.c_str(), attr, code);
+    out << cell;
+    if (++col % 8 == 0) out << "\n";
+  }
+  if (col == 0) out << "  (empty)";
+  out << "\n";
+  return out.str();
+}
+
+}  // namespace tq780::sim

@@ -1,0 +1,44 @@
+// tq780-sim: looks at or resets the simulated keyboard's memory (TQ780_SIM_STATE).
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "device/link_select.h"
+#include "device/sim_keyboard.h"
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  const std::string path = tq780::SimStatePath();
+  if (command == "show") {
+    if (path.empty()) {
+      std::printf("TQ780_SIM_STATE is empty: the simulated keyboard keeps no memory file.\n");
+      return 0;
+    }
+    std::string error;
+    auto memory = tq780::sim::LoadMemory(path, &error);
+    if (!memory) {
+      std::fprintf(stderr, "tq780-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Simulated keyboard %s\n%s", path.c_str(),
+                tq780::sim::DescribeMemory(*memory).c_str());
+    return 0;
+  }
+  if (command == "reset") {
+    if (path.empty()) return 0;
+    std::string error;
+    if (!tq780::sim::SaveMemory(tq780::sim::NewKeyboardMemory(), path, &error)) {
+      std::fprintf(stderr, "tq780-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Simulated keyboard %s is a new keyboard.\n", path.c_str());
+    return 0;
+  }
+  std::fprintf(stderr,
+               "usage: tq780-sim show | reset\n"
+               "  show   prints the simulated keyboard's memory\n"
+               "  reset  gives a new keyboard (empty keys)\n"
+               "The memory file is TQ780_SIM_STATE, or %s by default.\n",
+               path.c_str());
+  return command.empty() || command == "help" || command == "--help" ? 0 : 2;
+}

@@ -1,0 +1,138 @@
+#include "protocol/byte_link.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/sim_controller.h"
+
+namespace tq780 {
+namespace {
+
+class ByteLinkTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& faults) {
+    std::string error;
+    auto parsed = sim::ParseFaults(faults, &error);
+    ASSERT_TRUE(parsed) << error;
+    tracePath_ = ::testing::TempDir() + "link_trace_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    std::remove(tracePath_.c_str());
+    port_ = std::make_unique<sim::SimController>(
+        std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *parsed), tracePath_);
+    link_ = std::make_unique<ByteLink>(*port_, screen_);
+    // Every verdict the sender shows, in order.
+    screen_.SetPresenter([this] { shown_.push_back(screen_.Text(25, 60, 21)); });
+  }
+
+  std::string Trace() {
+    std::ifstream in(tracePath_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  int Count(const std::string& text) {
+    int n = 0;
+    for (const auto& s : shown_) n += s == text;
+    return n;
+  }
+
+  Screen screen_;
+  std::unique_ptr<sim::SimController> port_;
+  std::unique_ptr<ByteLink> link_;
+  std::vector<std::string> shown_;
+  std::string tracePath_;
+};
+
+TEST_F(ByteLinkTest, AcknowledgedAtOnce) {
+  Open("");
+  link_->SendWithStatus(0xF1);
+  EXPECT_EQ(screen_.Text(25, 60, 21), "STATUS:Linking       ");
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(link_->retryCount, 0);
+  EXPECT_EQ(link_->linkFail, 0);
+  EXPECT_EQ(Trace(), "tx F1\nrx FA\n");
+}
+
+TEST_F(ByteLinkTest, NeverAnsweredGivesUpAfterSevenExchanges) {
+  Open("absent");
+  link_->SendWithStatus(0xF1);
+  EXPECT_EQ(Count("STATUS:Resend       " + std::string(1, ' ')), 6);
+  EXPECT_EQ(shown_.back(), "STATUS:No Responce   ");
+  EXPECT_EQ(shown_.size(), 7u);
+  EXPECT_EQ(link_->linkFail, 1);
+  EXPECT_EQ(Trace(), "tx F1\ntx F1\ntx F1\ntx F1\ntx F1\ntx F1\ntx F1\n");
+}
+
+TEST_F(ByteLinkTest, RefusedTwiceThenAccepted) {
+  Open("fe@1-2");
+  link_->SendWithStatus(0xF1);
+  EXPECT_EQ(shown_.size(), 3u);
+  EXPECT_EQ(Count("STATUS:Resend        "), 2);
+  EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
+  EXPECT_EQ(link_->linkFail, 0);
+  EXPECT_EQ(Trace(), "tx F1\nrx FE\ntx F1\nrx FE\ntx F1\nrx FA\n");
+}
+
+TEST_F(ByteLinkTest, FlagIsNeverClearedBySender) {
+  Open("mute@1-7");
+  link_->SendWithStatus(0xF1);
+  ASSERT_EQ(link_->linkFail, 1);
+  link_->SendWithStatus(0xF4);  // the next byte goes through, the verdict stays
+  EXPECT_EQ(link_->linkFail, 1);
+  EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
+}
+
+TEST_F(ByteLinkTest, ValueFaWithoutReplyCountsAsAccepted) {
+  Open("absent");
+  link_->SendWithStatus(0xFA);
+  EXPECT_EQ(link_->linkFail, 0);
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
+}
+
+TEST_F(ByteLinkTest, FirstByteAfterD1IsTakenByTheController) {
+  Open("");
+  link_->WriteControllerCommand(0xD1);
+  link_->SendWithStatus(0xF1);
+  EXPECT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[0], "STATUS:Resend        ");
+  EXPECT_EQ(shown_[1], "STATUS:Linking       ");
+  EXPECT_EQ(Trace(), "cc D1\nop F1\ntx F1\nrx FA\n");
+  EXPECT_EQ(port_->outputPort(), 0xF1);
+}
+
+TEST_F(ByteLinkTest, TraceSenderLeavesDigitsOfTheLongerByte) {
+  Open("");
+  link_->SendWithTrace(0xF1);
+  link_->SendWithTrace(0x00);
+  EXPECT_EQ(screen_.Text(24, 50, 7), "OUT :01");
+  EXPECT_EQ(screen_.Text(25, 60, 7), std::string(7, ' '));  // no status text
+  EXPECT_EQ(Trace(), "tx F1\nrx FA\ntx 00\nrx FA\n");
+}
+
+TEST_F(ByteLinkTest, TraceSenderRetriesLikeStatusSender) {
+  Open("absent");
+  int outs = 0;
+  screen_.SetPresenter([&] { outs += screen_.Text(24, 50, 5) == "OUT :"; });
+  link_->SendWithTrace(0x80);
+  EXPECT_EQ(outs, 7);
+  EXPECT_EQ(link_->linkFail, 1);
+}
+
+TEST_F(ByteLinkTest, StaleByteOnTheDataPortIsNotTakenForTheReply) {
+  Open("");
+  port_->HoldInterrupts();
+  port_->Type(0x1E);  // a keystroke stays waiting while interrupts are held
+  EXPECT_FALSE(ExchangeRaw(*port_, 0xF1).has_value());
+  port_->ReleaseInterrupts();
+  EXPECT_EQ(ExchangeRaw(*port_, 0xF4), std::optional<std::uint8_t>(0xFA));
+}
+
+}  // namespace
+}  // namespace tq780

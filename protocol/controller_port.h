@@ -1,0 +1,31 @@
+// The PC keyboard controller as the byte link sees it. Every backend (the simulated
+// keyboard, a real port) implements these few operations; the link logic is written once
+// against them.
+#pragma once
+
+#include <cstdint>
+
+namespace tq780 {
+
+inline constexpr std::uint8_t kStatusOutputFull = 0x01;  // a byte waits on the data port
+inline constexpr std::uint8_t kStatusInputFull = 0x02;   // the controller has not taken our byte
+
+class ControllerPort {
+ public:
+  virtual ~ControllerPort() = default;
+
+  virtual std::uint8_t ReadStatus() = 0;          // port 0x64 read
+  virtual void WriteCommand(std::uint8_t b) = 0;  // port 0x64 write
+  virtual void WriteData(std::uint8_t b) = 0;     // port 0x60 write
+  virtual std::uint8_t ReadData() = 0;            // port 0x60 read
+
+  // Keep the system's keyboard interrupt handler from taking the reply during one exchange.
+  virtual void HoldInterrupts() = 0;
+  virtual void ReleaseInterrupts() = 0;
+
+  // The short pause after each exchange, given in loop counts; its length in time is the
+  // backend's (nothing on the simulated keyboard).
+  virtual void Pause(int counts) { (void)counts; }
+};
+
+}  // namespace tq780
