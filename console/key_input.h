@@ -1,0 +1,20 @@
+// The console's key input: one key without echo, in the console's convention. The terminal
+// layer implements it for a real terminal; tests script it.
+#pragma once
+
+#include <string>
+
+namespace tq780::console {
+
+class KeyInput {
+ public:
+  virtual ~KeyInput() = default;
+
+  // One key: a character for a key with one (Enter 13, Esc 27), 171..180 for F1..F10,
+  // 181 and 182 for F11 and F12, and two characters, 0 and the extended code, for keys
+  // without a character (Up 72, Down 80, Left 75, Right 77). With `wait` false an empty
+  // string means no key is waiting. The bytes are the characters as unsigned values.
+  virtual std::string ReadKey(bool wait) = 0;
+};
+
+}  // namespace tq780::console
