@@ -43,8 +43,24 @@ struct Tables {
   std::array<std::int16_t, 21> modifier{};               // shift-status bit -> sequence row
 };
 
+// One row of the scan-code name table: the key's code text ("76  F0  76  ") and its name.
+struct NameRow {
+  std::string code;
+  std::string name;
+};
+using NameTable = std::array<NameRow, 90>;  // rows 1..89; row 0 is unused
+
+// A running display of the key capture: used width of the current line, the current line
+// (0 or 1) and the current screen row.
+struct RunningDisplay {
+  int width = 0;
+  int line = 0;
+  int row = 0;
+};
+
 struct Console {
-  Console(ControllerPort& port, KeyInput& input) : link(port, screen), keys(input) {}
+  // The scan-code name table is built here, so every lookup finds it.
+  Console(ControllerPort& port, KeyInput& input);
 
   Screen screen;
   ByteLink link;
@@ -61,6 +77,9 @@ struct Console {
   std::array<int, 84> pressCounts{};
   int selected = 0;                         // selected key as a position index 0..83
   int previous = 0;
+  NameTable nameTable;
+  RunningDisplay codeDisplay;  // rows 19 and 20
+  RunningDisplay nameDisplay;  // rows 22 and 23
 };
 
 }  // namespace tq780::console
