@@ -87,7 +87,10 @@ class EditorTest : public ::testing::Test {
     UseUsualSequenceRows(console->tables);
     SetUpKeyMap(*console);
   }
-  ~EditorTest() override { std::filesystem::current_path(old_); std::filesystem::remove_all(dir_); }
+  ~EditorTest() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
 
   Console& c() { return *console; }
   Screen& screen() { return console->screen; }
@@ -109,7 +112,8 @@ class EditorTest : public ::testing::Test {
   void SetCodes(int key, const std::vector<int>& codes) {
     KeySlot& s = Slot(key);
     s.codes[0] = static_cast<std::int16_t>(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) s.codes[i + 1] = static_cast<std::int16_t>(codes[i]);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+      s.codes[i + 1] = static_cast<std::int16_t>(codes[i]);
   }
 
   // Bytes the keyboard was sent (trace "tx" lines), in order.

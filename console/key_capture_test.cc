@@ -50,7 +50,8 @@ TEST_F(KeyCapture, OneKeyAddsMakeBreakAndAName) {
   std::vector<std::string> shown;
   script.Tap(kA).Send(kF12);
   // The running displays while the capture is on: look at them on the way.
-  screen().SetPresenter([&] { shown.push_back(screen().Text(19, 1, 12) + "|" + screen().Text(22, 1, 2)); });
+  screen().SetPresenter(
+      [&] { shown.push_back(screen().Text(19, 1, 12) + "|" + screen().Text(22, 1, 2)); });
   Capture();
   EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
   EXPECT_THAT(Names(1), ElementsAre("A"));
@@ -78,11 +79,11 @@ TEST_F(KeyCapture, FullStringTakesBackTheLastStroke) {
   c().tables.make[0x29] = {0, 0x29, 0xFF, 0xFF, 0xFF, 0};
   c().tables.brk[0x29] = {0, 0x29, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
   const struct {
-    int letters;    // 3 bytes each
-    int spaces;     // 2 bytes each
-    int accepted;   // bytes before the last press
-    int strokes;    // names before it
-    bool named;     // the last press adds a name before its release
+    int letters;   // 3 bytes each
+    int spaces;    // 2 bytes each
+    int accepted;  // bytes before the last press
+    int strokes;   // names before it
+    bool named;    // the last press adds a name before its release
   } cases[] = {{20, 1, 62, 21, true}, {21, 0, 63, 21, false}};
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.accepted);
@@ -144,10 +145,10 @@ TEST_F(KeyCapture, UnreleasedPressesPastTheRoomAreDroppedAtF12) {
 
 TEST_F(KeyCapture, StrokeNamesStopAtThirty) {
   // Presses without releases each add one byte and a name.
-  static const std::uint8_t keys[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
-                                      0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
-                                      0x18, 0x19, 0x1A, 0x1B, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23,
-                                      0x24, 0x25};
+  static const std::uint8_t keys[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,
+                                      0x0A, 0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13,
+                                      0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,
+                                      0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25};
   for (std::uint8_t k : keys) script.Send(k);
   script.Send(kF12);
   Capture();
@@ -159,7 +160,8 @@ TEST_F(KeyCapture, StrokeNamesStopAtThirty) {
 TEST_F(KeyCapture, PollsTheSimulatedController) {
   // The keyboard's bytes go through the controller's interrupt handler; the data register
   // keeps the last one, which is what the poll reads.
-  PortKeystrokeSource source(*port, [this] { return port->shiftState(); }, [this] { port->TakeHandled(); });
+  PortKeystrokeSource source(
+      *port, [this] { return port->shiftState(); }, [this] { port->TakeHandled(); });
   PollState state;
   const auto poll = [&] { return PollKeyEvent(c(), source, state); };
   port->Type(kA);
@@ -169,7 +171,7 @@ TEST_F(KeyCapture, PollsTheSimulatedController) {
   EXPECT_EQ(poll(), (KeyEvent{KeyEvent::kRelease, 0x1C}));
   EXPECT_EQ(poll(), KeyEvent{});
   // A shift change in the same poll stands over the key's make, which comes next.
-  port->Type(0x30);  // B
+  port->Type(0x30);             // B
   port->SetShiftState(0x0102);  // left Shift and left Ctrl: the lowest bit wins
   EXPECT_EQ(poll(), (KeyEvent{KeyEvent::kMake, 0x12}));
   EXPECT_EQ(poll(), (KeyEvent{KeyEvent::kMake, 0x32}));

@@ -52,13 +52,16 @@ TEST_F(KeyDownload, SelectedKeyPackets) {
     const std::vector<int> sent(all.begin() + static_cast<long>(before), all.end());
     EXPECT_THAT(sent, ElementsAreArray(Packets(tc.key, tc.sent)));
     EXPECT_EQ(Slot(tc.key).codes[0], tc.countAfter);
-    if (tc.countAfter < 64) EXPECT_EQ(Slot(tc.key).codes[tc.countAfter + 1], 0xF7);
+    if (tc.countAfter < 64) {
+      EXPECT_EQ(Slot(tc.key).codes[tc.countAfter + 1], 0xF7);
+    }
     EXPECT_EQ(shown, "PROGRAM KEY OK  ");
-    EXPECT_EQ(screen().Text(23, 1, 25), "NOW PROGRAM KEY NO. :" + FormatNumber(tc.key) +
-                                            (tc.key < 10 ? " " : ""));
+    EXPECT_EQ(screen().Text(23, 1, 25),
+              "NOW PROGRAM KEY NO. :" + FormatNumber(tc.key) + (tc.key < 10 ? " " : ""));
     const auto& stored = port->keyboard().memory().keys[static_cast<std::size_t>(tc.key)];
-    EXPECT_EQ(std::vector<int>(stored.begin(), stored.end()),
-              std::vector<int>(tc.sent.begin(), tc.sent.begin() + std::min<long>(tc.countAfter, 64)));
+    EXPECT_EQ(
+        std::vector<int>(stored.begin(), stored.end()),
+        std::vector<int>(tc.sent.begin(), tc.sent.begin() + std::min<long>(tc.countAfter, 64)));
   }
   // The first byte of each download went to the controller's output port after D1.
   EXPECT_EQ(Trace().substr(0, 12), "cc D1\nop F1\n");
@@ -104,7 +107,8 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
   DownloadKeyCodes(c(), DownloadScope::kAllKeys);
   std::vector<int> expected;
   for (int key = 1; key <= 5; ++key) {
-    const auto p = Packets(key, key < 5 ? std::vector<int>{0xF7} : std::vector<int>{0x1C, 0xF0, 0x1C, 0xF7});
+    const auto p =
+        Packets(key, key < 5 ? std::vector<int>{0xF7} : std::vector<int>{0x1C, 0xF0, 0x1C, 0xF7});
     expected.insert(expected.end(), p.begin(), p.end());
   }
   // Each byte once, whatever its resends (no two bytes in a row are alike here).

@@ -5,8 +5,8 @@
 
 #include "console/editor_test_fixture.h"
 #include "console/layout_screen.h"
-#include "console/scripted_keystroke_source.h"
 #include "console/screens.h"
+#include "console/scripted_keystroke_source.h"
 
 namespace tq780::console {
 namespace {
@@ -41,7 +41,8 @@ TEST_F(KeyEditor, SetToStrings) {
     const auto& tc = cases[choice - 1];
     EXPECT_THAT(Codes(10), ElementsAreArray(tc.codes));
     EXPECT_THAT(Names(10), ElementsAreArray(tc.names));
-    for (int j = static_cast<int>(tc.codes.size()) + 1; j <= 65; ++j) EXPECT_EQ(Slot(10).codes[j], 0);
+    for (int j = static_cast<int>(tc.codes.size()) + 1; j <= 65; ++j)
+      EXPECT_EQ(Slot(10).codes[j], 0);
     EXPECT_EQ(Slot(10).codes[66], 0x44);
     // The panel shows it at once.
     EXPECT_EQ(screen().Text(18, 27, 3), FormatNumber(static_cast<long>(tc.codes.size())));

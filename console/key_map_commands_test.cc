@@ -39,7 +39,8 @@ std::string Image(std::initializer_list<std::pair<int, std::vector<int>>> keys =
   for (const auto& [k, codes] : keys) {
     const std::size_t at = static_cast<std::size_t>((k - 1) * 65);
     image[at] = static_cast<char>(codes.size());
-    for (std::size_t i = 0; i < codes.size() && i < 64; ++i) image[at + 1 + i] = static_cast<char>(codes[i]);
+    for (std::size_t i = 0; i < codes.size() && i < 64; ++i)
+      image[at + 1 + i] = static_cast<char>(codes[i]);
   }
   return image;
 }
@@ -76,10 +77,8 @@ TEST_F(KeyMapFiles, SaveAndLoadBackWithTheDefaultName) {
   EXPECT_EQ(prompt, "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : ");
   const KeyMap before = c().keyMap;
   ClearAllKeys(c());
-  std::string shownName;
-  keys.onRead = [&] { shownName = screen().Text(23, 40, 11); };
-  Name("");
   keys.onRead = nullptr;
+  Name("");
   LoadKeyMap(c());
   EXPECT_EQ(Status().substr(0, 16), "LOAD OK         ");
   for (int k = 1; k <= 84; ++k) {
@@ -88,7 +87,12 @@ TEST_F(KeyMapFiles, SaveAndLoadBackWithTheDefaultName) {
   EXPECT_THAT(Names(3), ElementsAre("<Shift>", "A"));
   EXPECT_THAT(Names(84), ElementsAre("<UNKNOW>", "<Ctrl>", "<UNKNOW>"));
   EXPECT_THAT(Names(1), ElementsAre());
-  EXPECT_EQ(screen().Text(23, 40, 11), "TQ780-U.KEY");
+}
+
+TEST_F(KeyMapFiles, EmptyNameIsTheUserKeyMap) {
+  Name("   ");
+  EXPECT_EQ(AskFileName(c()), "TQ780-U.KEY");
+  EXPECT_EQ(screen().Text(23, 1, 50), "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : TQ780-U.KEY");
 }
 
 TEST_F(KeyMapFiles, DefaultKeyMapCorrections) {
@@ -111,9 +115,9 @@ TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
   std::filesystem::create_directory("folder.KEY");
   const std::string shortImage = Image().substr(0, kKeyMapFileSize - 1);
   const struct {
-    bool defaultMap;       // F1, else F2 with the name
+    bool defaultMap;  // F1, else F2 with the name
     const char* name;
-    const char* content;   // nullptr: no file (a folder for "folder.KEY")
+    const char* content;  // nullptr: no file (a folder for "folder.KEY")
     const char* shown;
   } cases[] = {
       {true, "TQ780.KEY", shortImage.c_str(), "LOAD TQ780.KEY FILE FAILURE."},

@@ -5,8 +5,8 @@
 
 namespace tq780::console {
 
-std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(ControllerPort& port,
-                                                     sim::SimController* sim, KeyInput& keys) {
+std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(ControllerPort& port, sim::SimController* sim,
+                                                     KeyInput& keys) {
   if (sim) return std::make_unique<TerminalKeystrokeSource>(*sim, keys);
   return std::make_unique<PortKeystrokeSource>(port, nullptr, [&keys] {
     while (!keys.ReadKey(false).empty()) {

@@ -16,7 +16,7 @@ namespace tq780::console {
 // On the simulated keyboard (`sim` set) the keys typed in the terminal are what the keyboard
 // sends. Otherwise the controller port's data register, with no shift-status word and the
 // key input as the keyboard buffer; an input-device source will supply the shift state.
-std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(ControllerPort& port,
-                                                     sim::SimController* sim, KeyInput& keys);
+std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(ControllerPort& port, sim::SimController* sim,
+                                                     KeyInput& keys);
 
 }  // namespace tq780::console

@@ -103,12 +103,12 @@ TEST_F(LayoutScreen, MoveSelection) {
     int to;
     bool refused;
   } cases[] = {
-      {1, Direction::kUp, 1, true},      {84, Direction::kDown, 84, true},
-      {1, Direction::kLeft, 1, true},    {7, Direction::kLeft, 7, true},
-      {78, Direction::kRight, 78, true}, {84, Direction::kRight, 84, true},
+      {1, Direction::kUp, 1, true},       {84, Direction::kDown, 84, true},
+      {1, Direction::kLeft, 1, true},     {7, Direction::kLeft, 7, true},
+      {78, Direction::kRight, 78, true},  {84, Direction::kRight, 84, true},
       {77, Direction::kRight, 84, false}, {7, Direction::kDown, 8, false},
-      {8, Direction::kUp, 7, false},     {10, Direction::kLeft, 3, false},
-      {3, Direction::kRight, 10, false}, {1, Direction::kDown, 2, false},
+      {8, Direction::kUp, 7, false},      {10, Direction::kLeft, 3, false},
+      {3, Direction::kRight, 10, false},  {1, Direction::kDown, 2, false},
   };
   for (const auto& tc : cases) {
     ASSERT_TRUE(DrawLayoutScreen(c()));
@@ -121,7 +121,9 @@ TEST_F(LayoutScreen, MoveSelection) {
     EXPECT_EQ(screen().beeps() - beeps, tc.refused ? 1 : 0);
     EXPECT_EQ(Status().substr(0, 15), tc.refused ? "OUT OF RANGE   " : "SELECT KEY     ");
     EXPECT_TRUE(Reversed(screen(), LabelRow(tc.to - 1), LabelCol(tc.to - 1)));
-    if (!tc.refused) EXPECT_FALSE(Reversed(screen(), LabelRow(tc.from - 1), LabelCol(tc.from - 1)));
+    if (!tc.refused) {
+      EXPECT_FALSE(Reversed(screen(), LabelRow(tc.from - 1), LabelCol(tc.from - 1)));
+    }
     EXPECT_EQ(screen().Text(17, 16, 4), FormatNumber(tc.to) + (tc.to < 10 ? " " : ""));
   }
 }
@@ -132,8 +134,8 @@ TEST_F(LayoutScreen, PositionCodeGrid) {
   const struct {
     int p, code, presses, bg;  // bg -1: normal video
   } cases[] = {
-      {0, 0x01, 0, -1}, {1, 0x0A, 1, 1}, {2, 0x3F, 8, 1}, {3, 0x40, 9, 1}, {4, 0x55, 7, 7},
-      {83, 0xC3, 2, 2},
+      {0, 0x01, 0, -1}, {1, 0x0A, 1, 1}, {2, 0x3F, 8, 1},
+      {3, 0x40, 9, 1},  {4, 0x55, 7, 7}, {83, 0xC3, 2, 2},
   };
   for (const auto& tc : cases) {
     codes[tc.p] = tc.code;

@@ -30,7 +30,16 @@ constexpr std::array<KeyRow, 5> kRows{{
 // Grey keys of the key input's extended codes, which are their set-1 make codes.
 bool IsGreyKey(unsigned code) {
   switch (code) {
-    case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81: case 82: case 83:
+    case 71:
+    case 72:
+    case 73:
+    case 75:
+    case 77:
+    case 79:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
       return true;
     default:
       return false;
@@ -64,19 +73,25 @@ std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key) {
     const unsigned code = static_cast<unsigned char>(key[1]);
     if (!IsGreyKey(code)) return std::nullopt;
     const auto make = static_cast<std::uint8_t>(code);
-    return TerminalStroke{0,
-                          {kExtendedPrefix, make},
-                          {kExtendedPrefix, static_cast<std::uint8_t>(make | kBreakBit)}};
+    return TerminalStroke{
+        0, {kExtendedPrefix, make}, {kExtendedPrefix, static_cast<std::uint8_t>(make | kBreakBit)}};
   }
   if (ch >= 171 && ch <= 180) return Plain(static_cast<std::uint8_t>(0x3B + (ch - 171)));
   if (ch == 181) return Plain(0x57);
   if (ch == 182) return Plain(0x58);
   switch (ch) {
-    case 27: return Plain(0x01);
-    case 8: case 127: return Plain(0x0E);
-    case 9: return Plain(0x0F);
-    case 10: case 13: return Plain(0x1C);
-    default: break;
+    case 27:
+      return Plain(0x01);
+    case 8:
+    case 127:
+      return Plain(0x0E);
+    case 9:
+      return Plain(0x0F);
+    case 10:
+    case 13:
+      return Plain(0x1C);
+    default:
+      break;
   }
   if (ch >= 1 && ch <= 26) {  // Ctrl and a letter
     auto letter = Printable(static_cast<char>('a' + ch - 1));

@@ -64,12 +64,13 @@ TEST_F(TerminalCapture, KeysTypedInTheTerminalAreRecorded) {
   // Esc is recorded like any key, a capital comes with Shift held around it, F11 records
   // nothing and F12 ends the capture.
   ScriptedKeys typed;
-  for (const std::string& k : {kEsc, std::string("A"), Fn(11), std::string("b"), Fn(12)}) typed.Add(k);
+  for (const std::string& k : {kEsc, std::string("A"), Fn(11), std::string("b"), Fn(12)})
+    typed.Add(k);
   TerminalKeystrokeSource source(*port, typed, std::chrono::microseconds(0));
   c().selected = 4;
   CaptureKeyCodes(c(), source);
-  EXPECT_THAT(Codes(5), ElementsAre(0x76, 0xF0, 0x76, 0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x32,
-                                    0xF0, 0x32));
+  EXPECT_THAT(Codes(5),
+              ElementsAre(0x76, 0xF0, 0x76, 0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x32, 0xF0, 0x32));
   EXPECT_THAT(Names(5), ElementsAre("<ESC>", "<Shift>", "A", "B"));
   EXPECT_EQ(typed.left(), 0u);
   EXPECT_EQ(port->shiftState(), 0);
