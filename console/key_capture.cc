@@ -130,6 +130,7 @@ void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
   KeySlot& slot = c.keyMap[static_cast<std::size_t>(c.selected + 1)];
   s.Beep();
   ShowStatusMessage(c, "EDIT KEY      ");
+  source.Begin();
   PollState state;
   state.lastKey = kRowF11;  // the release of the F11 that started capture records nothing
   state.oldShift = ReadShiftState(source);

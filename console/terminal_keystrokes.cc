@@ -112,6 +112,14 @@ std::uint8_t TerminalKeystrokeSource::ReadData() { return sim_.ReadData(); }
 
 void TerminalKeystrokeSource::FlushBuffer() { sim_.TakeHandled(); }
 
+void TerminalKeystrokeSource::Begin() {
+  while (!steps_.empty()) {
+    Apply(steps_.front());
+    steps_.pop_front();
+  }
+  wait_ = 0;
+}
+
 void TerminalKeystrokeSource::Queue(const TerminalStroke& stroke) {
   const std::uint16_t base = sim_.shiftState();
   const std::uint8_t modifier = stroke.held == kHeldLeftCtrl ? kSet1LeftCtrl : kSet1LeftShift;

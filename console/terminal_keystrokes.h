@@ -39,7 +39,7 @@ std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key);
 class TerminalKeystrokeSource : public KeystrokeSource {
  public:
   // Polls between the steps of a keystroke: enough for capture to see each one.
-  static constexpr int kHoldPolls = 2;
+  static constexpr int kHoldPolls = 4;
 
   // `idle`: how long a poll sleeps when no key is being sent and none was typed, so that
   // an idle capture does not spin the processor.
@@ -52,6 +52,8 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   std::uint16_t ReadShiftWord() override;
   // The simulated system's keyboard buffer; the terminal's keys are the keyboard's.
   void FlushBuffer() override;
+  // The rest of the keystroke in hand is sent at once.
+  void Begin() override;
 
  private:
   struct Step {

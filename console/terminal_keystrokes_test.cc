@@ -74,6 +74,13 @@ TEST_F(TerminalCapture, KeysTypedInTheTerminalAreRecorded) {
   EXPECT_THAT(Names(5), ElementsAre("<ESC>", "<Shift>", "A", "B"));
   EXPECT_EQ(typed.left(), 0u);
   EXPECT_EQ(port->shiftState(), 0);
+
+  // F12's release was still on its way when the capture ended; the next capture does not
+  // take its press for a new F12.
+  for (const std::string& k : {std::string("b"), Fn(12)}) typed.Add(k);
+  c().selected = 5;
+  CaptureKeyCodes(c(), source);
+  EXPECT_THAT(Codes(6), ElementsAre(0x32, 0xF0, 0x32));
 }
 
 }  // namespace
