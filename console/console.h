@@ -48,6 +48,7 @@ struct Console {
   Screen screen;
   ByteLink link;
   KeyInput& keys;
+  std::string typeAhead;  // rest of a two-character key taken one character at a time
   Tables tables;
   std::array<KeySlot, 129> keyMap;          // key number n uses slot n (1..84)
   std::array<std::int16_t, 301> charTable{};  // console copy of a keyboard type's table
