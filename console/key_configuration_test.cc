@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "console/read_char.h"
+#include "console/screen_test_fixture.h"
 #include "console/screens.h"
-#include "console/test_console.h"
 
 namespace tq780::console {
 namespace {
 
 using Packet = std::vector<std::uint8_t>;
 
-class KeyConfigurationTest : public ConsoleTest {};
+class KeyConfigurationTest : public ScreenTest {};
 
 TEST_F(KeyConfigurationTest, MenuShowsItsChoices) {
   Open();

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "console/cod_file.h"
+#include "console/screen_test_fixture.h"
 #include "console/screens.h"
-#include "console/test_console.h"
 
 namespace tq780::console {
 namespace {
 
 using Packet = std::vector<std::uint8_t>;
 
-class MsrConfigurationTest : public ConsoleTest {
+class MsrConfigurationTest : public ScreenTest {
  protected:
   static CodTable DataTable(const std::string& name) {
     CodTable table{};

@@ -1,6 +1,6 @@
-// Test support: a console on a simulated keyboard, driven by scripted keys. Each key read
-// keeps a copy of the screen as it stood, so a test can look at what the operator saw at
-// every wait. Each test runs in a folder of its own, which is the working directory.
+// Test support for screens: a console on a simulated keyboard, driven by scripted keys. Each key
+// read keeps a copy of the screen as it stood, so a test can look at what the operator saw at every
+// wait. Each test runs in a folder of its own, which is the working directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 namespace tq780::console {
 
-class ScriptedKeys : public KeyInput {
+class RecordingKeys : public KeyInput {
  public:
   // The screen whose copy every read keeps.
   void Watch(const Screen* screen) { screen_ = screen; }
@@ -51,7 +51,7 @@ class ScriptedKeys : public KeyInput {
   std::deque<std::string> keys_;
 };
 
-class ConsoleTest : public ::testing::Test {
+class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -114,7 +114,7 @@ class ConsoleTest : public ::testing::Test {
   Console& c() { return *console_; }
   const sim::Memory& memory() { return port_->keyboard().memory(); }
 
-  ScriptedKeys keys_;
+  RecordingKeys keys_;
   std::filesystem::path dir_;
 
  private:
