@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -60,7 +61,8 @@ class ScreenTest : public ::testing::Test {
       if (ch == '/') ch = '_';
     }
     oldDir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::path(::testing::TempDir()) / ("console_" + name);
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("console_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
