@@ -37,10 +37,10 @@ struct KeySlot {
 };
 
 struct Tables {
-  std::array<std::array<std::int16_t, 6>, 141> make{};   // rows 0..140, entries 0..5
-  std::array<std::array<std::int16_t, 8>, 141> brk{};    // rows 0..140, entries 0..7
-  std::array<std::int16_t, 201> set1{};                  // set-1 make code -> sequence row
-  std::array<std::int16_t, 21> modifier{};               // shift-status bit -> sequence row
+  std::array<std::array<std::int16_t, 6>, 141> make{};  // rows 0..140, entries 0..5
+  std::array<std::array<std::int16_t, 8>, 141> brk{};   // rows 0..140, entries 0..7
+  std::array<std::int16_t, 201> set1{};                 // set-1 make code -> sequence row
+  std::array<std::int16_t, 21> modifier{};              // shift-status bit -> sequence row
 };
 
 // One row of the scan-code name table: the key's code text ("76  F0  76  ") and its name.
@@ -65,17 +65,18 @@ struct Console {
   Screen screen;
   ByteLink link;
   KeyInput& keys;
+  std::string typeAhead;  // rest of a two-character key taken one character at a time
   // Where key capture and the key press test read the keyboard; unset, they read the link's
   // controller port without a shift-status word.
   KeystrokeSource* keystrokes = nullptr;
   Tables tables;
-  std::array<KeySlot, 129> keyMap;          // key number n uses slot n (1..84)
+  std::array<KeySlot, 129> keyMap;            // key number n uses slot n (1..84)
   std::array<std::int16_t, 301> charTable{};  // console copy of a keyboard type's table
   int keyboardType = 0;
-  bool layoutFormMissing = false;  // the last layout screen drawn found no usable form
-  std::array<int, 128> positionCodes{};     // test screen and manufacture run
+  bool layoutFormMissing = false;        // the last layout screen drawn found no usable form
+  std::array<int, 128> positionCodes{};  // test screen and manufacture run
   std::array<int, 84> pressCounts{};
-  int selected = 0;                         // selected key as a position index 0..83
+  int selected = 0;  // selected key as a position index 0..83
   int previous = 0;
   NameTable nameTable;
   RunningDisplay codeDisplay;  // rows 19 and 20

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "console/key_editor.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
+#include "console/read_char.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {

@@ -3,10 +3,6 @@
 
 namespace tq780::console {
 
-void RunKeyConfiguration(Console& c) { c.screen.Beep(); }
-
-void RunMsrConfiguration(Console& c) { c.screen.Beep(); }
-
 void RunTestScreen(Console& c) { c.screen.Beep(); }
 
 }  // namespace tq780::console

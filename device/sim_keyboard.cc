@@ -48,7 +48,8 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error) {
       bool ok = kindOk && ParseCount(range.substr(0, dash), &r.first);
       if (ok) {
         r.last = r.first;
-        if (dash != std::string::npos) ok = ParseCount(range.substr(dash + 1), &r.last) && r.last >= r.first;
+        if (dash != std::string::npos)
+          ok = ParseCount(range.substr(dash + 1), &r.last) && r.last >= r.first;
       }
       if (!ok) {
         if (error)

@@ -95,9 +95,9 @@ TEST(SimKeyboard, CommandsOutsideFrames) {
 TEST(SimKeyboard, UnusableFieldsAreAcknowledgedAndChangeNothing) {
   SimKeyboard kb = NewKeyboard();
   const Bytes bad[] = {
-      {0xF1, 0x1C, 0x41, 0x08, 0xF4},              // index past the key page
-      {0xF1, 0x1C, 0x00, 0x60, 0xF4},              // page past key 84
-      {0xF1, 0x1C, 0x00, 0x02, 0xF4},              // page 2 is nothing
+      {0xF1, 0x1C, 0x41, 0x08, 0xF4},                    // index past the key page
+      {0xF1, 0x1C, 0x00, 0x60, 0xF4},                    // page past key 84
+      {0xF1, 0x1C, 0x00, 0x02, 0xF4},                    // page 2 is nothing
       {0xF1, 0x01, 0x02, 0x06, 0x1C, 0x03, 0x06, 0x00},  // pair frame without its end
   };
   for (const Bytes& f : bad) EXPECT_EQ(SendAll(kb, f), Replies(f.size(), kAck));
