@@ -126,5 +126,31 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
   EXPECT_EQ(c().link.linkFail, 1);
 }
 
+// A link that cannot borrow the keyboard port.
+class RefusingPort : public sim::SimController {
+ public:
+  RefusingPort()
+      : SimController(std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "",
+                                                         sim::Faults{}),
+                      "") {}
+  bool Open(std::string* error) override {
+    *error = "port busy";
+    return false;
+  }
+};
+
+TEST(KeyDownloadPort, PortThatCannotBeOpenedFailsWithItsReason) {
+  RefusingPort port;
+  EditorKeys keys;
+  Console c(port, keys);
+  std::string shown;
+  keys.onRead = [&] { shown = c.screen.Text(24, 65, 15) + "|" + c.screen.Text(23, 1, 9); };
+  keys.Add(" ");
+  DownloadKeyCodes(c, DownloadScope::kAllKeys);
+  EXPECT_EQ(shown, "PROGRAM FAIL   |port busy");
+  EXPECT_EQ(c.screen.beeps(), 3);
+  EXPECT_TRUE(port.keyboard().memory() == sim::NewKeyboardMemory());
+}
+
 }  // namespace
 }  // namespace tq780::console

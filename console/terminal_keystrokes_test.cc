@@ -47,7 +47,14 @@ TEST(TerminalKeys, TranslateToSet1) {
       {kUp, TerminalStroke{0, B{0xE0, 0x48}, B{0xE0, 0xC8}}},
       {kRight, TerminalStroke{0, B{0xE0, 0x4D}, B{0xE0, 0xCD}}},
       {Ext(83), TerminalStroke{0, B{0xE0, 0x53}, B{0xE0, 0xD3}}},  // Delete
+      {Ext(15), TerminalStroke{S, B{0x0F}, B{0x8F}}},              // Shift+Tab
+      {Ext(76), TerminalStroke{0, B{0x4C}, B{0xCC}}},              // keypad 5
+      {Ext(84), TerminalStroke{S, B{0x3B}, B{0xBB}}},              // Shift+F1
+      {Ext(103), TerminalStroke{C, B{0x44}, B{0xC4}}},             // Ctrl+F10
+      {Ext(136), TerminalStroke{S, B{0x58}, B{0xD8}}},             // Shift+F12
+      {Ext(137), TerminalStroke{C, B{0x57}, B{0xD7}}},             // Ctrl+F11
       {Ext(59), std::nullopt},
+      {Ext(104), std::nullopt},  // Alt+F1: no Alt from a terminal
       {std::string(1, '\0'), std::nullopt},
       {Char(200), std::nullopt},
       {"", std::nullopt},
@@ -62,25 +69,30 @@ using TerminalCapture = EditorTest;
 
 TEST_F(TerminalCapture, KeysTypedInTheTerminalAreRecorded) {
   // Esc is recorded like any key, a capital comes with Shift held around it, F11 records
-  // nothing and F12 ends the capture.
-  ScriptedKeys typed;
-  for (const std::string& k : {kEsc, std::string("A"), Fn(11), std::string("b"), Fn(12)})
-    typed.Add(k);
-  TerminalKeystrokeSource source(*port, typed, std::chrono::microseconds(0));
-  c().selected = 4;
-  CaptureKeyCodes(c(), source);
-  EXPECT_THAT(Codes(5),
-              ElementsAre(0x76, 0xF0, 0x76, 0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x32, 0xF0, 0x32));
-  EXPECT_THAT(Names(5), ElementsAre("<ESC>", "<Shift>", "A", "B"));
-  EXPECT_EQ(typed.left(), 0u);
-  EXPECT_EQ(port->shiftState(), 0);
+  // nothing and F12 ends the capture; through the simulated keyboard and without it.
+  for (const bool throughSim : {true, false}) {
+    SCOPED_TRACE(throughSim ? "simulated keyboard" : "own register");
+    ScriptedKeys typed;
+    for (const std::string& k : {kEsc, std::string("A"), Fn(11), std::string("b"), Fn(12)}) {
+      typed.Add(k);
+    }
+    TerminalKeystrokeSource source(throughSim ? port.get() : nullptr, typed,
+                                   std::chrono::microseconds(0));
+    c().selected = 4;
+    CaptureKeyCodes(c(), source);
+    EXPECT_THAT(Codes(5), ElementsAre(0x76, 0xF0, 0x76, 0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x32,
+                                      0xF0, 0x32));
+    EXPECT_THAT(Names(5), ElementsAre("<ESC>", "<Shift>", "A", "B"));
+    EXPECT_EQ(typed.left(), 0u);
+    EXPECT_EQ(port->shiftState(), 0);
 
-  // F12's release was still on its way when the capture ended; the next capture does not
-  // take its press for a new F12.
-  for (const std::string& k : {std::string("b"), Fn(12)}) typed.Add(k);
-  c().selected = 5;
-  CaptureKeyCodes(c(), source);
-  EXPECT_THAT(Codes(6), ElementsAre(0x32, 0xF0, 0x32));
+    // F12's release was still on its way when the capture ended; the next capture does not
+    // take its press for a new F12.
+    for (const std::string& k : {std::string("b"), Fn(12)}) typed.Add(k);
+    c().selected = 5;
+    CaptureKeyCodes(c(), source);
+    EXPECT_THAT(Codes(6), ElementsAre(0x32, 0xF0, 0x32));
+  }
 }
 
 }  // namespace

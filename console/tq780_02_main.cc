@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keystroke_select.h"
 #include "console/program_end.h"
 #include "console/screens.h"
 #include "console/startup.h"
@@ -36,6 +37,8 @@ int main() {
 
   Terminal terminal;
   Console c(*link.port, terminal);
+  const auto keystrokes = OpenKeystrokeSource(link.sim, terminal);
+  c.keystrokes = keystrokes.get();
   const StartupResult start = StartUp(c, ".");
   if (!start.ok) {
     if (!start.message.empty()) return Fail(start.message);
