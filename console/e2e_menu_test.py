@@ -83,7 +83,7 @@ class MainMenu(TerminalChecks):
             self.assertNotIn("QUIT", "".join(r.screen.display))
             r.send("5")  # nothing it could see: ignored
             r.settle()
-            self.assertIsNone(r.status)
+            self.assertTrue(r.running())
             r.resize(25, 80)
             r.wait_text(18, 23, "[5]  QUIT")
             r.send("5")

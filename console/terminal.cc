@@ -110,6 +110,14 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
     return false;
   }
   set_term(term);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(term);
+    *error = std::string("the terminal cannot place the cursor (TERM=") +
+             (termName ? termName : "") + ")";
+    return false;
+  }
   term_ = term;
   screen_ = &screen;
   set_escdelay(25);  // Esc alone is Esc at once
