@@ -2,8 +2,10 @@
 failures, and the terminal given back however the program ends."""
 
 import os
+import shutil
 import signal
 import sys
+import tempfile
 import termios
 import unittest
 
@@ -41,7 +43,10 @@ class TerminalChecks(unittest.TestCase):
 
 class MainMenu(TerminalChecks):
     def test_menu_texts_beeps_and_quit(self):
-        with run() as r:
+        trace_dir = tempfile.mkdtemp(prefix="tq780-trace-")
+        self.addCleanup(shutil.rmtree, trace_dir, True)
+        trace = os.path.join(trace_dir, "trace.txt")
+        with run(env={"TQ780_SIM_TRACE": trace}) as r:
             r.wait_text(18, 23, "[5]  QUIT")
             for row, col, text in MENU:
                 self.assertEqual(r.text(row, col, len(text)), text, r.dump())
@@ -68,6 +73,8 @@ class MainMenu(TerminalChecks):
             after = r.raw.split(b"\x1b[?1049l")[-1]
             self.assertIn(EXIT_TEXT.encode() + b"\r\n", after)
             self.assertRestored(r)
+        # Start-up and the menu send nothing to the keyboard.
+        self.assertEqual(open(trace).read() if os.path.exists(trace) else "", "")
 
     def test_esc_alone_is_a_wrong_key_at_once(self):
         with run() as r:
@@ -83,7 +90,7 @@ class MainMenu(TerminalChecks):
             self.assertNotIn("QUIT", "".join(r.screen.display))
             r.send("5")  # nothing it could see: ignored
             r.settle()
-            self.assertIsNone(r.status)
+            self.assertTrue(r.running())
             r.resize(25, 80)
             r.wait_text(18, 23, "[5]  QUIT")
             r.send("5")

@@ -203,17 +203,21 @@ class ConsoleRun:
     def wait_exit(self, timeout=5.0):
         """The exit status (negative: the signal that ended it)."""
         end = time.monotonic() + timeout
-        while self.status is None:
-            pid, st = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.status = os.waitstatus_to_exitcode(st)
-                break
+        while self.running():
             if time.monotonic() > end:
                 raise AssertionError("program did not end:\n" + self.dump())
             self.pump(0.05)
         while self.pump(0.05):
             pass
         return self.status
+
+    def running(self):
+        """True while the program has not ended."""
+        if self.status is None:
+            pid, st = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(st)
+        return self.status is None
 
     def kill(self, sig=signal.SIGTERM):
         os.kill(self.pid, sig)

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "device/port_release.h"
 #include "console/terminal_keys.h"
 
 namespace tq780::console {
@@ -54,6 +55,7 @@ void RestoreNow() {
 
 void OnSignal(int sig) {
   RestoreNow();
+  GiveBackBorrowedPort();  // a keyboard port borrowed for a transfer goes back to the system
   for (int s : kFaultSignals) {
     if (s == sig) {
       // Give the fault back to whoever had it (the default, or a sanitizer's report): the
@@ -62,6 +64,8 @@ void OnSignal(int sig) {
       return;
     }
   }
+  // The handler before ours is ncurses' own, which would exit with status 1: end by the
+  // signal instead.
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -110,6 +114,14 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
     return false;
   }
   set_term(term);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(term);
+    *error = std::string("the terminal cannot place the cursor (TERM=") +
+             (termName ? termName : "") + ")";
+    return false;
+  }
   term_ = term;
   screen_ = &screen;
   set_escdelay(25);  // Esc alone is Esc at once

@@ -32,9 +32,9 @@ namespace fs = std::filesystem;
 class FakeKernel : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ =
-        fs::path(::testing::TempDir()) /
-        ("serio_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ = fs::path(::testing::TempDir()) /
+            ("serio_" + std::to_string(::getpid()) + "_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "sys/bus/serio/devices/serio0/misc/serio_raw0");
     fs::create_directories(root_ / "sys/bus/serio/drivers/serio_raw");

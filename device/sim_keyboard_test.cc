@@ -1,6 +1,7 @@
 #include "device/sim_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -143,7 +144,8 @@ TEST(SimKeyboard, MalformedFaultRulesAreRefused) {
 }
 
 TEST(SimKeyboard, StateFileRoundTripsAndBadFilesAreRefused) {
-  const std::string path = ::testing::TempDir() + "sim_state_test.json";
+  const std::string path =
+      ::testing::TempDir() + "sim_state_test_" + std::to_string(::getpid()) + ".json";
   std::remove(path.c_str());
   {
     SimKeyboard kb = NewKeyboard("", path);
