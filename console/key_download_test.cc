@@ -130,9 +130,8 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
 class RefusingPort : public sim::SimController {
  public:
   RefusingPort()
-      : SimController(std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "",
-                                                         sim::Faults{}),
-                      "") {}
+      : SimController(
+            std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "") {}
   bool Open(std::string* error) override {
     *error = "port busy";
     return false;

@@ -3,9 +3,9 @@
 #include "console/key_map_file.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
-#include "console/read_char.h"
 #include "console/line_input.h"
 #include "console/names.h"
+#include "console/read_char.h"
 
 namespace tq780::console {
 namespace {
