@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -31,7 +32,7 @@ std::string ReadFile(const std::string& path) {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "control_registry_test";
+    dir_ = ::testing::TempDir() + "control_registry_test" + std::to_string(getpid());
     std::system(("rm -rf '" + dir_ + "'").c_str());
     ::mkdir(dir_.c_str(), 0755);
     path_ = dir_ + "/sub/registry.json";
