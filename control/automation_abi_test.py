@@ -7,6 +7,8 @@ Usage: automation_abi_test.py LIBTQ780X"""
 import ctypes as C
 import json
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -196,6 +198,20 @@ class ControlFromPython(unittest.TestCase):
         self.assertEqual([copy.params[i].name for i in range(copy.paramCount)],
                          [b"SourKey", b"DestKey"])
         self.assertEqual(lib.events.name, b"_DTQ780XEvents")
+
+
+    def test_the_control_does_not_load_without_its_port_driver(self):
+        folder = os.path.join(self.folder.name, "lib")
+        os.mkdir(folder)
+        copy = shutil.copy(LIBRARY, folder)
+        load = [sys.executable, "-c", "import ctypes, sys; ctypes.CDLL(sys.argv[1])", copy]
+        env = dict(os.environ)
+        env.pop("LD_LIBRARY_PATH", None)
+        alone = subprocess.run(load, env=env, capture_output=True, text=True)
+        self.assertNotEqual(alone.returncode, 0)
+        self.assertIn("liblnkdrv.so", alone.stderr)
+        shutil.copy(os.path.join(os.path.dirname(LIBRARY), "liblnkdrv.so"), folder)
+        self.assertEqual(subprocess.run(load, env=env).returncode, 0)
 
 
 if __name__ == "__main__":

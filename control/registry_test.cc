@@ -177,6 +177,17 @@ TEST_F(RegistryTest, AnUnwritableRegistryGivesTheFailureCode) {
   EXPECT_EQ(ReadFile(file), "x");
 }
 
+TEST_F(RegistryTest, TheRegistrationToolCallsTheLibrarysOwnEntryPoints) {
+  const std::string tool = TQ780X_REGSVR;
+  const std::string quiet = " >/dev/null 2>&1";
+  EXPECT_EQ(std::system((tool + " " + TQ780X_LIBRARY + quiet).c_str()), 0);
+  EXPECT_TRUE(Registry()["CLSID"].contains(kControl));
+  EXPECT_EQ(std::system((tool + " -u " + TQ780X_LIBRARY + quiet).c_str()), 0);
+  EXPECT_EQ(Registry(), json::object());
+  EXPECT_NE(std::system((tool + " " + dir_ + "/missing.so" + quiet).c_str()), 0);
+  EXPECT_NE(std::system((tool + quiet).c_str()), 0);
+}
+
 TEST_F(RegistryTest, TheDefaultRegistryLivesInTheUsersConfigFolder) {
   unsetenv("TQ780_REGISTRY");
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
