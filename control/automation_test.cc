@@ -8,6 +8,8 @@
 
 #include "control/abi_test_host.h"
 
+extern "C" int tq780x_c_host_round_trip(void);
+
 namespace tq780::control {
 namespace {
 
@@ -43,6 +45,10 @@ TEST(AutomationTest, IdentifiersHaveTheirFixedValues) {
     EXPECT_FALSE(TQX_GuidFromString(bad, &g)) << bad;
   }
   EXPECT_FALSE(TQX_GuidFromString(nullptr, &g));
+}
+
+TEST(AutomationTest, AHostWrittenInCDrivesTheControl) {
+  EXPECT_EQ(tq780x_c_host_round_trip(), 0);
 }
 
 TEST(AutomationTest, EachObjectAnswersItsOwnInterfacesOnly) {
