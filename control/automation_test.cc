@@ -47,9 +47,7 @@ TEST(AutomationTest, IdentifiersHaveTheirFixedValues) {
   EXPECT_FALSE(TQX_GuidFromString(nullptr, &g));
 }
 
-TEST(AutomationTest, AHostWrittenInCDrivesTheControl) {
-  EXPECT_EQ(tq780x_c_host_round_trip(), 0);
-}
+TEST(AutomationTest, AHostWrittenInCDrivesTheControl) { EXPECT_EQ(tq780x_c_host_round_trip(), 0); }
 
 TEST(AutomationTest, EachObjectAnswersItsOwnInterfacesOnly) {
   HostedControl ctl;
