@@ -77,7 +77,8 @@ class FakeKernel : public ::testing::Test {
         if (read(master_, &b, 1) != 1) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back(b);
-        for (std::uint8_t r : keyboard_->Receive(b)) (void)!write(master_, &r, 1);
+        const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
+        if (!reply.empty()) (void)!write(master_, reply.data(), reply.size());
       }
     });
   }
