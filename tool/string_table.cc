@@ -33,7 +33,7 @@ constexpr Entry kEntries[] = {
     {132, QT_TRID_NOOP("tq780_132")}, {133, QT_TRID_NOOP("tq780_133")},
     {134, QT_TRID_NOOP("tq780_134")}, {135, QT_TRID_NOOP("tq780_135")},
     {136, QT_TRID_NOOP("tq780_136")}, {137, QT_TRID_NOOP("tq780_137")},
-    {138, QT_TRID_NOOP("tq780_138")},
+    {138, QT_TRID_NOOP("tq780_138")}, {139, QT_TRID_NOOP("tq780_139")},
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

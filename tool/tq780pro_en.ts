@@ -168,5 +168,10 @@
         <extracomment>the label code page chosen by TQ780_CODEPAGE is unknown; %1 is its value</extracomment>
         <translation>TQ780_CODEPAGE names a code page this system does not know: %1. Labels use the code page of the interface language.</translation>
     </message>
+    <message id="tq780_139">
+        <source>The keyboard control cannot be created: %1</source>
+        <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
+        <translation>The keyboard control cannot be created: %1</translation>
+    </message>
 </context>
 </TS>

@@ -158,5 +158,10 @@
         <extracomment>the label code page chosen by TQ780_CODEPAGE is unknown; %1 is its value</extracomment>
         <translation>TQ780_CODEPAGE 指定的代码页无法使用：%1。标签改用界面语言的代码页。</translation>
     </message>
+    <message id="tq780_139">
+        <source>The keyboard control cannot be created: %1</source>
+        <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
+        <translation>无法建立键盘控制组件：%1</translation>
+    </message>
 </context>
 </TS>

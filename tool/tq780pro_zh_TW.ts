@@ -168,5 +168,10 @@
         <extracomment>the label code page chosen by TQ780_CODEPAGE is unknown; %1 is its value</extracomment>
         <translation>TQ780_CODEPAGE 指定的字碼頁無法使用:%1。標籤改用介面語言的字碼頁。</translation>
     </message>
+    <message id="tq780_139">
+        <source>The keyboard control cannot be created: %1</source>
+        <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
+        <translation>無法建立鍵盤控制元件:%1</translation>
+    </message>
 </context>
 </TS>
