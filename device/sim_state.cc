@@ -133,18 +133,42 @@ std::string SettingValue(int id, int v) {
 
 }  // namespace
 
+// Written by hand rather than through a JSON tree: the file is rewritten after every
+// accepted frame, thousands of times in one download.
 std::string MemoryToJson(const Memory& m) {
-  json j;
-  j["settings"] = json::object();
-  for (const auto& [id, v] : m.settings) j["settings"][std::to_string(id)] = v;
-  j["keys"] = json::object();
-  for (int n = 1; n <= kKeyCount; ++n) j["keys"][std::to_string(n)] = m.keys[static_cast<std::size_t>(n)];
-  j["charTable"] = m.charTable;
-  j["positionCodes"] = m.positionCodes;
-  j["typematic"] = m.typematic;
-  j["mousePort"] = m.mousePort;
-  j["resets"] = m.resets;
-  return j.dump();
+  std::string out;
+  out.reserve(8192);
+  auto list = [&out](const auto& values) {
+    out += '[';
+    bool first = true;
+    for (const auto v : values) {
+      if (!first) out += ',';
+      first = false;
+      out += std::to_string(static_cast<int>(v));
+    }
+    out += ']';
+  };
+  out += "{\"settings\":{";
+  bool first = true;
+  for (const auto& [id, v] : m.settings) {
+    if (!first) out += ',';
+    first = false;
+    out += '"' + std::to_string(id) + "\":" + std::to_string(v);
+  }
+  out += "},\"keys\":{";
+  for (int n = 1; n <= kKeyCount; ++n) {
+    if (n > 1) out += ',';
+    out += '"' + std::to_string(n) + "\":";
+    list(m.keys[static_cast<std::size_t>(n)]);
+  }
+  out += "},\"charTable\":";
+  list(m.charTable);
+  out += ",\"positionCodes\":";
+  list(m.positionCodes);
+  out += ",\"typematic\":" + std::to_string(m.typematic);
+  out += std::string(",\"mousePort\":") + (m.mousePort ? "true" : "false");
+  out += ",\"resets\":" + std::to_string(m.resets) + "}";
+  return out;
 }
 
 std::optional<Memory> LoadMemory(const std::string& path, std::string* error) {

@@ -1,0 +1,83 @@
+#include "device/link_select.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "device/sim_controller.h"
+#include "protocol/byte_link.h"
+
+namespace tq780 {
+namespace {
+
+class LinkSelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_ = ::testing::TempDir() + "link_select_state.json";
+    std::remove(state_.c_str());
+    setenv("TQ780_SIM_STATE", state_.c_str(), 1);
+    unsetenv("TQ780_LINK");
+    unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_SIM_TRACE");
+  }
+  void TearDown() override {
+    unsetenv("TQ780_SIM_STATE");
+    unsetenv("TQ780_LINK");
+    unsetenv("TQ780_SIM_FAULTS");
+    std::remove(state_.c_str());
+  }
+  std::string state_;
+};
+
+TEST_F(LinkSelectTest, SimulatedKeyboardIsTheDefaultAndKeepsItsMemory) {
+  for (const char* link : {static_cast<const char*>(nullptr), "sim"}) {
+    if (link) setenv("TQ780_LINK", link, 1);
+    LinkChoice choice = OpenLinkFromEnv();
+    ASSERT_TRUE(choice.port) << choice.error;
+    ASSERT_NE(choice.sim, nullptr);
+  }
+  {
+    LinkChoice choice = OpenLinkFromEnv();
+    ASSERT_TRUE(choice.port);
+    EXPECT_EQ(ExchangeRaw(*choice.port, 0xFF), std::optional<std::uint8_t>(0xFA));
+  }
+  LinkChoice again = OpenLinkFromEnv();  // a later program finds what the keyboard accepted
+  ASSERT_TRUE(again.sim);
+  EXPECT_EQ(again.sim->keyboard().memory().resets, 1);
+}
+
+TEST_F(LinkSelectTest, ErrorsNameWhatIsWrong) {
+  setenv("TQ780_LINK", "parallel", 1);
+  LinkChoice unknown = OpenLinkFromEnv();
+  EXPECT_FALSE(unknown.port);
+  EXPECT_NE(unknown.error.find("accepted values: sim"), std::string::npos) << unknown.error;
+
+  unsetenv("TQ780_LINK");
+  setenv("TQ780_SIM_FAULTS", "fe@", 1);
+  LinkChoice faults = OpenLinkFromEnv();
+  EXPECT_FALSE(faults.port);
+  EXPECT_NE(faults.error.find("TQ780_SIM_FAULTS"), std::string::npos) << faults.error;
+
+  unsetenv("TQ780_SIM_FAULTS");
+  { std::ofstream(state_) << "{\"keys\": 5}"; }
+  LinkChoice refused = OpenLinkFromEnv();
+  EXPECT_FALSE(refused.port);
+  EXPECT_NE(refused.error.find(state_), std::string::npos) << refused.error;
+  std::ifstream kept(state_);
+  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{\"keys\": 5}");  // never overwritten
+}
+
+TEST_F(LinkSelectTest, EmptyStateMeansMemoryOnly) {
+  setenv("TQ780_SIM_STATE", "", 1);
+  LinkChoice choice = OpenLinkFromEnv();
+  ASSERT_TRUE(choice.port);
+  ExchangeRaw(*choice.port, 0xFF);
+  LinkChoice again = OpenLinkFromEnv();
+  EXPECT_EQ(again.sim->keyboard().memory().resets, 0);
+}
+
+}  // namespace
+}  // namespace tq780
