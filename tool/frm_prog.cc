@@ -114,33 +114,28 @@ void FrmProg::BuildControls() {
   grey.setColor(QPalette::WindowText, Qt::white);
   c_.Label1->setPalette(grey);
 
-  c_.txtKeyCode =
-      Design(new QPlainTextEdit(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
+  c_.txtKeyCode = Design(new QPlainTextEdit(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
   c_.txtKeyCode->setReadOnly(true);
 
   const QStyle* look = style();
-  c_.cmdKB[0] =
-      Design(GraphicalButton(this, QStringLiteral("Load"), ButtonPicture(Picture::kLoad, look),
-                             false),
-             "cmdKB(0)", Twips(2520, 4620, 900, 870), 101, 106);
-  c_.cmdKB[1] =
-      Design(GraphicalButton(this, QStringLiteral("Save"), ButtonPicture(Picture::kSave, look),
-                             false),
-             "cmdKB(1)", Twips(2520, 5550, 900, 870), 102, 107);
-  c_.cmdKB[2] =
-      Design(GraphicalButton(this, QStringLiteral("Reset"), ButtonPicture(Picture::kClear, look),
-                             false),
-             "cmdKB(2)", Twips(3480, 4620, 900, 870), 103, 108);
-  c_.chkEdit = Design(GraphicalButton(this, QStringLiteral("Edit"),
-                                      ButtonPicture(Picture::kCapture, look), true),
-                      "chkEdit", Twips(3480, 5550, 900, 870), 104, 109);
+  c_.cmdKB[0] = Design(
+      GraphicalButton(this, QStringLiteral("Load"), ButtonPicture(Picture::kLoad, look), false),
+      "cmdKB(0)", Twips(2520, 4620, 900, 870), 101, 106);
+  c_.cmdKB[1] = Design(
+      GraphicalButton(this, QStringLiteral("Save"), ButtonPicture(Picture::kSave, look), false),
+      "cmdKB(1)", Twips(2520, 5550, 900, 870), 102, 107);
+  c_.cmdKB[2] = Design(
+      GraphicalButton(this, QStringLiteral("Reset"), ButtonPicture(Picture::kClear, look), false),
+      "cmdKB(2)", Twips(3480, 4620, 900, 870), 103, 108);
+  c_.chkEdit = Design(
+      GraphicalButton(this, QStringLiteral("Edit"), ButtonPicture(Picture::kCapture, look), true),
+      "chkEdit", Twips(3480, 5550, 900, 870), 104, 109);
   c_.chkProg = Design(GraphicalButton(this, QStringLiteral("Program"),
                                       ButtonPicture(Picture::kDownload, look), true),
                       "chkProg", Twips(4440, 4620, 900, 870), 105, 110);
-  c_.chkTest =
-      Design(GraphicalButton(this, QStringLiteral("Test"), ButtonPicture(Picture::kTest, look),
-                             true),
-             "chkTest", Twips(4440, 5550, 900, 870), 111, 0);
+  c_.chkTest = Design(
+      GraphicalButton(this, QStringLiteral("Test"), ButtonPicture(Picture::kTest, look), true),
+      "chkTest", Twips(4440, 5550, 900, 870), 111, 0);
 
   c_.Frame1 = Design(new QGroupBox(QStringLiteral("TQ780 Option"), this), "Frame1",
                      Twips(5400, 4560, 2172, 1632), 119, 0);
@@ -162,8 +157,7 @@ void FrmProg::BuildControls() {
   // pixel of a drag: each report is sent to the keyboard.
   c_.sidSpeed->setTracking(false);
 
-  c_.prbProg =
-      Design(new QProgressBar(this), "prbProg", Twips(5400, 6240, 2172, 192), 0, 0);
+  c_.prbProg = Design(new QProgressBar(this), "prbProg", Twips(5400, 6240, 2172, 192), 0, 0);
   c_.prbProg->setRange(0, 83);
   c_.prbProg->setValue(0);
   c_.prbProg->setTextVisible(false);
@@ -337,8 +331,9 @@ bool FrmProg::LoadKeyCode(const QString& path) {
 }
 
 void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {
-  dialogs_.Ask(this, ResText(100), QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + problem,
-               QMessageBox::Ok, QMessageBox::Warning);
+  dialogs_.Ask(this, ResText(100),
+               QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + problem, QMessageBox::Ok,
+               QMessageBox::Warning);
 }
 
 void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }
@@ -353,8 +348,7 @@ void FrmProg::TQ780X_KeyCodeEvent(int code) {
 void FrmProg::ShowMonitor(int code) {
   c_.txtKeyCode->moveCursor(QTextCursor::End);
   c_.txtKeyCode->insertPlainText(
-      QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')) +
-      QLatin1Char(' '));
+      QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(' '));
 }
 
 }  // namespace tq780::tool

@@ -27,8 +27,8 @@ void KeyButton::paintEvent(QPaintEvent*) {
   if (isChecked()) option.state |= QStyle::State_On;
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
   const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
 }
 

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
 
   FrmProg window(dialogs, code_page);
   if (!window.TQ780X().created()) {
-    dialogs.Ask(nullptr, ResText(100), ResText(139).arg(window.TQ780X().error()),
-                QMessageBox::Ok, QMessageBox::Critical);
+    dialogs.Ask(nullptr, ResText(100), ResText(139).arg(window.TQ780X().error()), QMessageBox::Ok,
+                QMessageBox::Critical);
     return 1;
   }
   window.show();

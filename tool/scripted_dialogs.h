@@ -29,12 +29,8 @@ class ScriptedDialogs : public Dialogs {
     shown.append({title, text, buttons, icon});
     return answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
   }
-  FileDialogResult OpenFile(QWidget*, const FileDialogSetup& setup) override {
-    return File(setup);
-  }
-  FileDialogResult SaveFile(QWidget*, const FileDialogSetup& setup) override {
-    return File(setup);
-  }
+  FileDialogResult OpenFile(QWidget*, const FileDialogSetup& setup) override { return File(setup); }
+  FileDialogResult SaveFile(QWidget*, const FileDialogSetup& setup) override { return File(setup); }
 
   // A dialog answered with this path and its one filter.
   static FileDialogResult Chosen(const QString& path) {

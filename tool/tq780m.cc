@@ -43,8 +43,7 @@ void LocalizeForm(QWidget* window) {
 
   for (QWidget* control : window->findChildren<QWidget*>()) {
     control->setFont(font);
-    if (const QString caption = TextOf(control->property(kCaptionIdProperty));
-        !caption.isNull()) {
+    if (const QString caption = TextOf(control->property(kCaptionIdProperty)); !caption.isNull()) {
       SetCaption(control, caption);
     }
     if (const QString tip = TextOf(control->toolTip()); !tip.isNull()) control->setToolTip(tip);
