@@ -90,7 +90,9 @@ void FrmProg::BuildControls() {
   setObjectName(QStringLiteral("frmProg"));
   setWindowTitle(QStringLiteral("TQ780 Program"));
   setProperty(kCaptionIdProperty, 100);
-  setFont(QFont(QStringLiteral("Courier New"), 9));
+  QFont design(QStringLiteral("Courier New"));
+  design.setPointSizeF(9.75);
+  setFont(design);
   setWindowIcon(WindowIcon());
   setFixedSize(Px(7710), Px(6465));
   if (const QScreen* where = screen()) {
@@ -272,9 +274,12 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   }
 
   // Written beside the old file and renamed over it, so a failed save leaves it whole.
+  // Unbuffered, so that a failing write is seen by the save file itself: a buffered one
+  // only fails in the flush at commit, after which the short file would still be renamed.
   QSaveFile file(path);
   const QByteArray bytes = SerializeKeyFileRecord(record);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      file.write(bytes) != bytes.size() || !file.commit()) {
     ShowFileProblem(path, ResText(137).arg(file.errorString()));
     return false;
   }

@@ -179,17 +179,23 @@ class FrmProgTest : public QObject {
   }
 
   void localizedTexts_data() {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<UiLanguage>("language");
     QTest::addColumn<QString>("fontFamily");
-    QTest::newRow("English") << UiLanguage::kEnglish << "Arial";
-    QTest::newRow("Traditional Chinese") << UiLanguage::kTraditionalChinese << "新細明體";
+    QTest::newRow("en_US") << "en_US.UTF-8" << UiLanguage::kEnglish << "Arial";
+    QTest::newRow("de_DE") << "de_DE.UTF-8" << UiLanguage::kEnglish << "Arial";
+    QTest::newRow("zh_TW") << "zh_TW.UTF-8" << UiLanguage::kTraditionalChinese << "新細明體";
     // No font in the Simplified table: the English one serves.
-    QTest::newRow("Simplified Chinese") << UiLanguage::kSimplifiedChinese << "Arial";
+    QTest::newRow("zh_CN") << "zh_CN.UTF-8" << UiLanguage::kSimplifiedChinese << "Arial";
   }
   void localizedTexts() {
+    QFETCH(QString, locale);
     QFETCH(UiLanguage, language);
     QFETCH(QString, fontFamily);
-    InstallStringTable(language);
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) qunsetenv(variable);
+    qputenv("LANG", locale.toUtf8());
+    QCOMPARE(UiLanguageFromEnvironment(), language);
+    InstallStringTable(UiLanguageFromEnvironment());
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage("CP1252"));
     const FrmProgControls& c = window.controls();

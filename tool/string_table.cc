@@ -1,6 +1,7 @@
 #include "tool/string_table.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <QtGlobal>
 #include <memory>
@@ -41,10 +42,9 @@ std::vector<std::unique_ptr<QTranslator>>& Installed() {
   return translators;
 }
 
-void Install(const char* table) {
+void Install(const QString& file) {
   auto translator = std::make_unique<QTranslator>();
-  if (translator->load(QStringLiteral(":/i18n/%1.qm").arg(QLatin1String(table))) &&
-      QCoreApplication::installTranslator(translator.get())) {
+  if (translator->load(file) && QCoreApplication::installTranslator(translator.get())) {
     Installed().push_back(std::move(translator));
   }
 }
@@ -55,9 +55,16 @@ void InstallStringTable(UiLanguage language) {
   for (auto& translator : Installed()) QCoreApplication::removeTranslator(translator.get());
   Installed().clear();
   // The table installed last is asked first, so English answers what the other lacks.
-  Install("tq780pro_en");
-  if (language == UiLanguage::kTraditionalChinese) Install("tq780pro_zh_TW");
-  if (language == UiLanguage::kSimplifiedChinese) Install("tq780pro_zh_CN");
+  const char* name = language == UiLanguage::kTraditionalChinese  ? "zh_TW"
+                     : language == UiLanguage::kSimplifiedChinese ? "zh_CN"
+                                                                  : nullptr;
+  // Qt's own texts (the buttons of message boxes and file dialogs), when installed.
+  if (name) {
+    Install(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+            QStringLiteral("/qtbase_%1.qm").arg(QLatin1String(name)));
+  }
+  Install(QStringLiteral(":/i18n/tq780pro_en.qm"));
+  if (name) Install(QStringLiteral(":/i18n/tq780pro_%1.qm").arg(QLatin1String(name)));
 }
 
 QString ResText(int id) {
