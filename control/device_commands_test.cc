@@ -2,6 +2,7 @@
 // in the simulated keyboard's trace and memory.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -30,8 +31,8 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 class DeviceCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_ = ::testing::TempDir() + "control_device_state.json";
-    trace_ = ::testing::TempDir() + "control_device_trace.txt";
+    state_ = ::testing::TempDir() + "control_device_state" + std::to_string(getpid()) + ".json";
+    trace_ = ::testing::TempDir() + "control_device_trace" + std::to_string(getpid()) + ".txt";
     std::remove(state_.c_str());
     std::remove(trace_.c_str());
     setenv("TQ780_SIM_STATE", state_.c_str(), 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -31,7 +32,7 @@ std::string ReadFile(const std::string& path) {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "control_registry_test";
+    dir_ = ::testing::TempDir() + "control_registry_test" + std::to_string(getpid());
     std::system(("rm -rf '" + dir_ + "'").c_str());
     ::mkdir(dir_.c_str(), 0755);
     path_ = dir_ + "/sub/registry.json";
@@ -174,6 +175,17 @@ TEST_F(RegistryTest, AnUnwritableRegistryGivesTheFailureCode) {
               TQX_REGDB_E_CLASSNOTREG);
   }
   EXPECT_EQ(ReadFile(file), "x");
+}
+
+TEST_F(RegistryTest, TheRegistrationToolCallsTheLibrarysOwnEntryPoints) {
+  const std::string tool = TQ780X_REGSVR;
+  const std::string quiet = " >/dev/null 2>&1";
+  EXPECT_EQ(std::system((tool + " " + TQ780X_LIBRARY + quiet).c_str()), 0);
+  EXPECT_TRUE(Registry()["CLSID"].contains(kControl));
+  EXPECT_EQ(std::system((tool + " -u " + TQ780X_LIBRARY + quiet).c_str()), 0);
+  EXPECT_EQ(Registry(), json::object());
+  EXPECT_NE(std::system((tool + " " + dir_ + "/missing.so" + quiet).c_str()), 0);
+  EXPECT_NE(std::system((tool + quiet).c_str()), 0);
 }
 
 TEST_F(RegistryTest, TheDefaultRegistryLivesInTheUsersConfigFolder) {
