@@ -81,6 +81,8 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   BuildControls();
   control_->Create();
   connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);
+  ConnectEditing();
+  ConnectProgramming();
   Form_Load();
 }
 
@@ -339,21 +341,6 @@ void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {
   dialogs_.Ask(this, ResText(100),
                QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + problem, QMessageBox::Ok,
                QMessageBox::Warning);
-}
-
-void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }
-
-void FrmProg::sidSpeed_Change() { control_->setDelayTime(63 - c_.sidSpeed->value()); }
-
-void FrmProg::TQ780X_KeyCodeEvent(int code) {
-  // Loading adds every code of the file; the monitor is not the place for them.
-  if (!s_.Loading) ShowMonitor(code);
-}
-
-void FrmProg::ShowMonitor(int code) {
-  c_.txtKeyCode->moveCursor(QTextCursor::End);
-  c_.txtKeyCode->insertPlainText(
-      QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(' '));
 }
 
 }  // namespace tq780::tool

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -78,24 +79,61 @@ class FrmProg : public QWidget {
   bool SaveKeyCode(const QString& path);
   bool LoadKeyCode(const QString& path);
 
+  // Points the control at the key behind the first selected key button (the master key of
+  // its block), or at 0 when none is selected; returns that key number.
+  int UpdateKeyId();
+  // Capture on or off, as the Edit toggle stands.
+  void Capture();
+  // Downloads the selected key with its block, or every key when none is selected. Does
+  // nothing while the Download toggle is up.
+  void Program();
+
  public slots:
   void LoadCommand();
   void SaveCommand();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
+  void chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  void chkKey_Click(int index);
+  void txtLabel_Change();
+  void chkEdit_Click();
+  void ResetCommand();
+  void Form_KeyPress(const QString& character);
+  void chkProg_Click();
+  void chkTest_Click();
   void chkBuzzer_Click();
   void sidSpeed_Change();
   void TQ780X_KeyCodeEvent(int code);
 
  private:
   void BuildControls();
+  void ConnectEditing();
+  void ConnectProgramming();
   void Form_Load();
-  void ShowMonitor(int code);
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);
+
+  // Key definition editing.
+  void ShowMonitor(int code);
+  void SetLabelText(const QString& text);
+  void OpenLabelEditor(int index);
+  void SplitBlock(int index);
+  void FindNeighbour(int index);
+  void Up2x2KeyH(int t);
+  void Up2x2KeyV(int t);
+  void Up4X4Key(int t);
+  void BuildBlock(int t, int units_wide, int units_high);
+  // Key down and character of one key press in the label editor; true when the editor is
+  // to do nothing more with it.
+  bool txtLabel_KeyPress(QKeyEvent* event);
+
+  // Download and key test.
+  bool ProgramKey(int index);
+  void TestKeyFound();
 
   Dialogs& dialogs_;
   CodePage code_page_;

@@ -1,0 +1,317 @@
+// Key definition editing: selection, the label editor, capture, merging and splitting keys,
+// and the Reset command.
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdint>
+
+#include "control/virtual_keys.h"
+#include "tool/frm_prog.h"
+#include "tool/key_button.h"
+#include "tool/key_names.h"
+#include "tool/key_preview.h"
+#include "tool/string_table.h"
+
+namespace tq780::tool {
+
+namespace {
+
+// Click modes of the last press on a key button.
+constexpr int kLabelMode = 0;
+constexpr int kLayoutMode = 1;
+
+int ShiftState(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+         (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+// A key press that carries a character for the editor, as a Windows edit control gets one.
+// Delete moves the text, it types nothing.
+bool IsCharacter(const QKeyEvent* event) {
+  return !event->text().isEmpty() && event->key() != Qt::Key_Delete;
+}
+
+// The rules of the neighbour search, tried in this order. Offsets are from the clicked key.
+struct MergeRule {
+  bool needs_left, needs_right, needs_above, needs_below;  // the clicked key's place
+  int neighbour;                                           // checked and free
+  int also_free[2];                                        // free; 0 for none
+  int top_left;
+  int units_wide, units_high;
+};
+constexpr MergeRule kMergeRules[] = {
+    {true, false, true, false, -8, {-7, -1}, -8, 2, 2},  // up-left
+    {false, true, false, true, 8, {1, 7}, 0, 2, 2},      // down-right
+    {false, true, true, false, 6, {-1, 7}, -1, 2, 2},    // up-right
+    {true, false, false, true, -6, {-7, 1}, -7, 2, 2},   // down-left
+    {false, false, true, false, -1, {0, 0}, -1, 1, 2},   // above
+    {false, false, false, true, 1, {0, 0}, 0, 1, 2},     // below
+    {false, true, false, false, 7, {0, 0}, 0, 2, 1},     // right
+    {true, false, false, false, -7, {0, 0}, -7, 2, 1},   // left
+};
+
+}  // namespace
+
+void FrmProg::ConnectEditing() {
+  for (KeyButton* key : c_.chkKey) {
+    const int i = key->index();
+    connect(key, &KeyButton::mousePressed, this,
+            [this, i](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+              chkKey_MouseDown(i, button, modifiers);
+            });
+    // toggled, not clicked: checking a key from code runs its click handling as well.
+    connect(key, &KeyButton::toggled, this, [this, i] { chkKey_Click(i); });
+  }
+  connect(c_.txtLabel, &QTextEdit::textChanged, this, &FrmProg::txtLabel_Change);
+  c_.txtLabel->installEventFilter(this);
+  connect(c_.chkEdit, &QToolButton::toggled, this, &FrmProg::chkEdit_Click);
+  connect(c_.cmdKB[2], &QToolButton::clicked, this, &FrmProg::ResetCommand);
+  connect(c_.cmdKB[3], &QToolButton::clicked, this, &FrmProg::Capture);
+  connect(new KeyPreview(this), &KeyPreview::characterTyped, this, &FrmProg::Form_KeyPress);
+}
+
+int FrmProg::UpdateKeyId() {
+  control_->setKey(0);
+  for (const KeyButton* key : c_.chkKey) {
+    if (!key->isChecked()) continue;
+    control_->setKey(key->keyId() >= 0 ? key->keyId() + 1 : key->index() + 1);
+    break;
+  }
+  return control_->Key();
+}
+
+void FrmProg::ShowMonitor(int code) {
+  c_.txtKeyCode->moveCursor(QTextCursor::End);
+  c_.txtKeyCode->insertPlainText(
+      QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(' '));
+}
+
+void FrmProg::TQ780X_KeyCodeEvent(int code) {
+  // Loading adds every code of the file; the monitor is not the place for them.
+  if (!s_.Loading) ShowMonitor(code);
+}
+
+void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button,
+                               Qt::KeyboardModifiers modifiers) {
+  KeyButton* key = c_.chkKey[index];
+  c_.txtLabel->hide();
+  if (button != Qt::RightButton) {
+    // The left press toggles the button; its click handling follows.
+    s_.ClickShift = static_cast<int16_t>(ShiftState(modifiers));
+    control_->setKey(index + 1);
+  } else if (key->keyId() < 0) {
+    s_.ClickShift = kLayoutMode;
+    key->setChecked(true);  // an unchecked key runs its click handling now
+  } else {
+    SplitBlock(index);
+  }
+}
+
+void FrmProg::SplitBlock(int index) {
+  KeyButton* key = c_.chkKey[index];
+  const int block = key->keyId();
+  key->resize(s_.KeyWidth, s_.KeyHeight);
+  for (KeyButton* other : c_.chkKey) {
+    if (other == key || other->keyId() != block) continue;
+    other->setKeyId(-1);
+    other->setChecked(false);
+  }
+  key->setKeyId(-1);
+  key->setChecked(false);
+  // The master key keeps the block's codes.
+  s_.ClickShift = kLabelMode;
+  s_.Modified = true;
+}
+
+void FrmProg::chkKey_Click(int index) {
+  KeyButton* key = c_.chkKey[index];
+  if (!key->isChecked()) return;
+  s_.CurKeyIndex = static_cast<int16_t>(index);
+  if (s_.ClickShift == kLabelMode) {
+    OpenLabelEditor(index);
+  } else if (s_.ClickShift == kLayoutMode && key->keyId() < 0) {
+    FindNeighbour(index);
+  }
+  for (KeyButton* other : c_.chkKey) {
+    if (other != key) other->setChecked(false);
+  }
+  control_->setKey(key->keyId() >= 0 ? key->keyId() + 1 : index + 1);
+}
+
+void FrmProg::OpenLabelEditor(int index) {
+  const KeyButton* key = c_.chkKey[index];
+  SetLabelText(key->text());
+  c_.txtLabel->move(key->x(), key->y() + key->height());
+  c_.txtLabel->show();
+  c_.txtLabel->raise();
+  c_.txtLabel->selectAll();
+  control_->setKey(key->keyId() >= 0 ? key->keyId() + 1 : index + 1);
+  c_.txtKeyCode->clear();
+  const int count = control_->GetKeyCodeLen();
+  for (int j = 0; j < count; ++j) ShowMonitor(control_->GetKeyCode(j));
+  c_.txtLabel->setFocus();
+}
+
+void FrmProg::FindNeighbour(int index) {
+  const int column = index / 7;
+  const int row = index % 7;
+  const auto free = [this](int j) { return c_.chkKey[j]->keyId() < 0; };
+  for (const MergeRule& rule : kMergeRules) {
+    if ((rule.needs_left && column < 1) || (rule.needs_right && column > 10) ||
+        (rule.needs_above && row < 1) || (rule.needs_below && row > 5)) {
+      continue;
+    }
+    const int neighbour = index + rule.neighbour;
+    if (!c_.chkKey[neighbour]->isChecked() || !free(neighbour)) continue;
+    if (rule.also_free[0] != 0 &&
+        (!free(index + rule.also_free[0]) || !free(index + rule.also_free[1]))) {
+      continue;
+    }
+    BuildBlock(index + rule.top_left, rule.units_wide, rule.units_high);
+    return;
+  }
+}
+
+void FrmProg::Up2x2KeyH(int t) { BuildBlock(t, 2, 1); }
+void FrmProg::Up2x2KeyV(int t) { BuildBlock(t, 1, 2); }
+void FrmProg::Up4X4Key(int t) { BuildBlock(t, 2, 2); }
+
+void FrmProg::BuildBlock(int t, int units_wide, int units_high) {
+  // The master is the top-right key: t + 7 for a double-width block, else t.
+  const int master = units_wide == 2 ? t + 7 : t;
+  QList<KeyButton*> block{c_.chkKey[t]};
+  if (units_high == 2) block.append(c_.chkKey[t + 1]);
+  if (units_wide == 2) block.append(c_.chkKey[t + 7]);
+  if (units_wide == 2 && units_high == 2) block.append(c_.chkKey[t + 8]);
+
+  for (KeyButton* key : block) key->setKeyId(master);
+  for (KeyButton* key : block) {
+    if (key != block.first()) key->setChecked(false);
+  }
+  KeyButton* top_left = block.first();
+  top_left->resize(units_wide * s_.KeyWidth, units_high * s_.KeyHeight);
+  top_left->raise();
+  top_left->setFocus();
+  top_left->setChecked(true);
+  s_.CurKeyIndex = static_cast<int16_t>(t);
+  control_->setKey(master + 1);
+}
+
+void FrmProg::SetLabelText(const QString& text) {
+  // Like an edit control's text: writing the text it already holds changes nothing.
+  if (c_.txtLabel->toPlainText() != text) c_.txtLabel->setPlainText(text);
+}
+
+void FrmProg::txtLabel_Change() {
+  if (s_.CurKeyIndex >= 0) c_.chkKey[s_.CurKeyIndex]->setText(c_.txtLabel->toPlainText());
+  s_.Modified = true;
+}
+
+bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == c_.txtLabel) {
+    if (event->type() == QEvent::KeyPress) {
+      return txtLabel_KeyPress(static_cast<QKeyEvent*>(event));
+    }
+    // A held key repeats as releases and presses marked auto-repeat: it is not let go.
+    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+      s_.KeyReleased = true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool FrmProg::txtLabel_KeyPress(QKeyEvent* event) {
+  // Key down: a key held down and repeating enters nothing more.
+  bool named = false;
+  if (s_.KeyReleased) {
+    s_.KeyReleased = false;
+    s_.PassKeyPress = true;
+    if (c_.chkEdit->isChecked()) {
+      const int virtual_key =
+          VirtualKeyFromQtKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
+      const QString name = KeyName(virtual_key);
+      if (!name.isEmpty() && (virtual_key != vk::kSpace || c_.txtLabel->toPlainText().isEmpty())) {
+        c_.txtLabel->insertPlainText(name);
+        named = true;
+      }
+    }
+  }
+  if (!IsCharacter(event)) return named;
+
+  // The character.
+  if (!s_.PassKeyPress) return true;
+  s_.PassKeyPress = false;
+  // The name stands for the key: its own effect (a new line, a blank, a removed letter,
+  // the focus moving on) would spoil it.
+  if (named) return true;
+  // "&&" in the editor shows as one "&" on the key.
+  if (event->text() == QLatin1String("&")) c_.txtLabel->insertPlainText(QStringLiteral("&"));
+  return false;
+}
+
+void FrmProg::Capture() {
+  UpdateKeyId();
+  if (c_.chkEdit->isChecked()) {
+    control_->setCapKeyData(true);
+    if (c_.txtLabel->isVisible()) c_.txtLabel->setFocus();
+  } else {
+    control_->setCapKeyData(false);
+  }
+  s_.Modified = true;
+}
+
+void FrmProg::chkEdit_Click() {
+  Capture();
+  if (!c_.chkEdit->isChecked()) return;
+  // The keystrokes that follow go into the key selected before.
+  for (KeyButton* key : c_.chkKey) key->setChecked(false);
+  c_.txtLabel->hide();
+  // Recorded keystrokes also reach the focused control: the window itself does nothing with
+  // them, where a button or the slider would act on Space, Enter or the arrows.
+  setFocus();
+}
+
+void FrmProg::Form_KeyPress(const QString& character) {
+  if (c_.chkTest->isChecked()) {
+    const QChar typed = character.at(0);
+    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9')) {
+      // Five digits or more cannot be a test number: the number stops growing there and is
+      // dropped at Enter, where a 16-bit number would wrap round into one.
+      s_.TestInput = static_cast<int16_t>(
+          std::min(s_.TestInput * 10 + typed.digitValue(), int{INT16_MAX}));
+    } else if (typed == QLatin1Char('\r')) {
+      TestKeyFound();
+    }
+    return;
+  }
+  if (c_.chkEdit->isChecked()) QGuiApplication::clipboard()->clear();
+}
+
+void FrmProg::ResetCommand() {
+  if (UpdateKeyId() <= 0) {
+    const auto answer = dialogs_.Ask(this, ResText(100), ResText(120),
+                                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning);
+    if (answer != QMessageBox::Ok) return;
+    control_->RemoveAll();
+    for (KeyButton* key : c_.chkKey) {
+      key->resize(s_.KeyWidth, s_.KeyHeight);
+      key->setKeyId(-1);
+      key->setText(QString::number(key->index() + 1));
+      key->setChecked(false);
+    }
+    s_.KeyFileTitle.clear();
+    setWindowTitle(QStringLiteral("TQ780 Program"));
+    return;
+  }
+  control_->ResetKey(control_->Key());
+  c_.chkKey[s_.CurKeyIndex]->setText(QString());
+  c_.txtKeyCode->clear();
+  SetLabelText(QString());
+  if (c_.txtLabel->isVisible()) c_.txtLabel->setFocus();
+}
+
+}  // namespace tq780::tool

@@ -1,0 +1,115 @@
+// What the window sends to the keyboard and how it checks it: the download with its
+// progress bar, the buzzer and speed options, and the key test.
+#include <QApplication>
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+
+#include "tool/frm_prog.h"
+#include "tool/key_button.h"
+#include "tool/string_table.h"
+
+namespace tq780::tool {
+
+namespace {
+
+const QColor kNormalBackground(192, 192, 192);
+const QColor kFoundBackground(128, 128, 128);
+
+// The button of a test number: test numbers run along the rows, key numbers down the
+// columns.
+int ButtonOfTestNumber(int test_number) {
+  return ((test_number - 1) % 12) * 7 + (test_number - 1) / 12;
+}
+
+// Repaints (the progress bar above all) while the download holds the window's thread;
+// the operator's clicks and keys wait until it has ended.
+void ShowProgress() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
+
+void FrmProg::ConnectProgramming() {
+  // clicked comes after the toggle has been pressed in.
+  connect(c_.chkProg, &QToolButton::clicked, this, &FrmProg::chkProg_Click);
+  connect(c_.cmdKB[4], &QToolButton::clicked, this, &FrmProg::Program);
+  connect(c_.chkTest, &QToolButton::toggled, this, &FrmProg::chkTest_Click);
+}
+
+void FrmProg::chkProg_Click() { Program(); }
+
+void FrmProg::Program() {
+  UpdateKeyId();
+  if (!c_.chkProg->isChecked()) return;
+  control_->MouseEnable(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  c_.chkEdit->setChecked(false);  // capture off
+
+  bool result = false;
+  if (control_->Key() != 0) {
+    // The selected key and every button of its block, in index order. Each of them must
+    // have been taken for the download to count as done.
+    c_.prbProg->setValue(c_.prbProg->maximum());
+    bool programmed = false;
+    bool all_taken = true;
+    for (int index = 0; index < kKeyCount; ++index) {
+      const int key = control_->Key();
+      if (c_.chkKey[index]->keyId() + 1 == key || index + 1 == key) {
+        all_taken = ProgramKey(index) && all_taken;
+        programmed = true;
+        ShowProgress();
+      }
+    }
+    result = programmed && all_taken;
+    c_.prbProg->setValue(0);
+  } else {
+    int index = 0;
+    for (; index < kKeyCount; ++index) {
+      c_.prbProg->setValue(index);
+      result = ProgramKey(index);
+      ShowProgress();
+      if (!result) break;
+    }
+    // After a refused key the bar stays at its index.
+    if (index == kKeyCount) c_.prbProg->setValue(0);
+  }
+
+  QApplication::restoreOverrideCursor();
+  control_->MouseEnable(true);
+  dialogs_.Ask(this, ResText(100), ResText(result ? 121 : 122), QMessageBox::Ok,
+               QMessageBox::Warning);
+  c_.chkProg->setChecked(false);
+  s_.Modified = true;
+}
+
+bool FrmProg::ProgramKey(int index) {
+  // A button of a block that is not its master goes to the keyboard empty: the master
+  // carries the block's codes.
+  const int key_id = c_.chkKey[index]->keyId();
+  if (key_id >= 0 && key_id != index) control_->ResetKey(index + 1);
+  return control_->Program(index + 1);
+}
+
+void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }
+
+void FrmProg::sidSpeed_Change() { control_->setDelayTime(63 - c_.sidSpeed->value()); }
+
+void FrmProg::chkTest_Click() {
+  if (c_.chkTest->isChecked()) {
+    s_.TestLastKey = 0;
+    return;
+  }
+  for (KeyButton* key : c_.chkKey) key->setBackground(kNormalBackground);
+}
+
+void FrmProg::TestKeyFound() {
+  // Keys count only in test-number order; anything else is dropped.
+  if (s_.TestInput == s_.TestLastKey + 1) {
+    s_.TestLastKey = s_.TestInput;
+    c_.chkKey[ButtonOfTestNumber(s_.TestLastKey)]->setBackground(kFoundBackground);
+    if (s_.TestLastKey == kKeyCount) c_.chkTest->setChecked(false);
+  }
+  s_.TestInput = 0;
+}
+
+}  // namespace tq780::tool

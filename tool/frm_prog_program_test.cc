@@ -1,0 +1,356 @@
+// What the tool's window sends to the simulated keyboard, checked in the keyboard's trace
+// and memory: downloads, the Sound box and the speed slider; and the key test.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "tool/frm_prog_fixture.h"
+#include "tool/string_table.h"
+
+using namespace tq780::tool;
+
+namespace {
+
+// The link as the keyboard took it: "cc A7" for a controller command, a setting packet as
+// its five bytes ("F1 01 02 00 F4"), and a whole key-code string as "key 5: 1C F0 1C" once
+// its end marker is in. Only acknowledged bytes count; a refused one starts its frame again.
+QStringList LinkEvents(const QString& trace_path) {
+  QFile file(trace_path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList events;
+  QList<int> frame;
+  QMap<int, QStringList> strings;  // key number to the codes so far
+  int pending = -1;
+  for (const QByteArray& raw : file.readAll().split('\n')) {
+    const QString line = QString::fromLatin1(raw).trimmed();
+    const int byte = line.mid(3).toInt(nullptr, 16);
+    if (line.startsWith("cc ")) {
+      events.append(line);
+    } else if (line.startsWith("tx ")) {
+      pending = byte;
+    } else if (line == "rx FA" && pending >= 0) {
+      frame.append(pending);
+      pending = -1;
+    } else if (line.startsWith("rx ")) {
+      frame.clear();
+      pending = -1;
+    }
+    if (frame.size() < 5) continue;
+    const int page = frame[3];
+    if (page == 0) {
+      QStringList hex;
+      for (int b : frame) hex.append(QString("%1").arg(b, 2, 16, QChar('0')).toUpper());
+      events.append(hex.join(' '));
+    } else if (frame[1] == 0xF7) {
+      events.append(QString("key %1: %2").arg(page - 7).arg(strings.take(page - 7).join(' ')));
+    } else {
+      strings[page - 7].append(QString("%1").arg(frame[1], 2, 16, QChar('0')).toUpper());
+    }
+    frame.clear();
+  }
+  return events;
+}
+
+int KeysDownloaded(const QString& trace_path) {
+  return LinkEvents(trace_path).filter(QRegularExpression("^key ")).size();
+}
+
+QJsonObject Memory(const QString& state_path) {
+  QFile file(state_path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList EmptyKeys(int from, int to) {
+  QStringList events;
+  for (int key = from; key <= to; ++key) events.append(QString("key %1: ").arg(key));
+  return events;
+}
+
+}  // namespace
+
+class FrmProgProgramTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString state_;
+  QString trace_;
+
+  QStringList Link() { return LinkEvents(trace_); }
+  QJsonArray StoredCodes(int key) {
+    return Memory(state_).value("keys").toObject().value(QString::number(key)).toArray();
+  }
+  // The result message of a download, as the last message box shown.
+  static QString Result(const ShownWindow& w) {
+    return w.dialogs.shown.isEmpty() ? QString() : w.dialogs.shown.last().text;
+  }
+  // A download ends with the toggle up, capture off, the mouse port on and the pointer back.
+  void CheckDownloadEnded(ShownWindow& w) {
+    QCOMPARE(w.dialogs.shown.size(), 1);
+    QCOMPARE(w.dialogs.shown[0].title, QString("TQ780 Program Kit"));
+    QCOMPARE(w.dialogs.shown[0].buttons, QMessageBox::Ok);
+    QCOMPARE(w.dialogs.shown[0].icon, QMessageBox::Warning);
+    QVERIFY(!w.c().chkProg->isChecked());
+    QVERIFY(!w.c().chkEdit->isChecked());
+    QVERIFY(!w.control().CapKeyData());
+    QVERIFY(w.s().Modified);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(Memory(state_).value("mousePort").toBool(false), true);
+    const QStringList link = Link();
+    QVERIFY(!link.isEmpty());
+    QCOMPARE(link.first(), QString("cc A7"));
+    QCOMPARE(link.last(), QString("cc A8"));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
+    InstallStringTable(UiLanguage::kEnglish);
+  }
+  void init() {
+    const QString name = QString(QTest::currentTestFunction()) + "-" + QTest::currentDataTag();
+    state_ = dir_.filePath(name + ".json");
+    trace_ = dir_.filePath(name + ".trace");
+    QFile::remove(state_);
+    QFile::remove(trace_);
+    qputenv("TQ780_SIM_STATE", state_.toUtf8());
+    qputenv("TQ780_SIM_TRACE", trace_.toUtf8());
+    qunsetenv("TQ780_SIM_FAULTS");
+  }
+  void cleanup() { qunsetenv("TQ780_SIM_FAULTS"); }
+
+  void downloadsTheSelectedFreeKey() {
+    ShownWindow w;
+    w.setCodes(5, {0x1C, 0xF0, 0x1C});
+    w.click(w.c().chkEdit);  // capture on: the download turns it off
+    w.leftClick(5);
+    QList<int> bar;
+    bool busy = false;
+    connect(w.c().prbProg, &QProgressBar::valueChanged, [&](int value) {
+      bar.append(value);
+      if (value == 83) busy = QApplication::overrideCursor() != nullptr &&
+                              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+
+    w.click(w.c().chkProg);
+    QCOMPARE(Link(), (QStringList{"cc A7", "key 5: 1C F0 1C", "cc A8"}));
+    QCOMPARE(StoredCodes(5), (QJsonArray{0x1C, 0xF0, 0x1C}));
+    QCOMPARE(bar, (QList<int>{83, 0}));  // at its maximum during the download
+    QVERIFY(busy);
+    QCOMPARE(Result(w), QString("Program TQ780 is successful"));
+    CheckDownloadEnded(w);
+  }
+
+  void downloadsABlock_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<int>("clicked");  // the block's button to select, 0 when still selected
+    QTest::addColumn<int>("emptied");
+    QTest::addColumn<int>("master");
+    QTest::addColumn<QStringList>("link");
+    QTest::newRow("top-left button of a side-by-side pair")
+        << 10 << 3 << 0 << 3 << 10
+        << QStringList{"cc A7", "key 3: ", "key 10: 1C F0 1C", "cc A8"};
+    QTest::newRow("keys 1 and 2 one above the other")
+        << 1 << 2 << 1 << 2 << 1 << QStringList{"cc A7", "key 1: 1C F0 1C", "key 2: ", "cc A8"};
+  }
+  void downloadsABlock() {
+    QFETCH(int, selected);
+    QFETCH(int, pressed);
+    QFETCH(int, clicked);
+    QFETCH(int, emptied);
+    QFETCH(int, master);
+    QFETCH(QStringList, link);
+    ShownWindow w;
+    w.setCodes(master, {0x1C, 0xF0, 0x1C});
+    w.setCodes(emptied, {0x2B});
+    w.leftClick(selected);
+    w.rightPress(pressed);
+    if (clicked) w.leftClick(clicked);
+    QVERIFY(!w.checked().isEmpty());
+
+    w.click(w.c().chkProg);
+    QCOMPARE(Link(), link);
+    QCOMPARE(StoredCodes(master), (QJsonArray{0x1C, 0xF0, 0x1C}));
+    QVERIFY(StoredCodes(emptied).isEmpty());
+    QVERIFY(w.codes(emptied).isEmpty());  // emptied in the control as well
+    QCOMPARE(Result(w), QString("Program TQ780 is successful"));
+    CheckDownloadEnded(w);
+  }
+
+  void downloadsAllKeysWithTheProgressBar() {
+    ShownWindow w;
+    w.leftClick(1);
+    w.rightPress(2);  // keys 1 and 2 one above the other, nothing selected
+    w.setCodes(1, {0x16});
+    w.setCodes(2, {0x1E});
+    w.setCodes(84, {0x5A, 0xF0, 0x5A});
+    QVERIFY(w.checked().isEmpty());
+    // Where the bar stands, and how many keys the keyboard holds then.
+    QList<QPair<int, int>> bar;
+    connect(w.c().prbProg, &QProgressBar::valueChanged,
+            [&](int value) { bar.append({value, KeysDownloaded(trace_)}); });
+    // What the operator sees: the bar is painted while the download runs.
+    QList<int> painted;
+    struct PaintSpy : QObject {
+      QList<int>* painted;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+          painted->append(static_cast<QProgressBar*>(watched)->value());
+        }
+        return false;
+      }
+    } spy;
+    spy.painted = &painted;
+    w.c().prbProg->installEventFilter(&spy);
+
+    w.click(w.c().chkProg);
+    const QStringList link = Link();
+    QCOMPARE(link.size(), 86);
+    QCOMPARE(link.mid(1, 2), (QStringList{"key 1: 16", "key 2: "}));
+    QCOMPARE(link.mid(3, 81), EmptyKeys(3, 83));
+    QCOMPARE(link[84], QString("key 84: 5A F0 5A"));
+    QList<QPair<int, int>> expected;
+    for (int index = 1; index < 84; ++index) expected.append({index, index});
+    expected.append({0, 84});  // back to 0 when every key is done
+    QCOMPARE(bar, expected);   // the bar starts at 0, which is no change
+    QCOMPARE(Memory(state_).value("keys").toObject().value("84").toArray(),
+             (QJsonArray{0x5A, 0xF0, 0x5A}));
+    for (int index = 1; index < 84; ++index) QVERIFY2(painted.contains(index), qPrintable(QString::number(index)));
+    QCOMPARE(Result(w), QString("Program TQ780 is successful"));
+    CheckDownloadEnded(w);
+  }
+
+  void aRefusedKeyStopsTheDownload() {
+    ShownWindow w;
+    // The keyboard goes away before key 7 (index 6).
+    connect(w.c().prbProg, &QProgressBar::valueChanged, [](int value) {
+      if (value == 6) qputenv("TQ780_SIM_FAULTS", "absent");
+    });
+    w.click(w.c().chkProg);
+    QCOMPARE(Link(), QStringList{"cc A7"} + EmptyKeys(1, 6) + QStringList{"cc A8"});
+    QCOMPARE(w.c().prbProg->value(), 6);
+    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
+    CheckDownloadEnded(w);
+  }
+
+  void aBlockCountsAsDoneOnlyWhenEveryKeyIsTaken() {
+    ShownWindow w;
+    w.setCodes(10, {0x1C, 0xF0, 0x1C});
+    w.leftClick(10);
+    w.rightPress(3);
+    // Key 3, the first of the two, is refused; the keyboard is back for key 10.
+    qputenv("TQ780_SIM_FAULTS", "absent");
+    QTimer::singleShot(0, [] { qunsetenv("TQ780_SIM_FAULTS"); });
+    w.click(w.c().chkProg);
+    QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
+    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
+    CheckDownloadEnded(w);
+  }
+
+  void noKeyboard() {
+    qputenv("TQ780_SIM_FAULTS", "absent");
+    ShownWindow w;
+    w.leftClick(30);
+    w.click(w.c().chkProg);
+    QCOMPARE(Link(), (QStringList{"cc A7", "cc A8"}));
+    QCOMPARE(w.c().prbProg->value(), 0);
+    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
+    CheckDownloadEnded(w);
+  }
+
+  void theHiddenProgramCommandNeedsTheToggle() {
+    ShownWindow w;
+    w.leftClick(5);
+    w.click(w.c().cmdKB[4]);
+    QVERIFY(Link().isEmpty());
+    QVERIFY(w.dialogs.shown.isEmpty());
+    // A right click does not press the toggle.
+    QTest::mouseClick(w.c().chkProg, Qt::RightButton);
+    QVERIFY(!w.c().chkProg->isChecked());
+    QVERIFY(Link().isEmpty());
+  }
+
+  void soundAndSpeedAreSentAtOnce() {
+    ShownWindow w;
+    QVERIFY(Link().isEmpty());  // nothing at start
+    QCheckBox* sound = w.c().chkBuzzer;
+    QTest::mouseClick(sound, Qt::LeftButton, {}, QPoint(6, sound->height() / 2));
+    QVERIFY(!sound->isChecked());
+    QCOMPARE(Link(), QStringList{"F1 01 02 00 F4"});
+
+    QSlider* speed = w.c().sidSpeed;
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_Home);  // the slow end
+    QCOMPARE(speed->value(), 0);
+    QTest::keyClick(speed, Qt::Key_End);  // the fast end
+    QCOMPARE(speed->value(), 63);
+    QCOMPARE(Link(), (QStringList{"F1 01 02 00 F4", "F1 3F 03 00 F4", "F1 00 03 00 F4"}));
+  }
+
+  void keyTest_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("found");  // key numbers
+    QString one_to_twelve;
+    for (int t = 1; t <= 12; ++t) one_to_twelve += QString::number(t) + "\r";
+    QList<int> first_row{1, 8, 15, 22, 29, 36, 43, 50, 57, 64, 71, 78};
+    QTest::newRow("1 marks key 1") << "1\r" << QList<int>{1};
+    QTest::newRow("2 then marks key 8") << "1\r2\r" << QList<int>{1, 8};
+    QTest::newRow("13 marks key 2") << one_to_twelve + "13\r" << first_row + QList<int>{2};
+    QTest::newRow("3 right after 1 is dropped") << "1\r3\r" << QList<int>{1};
+    QTest::newRow("other characters change nothing") << "1x\r" << QList<int>{1};
+    // 65537 would wrap round to 1 in 16 bits.
+    QTest::newRow("five digits are no test number") << "65537\r" << QList<int>{};
+    QTest::newRow("many digits, then the next number")
+        << "99999999999\r1\r" << QList<int>{1};
+  }
+  void keyTest() {
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, found);
+    ShownWindow w;
+    w.click(w.c().chkTest);
+    QVERIFY(w.c().chkTest->isChecked());
+    w.type(typed);
+    for (int number = 1; number <= 84; ++number) {
+      const QColor background = w.key(number)->background();
+      if (found.contains(number)) {
+        QCOMPARE(background, QColor(128, 128, 128));
+      } else {
+        QVERIFY2(!background.isValid(), qPrintable(QString::number(number)));
+      }
+    }
+    QCOMPARE(w.s().TestInput, int16_t(0));
+    QVERIFY(w.c().chkTest->isChecked());
+  }
+
+  void key84EndsTheTest() {
+    ShownWindow w;
+    w.click(w.c().chkTest);
+    for (int t = 1; t <= 83; ++t) w.type(QString::number(t) + "\r");
+    QCOMPARE(w.key(77)->background(), QColor(128, 128, 128));  // test number 83
+    QVERIFY(!w.key(84)->background().isValid());
+    w.type("84\r");
+    QVERIFY(!w.c().chkTest->isChecked());
+    for (const KeyButton* key : w.c().chkKey) QCOMPARE(key->background(), QColor(192, 192, 192));
+
+    // A new test starts at test number 1 again.
+    w.click(w.c().chkTest);
+    w.type("1\r");
+    QCOMPARE(w.key(1)->background(), QColor(128, 128, 128));
+    QCOMPARE(w.key(8)->background(), QColor(192, 192, 192));
+  }
+};
+
+QTEST_MAIN(FrmProgProgramTest)
+#include "frm_prog_program_test.moc"
