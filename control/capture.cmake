@@ -1,0 +1,29 @@
+# Keystroke capture of the control: translation to set-2 codes, the key code tables and the
+# keyboard hook on Qt. Included by this folder's CMakeLists.txt.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+
+# Windows virtual-key codes of Qt keys; also used by the programming tool.
+add_library(tq780_virtual_keys STATIC virtual_keys.cc)
+target_include_directories(tq780_virtual_keys PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tq780_virtual_keys PRIVATE Qt6::Core)
+
+# The translation and the Linux key code table: no Qt here.
+add_library(tq780_keystrokes STATIC scan_translation.cc keystroke_translation.cc
+                                    linux_key_codes.cc)
+target_include_directories(tq780_keystrokes PUBLIC ${PROJECT_SOURCE_DIR})
+
+# Capture state of a control and the hook, an event filter on the Qt application.
+add_library(tq780_capture STATIC key_capture.cc qt_keyboard_hook.cc qt_keystroke.cc)
+target_include_directories(tq780_capture PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tq780_capture PUBLIC tq780_keystrokes PRIVATE tq780_virtual_keys Qt6::Gui)
+
+add_executable(capture_test keystroke_translation_test.cc linux_key_codes_test.cc
+                            virtual_keys_test.cc key_capture_without_gui_test.cc)
+target_link_libraries(capture_test PRIVATE tq780_capture tq780_virtual_keys Qt6::Core
+                                           GTest::gtest_main)
+gtest_discover_tests(capture_test)
+
+# Key events as the platform delivers them, on Qt's offscreen platform.
+add_executable(capture_qt_test key_capture_test.cc qt_test_main.cc)
+target_link_libraries(capture_qt_test PRIVATE tq780_capture Qt6::Widgets GTest::gtest)
+gtest_discover_tests(capture_qt_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
