@@ -24,6 +24,19 @@ target_link_libraries(capture_test PRIVATE tq780_capture tq780_virtual_keys Qt6:
 gtest_discover_tests(capture_test)
 
 # Key events as the platform delivers them, on Qt's offscreen platform.
-add_executable(capture_qt_test key_capture_test.cc qt_test_main.cc)
+add_executable(capture_qt_test key_capture_test.cc qt_keystroke_test.cc qt_test_main.cc)
 target_link_libraries(capture_qt_test PRIVATE tq780_capture Qt6::Widgets GTest::gtest)
 gtest_discover_tests(capture_qt_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# A host window for capture with real keystrokes, and the run under Xvfb with xdotool.
+add_executable(capture_host capture_host_main.cc)
+target_link_libraries(capture_host PRIVATE tq780x Qt6::Widgets)
+
+find_program(XVFB_PROGRAM Xvfb)
+find_program(XDOTOOL_PROGRAM xdotool)
+find_package(Python3 COMPONENTS Interpreter)
+if(XVFB_PROGRAM AND XDOTOOL_PROGRAM AND Python3_Interpreter_FOUND)
+  add_test(NAME capture_under_xvfb
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/capture_xvfb_test.py
+                   $<TARGET_FILE:capture_host>)
+endif()

@@ -2,6 +2,7 @@
 // native scan code X11 gives (Linux key code + 8), which forwards them to the focus widget.
 #include "control/key_capture.h"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
-#include <QtTest/qtestspontaneevent.h>
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -14,9 +14,9 @@ inline constexpr uint16_t kReleasing = 0x8000;     // transition state
 
 // One keystroke as the keyboard hook hands it on.
 struct Keystroke {
-  int virtual_key = 0;    // Windows virtual-key code, 0 when the key has none
-  uint16_t repeat = 1;    // repeat count, carried but not used by the translation
-  uint16_t flags = 0;     // keystroke flags word
+  int virtual_key = 0;  // Windows virtual-key code, 0 when the key has none
+  uint16_t repeat = 1;  // repeat count, carried but not used by the translation
+  uint16_t flags = 0;   // keystroke flags word
 };
 
 enum class KeyTransition { kPress, kRepeat, kRelease };

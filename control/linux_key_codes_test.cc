@@ -17,15 +17,24 @@ struct Row {
 
 TEST(Set1FromLinuxKey, ExtendedKeys) {
   const Row rows[] = {
-      {"Right Ctrl", KEY_RIGHTCTRL, {0x1D, true}},   {"Right Alt", KEY_RIGHTALT, {0x38, true}},
-      {"Up", KEY_UP, {0x48, true}},                  {"Down", KEY_DOWN, {0x50, true}},
-      {"Left", KEY_LEFT, {0x4B, true}},              {"Right", KEY_RIGHT, {0x4D, true}},
-      {"Insert", KEY_INSERT, {0x52, true}},          {"Delete", KEY_DELETE, {0x53, true}},
-      {"Home", KEY_HOME, {0x47, true}},              {"End", KEY_END, {0x4F, true}},
-      {"Page Up", KEY_PAGEUP, {0x49, true}},         {"Page Down", KEY_PAGEDOWN, {0x51, true}},
-      {"Keypad Enter", KEY_KPENTER, {0x1C, true}},   {"Keypad /", KEY_KPSLASH, {0x35, true}},
-      {"Left Windows", KEY_LEFTMETA, {0x5B, true}},  {"Right Windows", KEY_RIGHTMETA, {0x5C, true}},
-      {"Menu", KEY_COMPOSE, {0x5D, true}},           {"Print Screen", KEY_SYSRQ, {0x37, true}},
+      {"Right Ctrl", KEY_RIGHTCTRL, {0x1D, true}},
+      {"Right Alt", KEY_RIGHTALT, {0x38, true}},
+      {"Up", KEY_UP, {0x48, true}},
+      {"Down", KEY_DOWN, {0x50, true}},
+      {"Left", KEY_LEFT, {0x4B, true}},
+      {"Right", KEY_RIGHT, {0x4D, true}},
+      {"Insert", KEY_INSERT, {0x52, true}},
+      {"Delete", KEY_DELETE, {0x53, true}},
+      {"Home", KEY_HOME, {0x47, true}},
+      {"End", KEY_END, {0x4F, true}},
+      {"Page Up", KEY_PAGEUP, {0x49, true}},
+      {"Page Down", KEY_PAGEDOWN, {0x51, true}},
+      {"Keypad Enter", KEY_KPENTER, {0x1C, true}},
+      {"Keypad /", KEY_KPSLASH, {0x35, true}},
+      {"Left Windows", KEY_LEFTMETA, {0x5B, true}},
+      {"Right Windows", KEY_RIGHTMETA, {0x5C, true}},
+      {"Menu", KEY_COMPOSE, {0x5D, true}},
+      {"Print Screen", KEY_SYSRQ, {0x37, true}},
       {"Num Lock", KEY_NUMLOCK, {0x45, true}},
   };
   for (const Row& r : rows) EXPECT_EQ(Set1FromLinuxKey(r.linux_key), r.want) << r.name;

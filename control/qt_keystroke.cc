@@ -10,14 +10,14 @@ namespace tq780 {
 std::optional<Keystroke> KeystrokeFromQtEvent(const QKeyEvent& event) {
   const bool release = event.type() == QEvent::KeyRelease;
   if (release && event.isAutoRepeat()) return std::nullopt;
-  const KeyTransition transition = release              ? KeyTransition::kRelease
+  const KeyTransition transition = release                ? KeyTransition::kRelease
                                    : event.isAutoRepeat() ? KeyTransition::kRepeat
                                                           : KeyTransition::kPress;
 
   // Events made by a program rather than a keyboard carry no native scan code: flags of scan 0.
   const quint32 native = event.nativeScanCode();
-  const Set1Key key = native >= kXkbKeycodeOffset ? Set1FromLinuxKey(native - kXkbKeycodeOffset)
-                                                  : Set1Key{};
+  const Set1Key key =
+      native >= kXkbKeycodeOffset ? Set1FromLinuxKey(native - kXkbKeycodeOffset) : Set1Key{};
   uint16_t flags = key.scan | TransitionBits(transition);
   if (key.extended) flags |= kExtendedKey;
   if (event.modifiers() & Qt::AltModifier) flags |= kAltHeld;
