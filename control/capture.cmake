@@ -19,13 +19,13 @@ target_link_libraries(tq780_capture PUBLIC tq780_keystrokes PRIVATE tq780_virtua
 
 add_executable(capture_test keystroke_translation_test.cc linux_key_codes_test.cc
                             virtual_keys_test.cc key_capture_without_gui_test.cc)
-target_link_libraries(capture_test PRIVATE tq780_capture tq780_virtual_keys Qt6::Core
+target_link_libraries(capture_test PRIVATE tq780x_core tq780_virtual_keys Qt6::Core
                                            GTest::gtest_main)
 gtest_discover_tests(capture_test)
 
 # Key events as the platform delivers them, on Qt's offscreen platform.
 add_executable(capture_qt_test key_capture_test.cc qt_keystroke_test.cc qt_test_main.cc)
-target_link_libraries(capture_qt_test PRIVATE tq780_capture Qt6::Widgets GTest::gtest)
+target_link_libraries(capture_qt_test PRIVATE tq780x_core Qt6::Widgets GTest::gtest)
 gtest_discover_tests(capture_qt_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 # A host window for capture with real keystrokes, and the run under Xvfb with xdotool.

@@ -103,7 +103,8 @@ def main():
                 fail(f"capture on: {got}")
 
             host.do("clear")
-            xdotool("key", "shift+a")
+            # Not "key shift+a": xdotool would let go of Shift before A.
+            xdotool("keydown", "Shift_L", "key", "a", "keyup", "Shift_L")
             host.wait_for(text="A", events="vk16,12,vk65,1C,F0,1C,F0,12")
 
             # A held key: X11 sends auto-repeated release and press pairs; recorded once.

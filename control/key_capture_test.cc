@@ -11,30 +11,60 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "control/keystroke_translation.h"
+#include "control/tq780x_ctrl.h"
 
 namespace tq780 {
 namespace {
 
-// Stands in for the control: its translation writes the events it fires as text.
-class Control : public KeystrokeOutput {
+class NoPort : public control::PortDriver {
  public:
-  void OnVirtualKey(int vk) override { Put("vk" + std::to_string(vk)); }
-  void AddKeyCode(int code) override {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", code);
-    Put(hex);
+  int InstallDriver() override { return 0; }
+  int Open() override { return 0; }
+  int Command(unsigned char) override { return 0; }
+  void OutSts(unsigned char) override {}
+  void Close() override {}
+};
+
+// A control with a host's event sink that writes what it receives as text: "vk65" for
+// OnVirtualKey, two hex digits for each KeyCodeEvent.
+class Control : public control::EventTarget {
+ public:
+  Control() { ctrl.SetEventTarget(this); }
+  void FireEvent(int dispid, std::int16_t argument) override {
+    if (on_event) on_event();
+    if (dispid == control::kOnVirtualKey) {
+      Put(log, "vk" + std::to_string(argument));
+    } else {
+      Put(log, Hex(argument));
+    }
   }
+  // The codes stored in the current key.
+  std::string Stored() const {
+    std::string text;
+    for (std::int16_t i = 0; i < ctrl.GetKeyCodeLen(); ++i) Put(text, Hex(ctrl.GetKeyCode(i)));
+    return text;
+  }
+
+  NoPort port;
+  control::CTQ780XCtrl ctrl{port};
   std::string log;
-  KeyCapture capture{
-      [this](const Keystroke& k) { TranslateKeystroke(*this, k.virtual_key, k.repeat, k.flags); }};
+  std::function<void()> on_event;
 
  private:
-  void Put(const std::string& s) { log += (log.empty() ? "" : " ") + s; }
+  static std::string Hex(int code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", code & 0xFFFF);
+    return hex;
+  }
+  static void Put(std::string& text, const std::string& s) {
+    text += (text.empty() ? "" : " ") + s;
+  }
 };
 
 class CaptureThroughQt : public ::testing::Test {
@@ -66,8 +96,8 @@ class CaptureThroughQt : public ::testing::Test {
 
 TEST_F(CaptureThroughQt, RecordsEachKeystrokeOnceAndLetsItThrough) {
   Control control;
-  control.capture.Set(true);
-  ASSERT_TRUE(control.capture.IsOn());
+  control.ctrl.SetCapKeyData(true);
+  ASSERT_TRUE(control.ctrl.GetCapKeyData());
   Type(Qt::Key_A, KEY_A, "a");
   Type(Qt::Key_B, KEY_B, "b");
   EXPECT_EQ(control.log, "vk65 1C F0 1C vk66 32 F0 32");
@@ -76,7 +106,7 @@ TEST_F(CaptureThroughQt, RecordsEachKeystrokeOnceAndLetsItThrough) {
 
 TEST_F(CaptureThroughQt, ShiftEnclosesTheLetter) {
   Control control;
-  control.capture.Set(true);
+  control.ctrl.SetCapKeyData(true);
   Send(QEvent::KeyPress, Qt::Key_Shift, KEY_LEFTSHIFT);
   Type(Qt::Key_A, KEY_A, "A", Qt::ShiftModifier);
   Send(QEvent::KeyRelease, Qt::Key_Shift, KEY_LEFTSHIFT, {}, false, Qt::ShiftModifier);
@@ -86,7 +116,7 @@ TEST_F(CaptureThroughQt, ShiftEnclosesTheLetter) {
 
 TEST_F(CaptureThroughQt, HeldKeyArrivesAsAutoRepeatedReleaseAndPressPairs) {
   Control control;
-  control.capture.Set(true);
+  control.ctrl.SetCapKeyData(true);
   Send(QEvent::KeyPress, Qt::Key_A, KEY_A, "a");
   for (int i = 0; i < 3; ++i) {
     Send(QEvent::KeyRelease, Qt::Key_A, KEY_A, "a", true);
@@ -119,7 +149,7 @@ TEST_F(CaptureThroughQt, ExtendedKeysByTheirNativeScanCodes) {
   };
   for (const Row& r : rows) {
     Control control;
-    control.capture.Set(true);
+    control.ctrl.SetCapKeyData(true);
     Type(r.qt_key, r.linux_key, {}, r.mods);
     EXPECT_EQ(control.log, r.want) << r.linux_key;
   }
@@ -127,7 +157,7 @@ TEST_F(CaptureThroughQt, ExtendedKeysByTheirNativeScanCodes) {
 
 TEST_F(CaptureThroughQt, KeyWithoutNativeScanCodeIsNotTranslated) {
   Control control;
-  control.capture.Set(true);
+  control.ctrl.SetCapKeyData(true);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");  // made by a program
   QSpontaneKeyEvent::setSpontaneous(&press);
   QCoreApplication::sendEvent(window_.windowHandle(), &press);
@@ -137,32 +167,32 @@ TEST_F(CaptureThroughQt, KeyWithoutNativeScanCodeIsNotTranslated) {
 
 TEST_F(CaptureThroughQt, TurningCaptureOnTwiceInstallsOneHook) {
   Control control;
-  control.capture.Set(true);
-  control.capture.Set(true);
+  control.ctrl.SetCapKeyData(true);
+  control.ctrl.SetCapKeyData(true);
   EXPECT_EQ(InstalledKeyboardHooks(), 1);
   Type(Qt::Key_A, KEY_A, "a");
   EXPECT_EQ(control.log, "vk65 1C F0 1C");
-  control.capture.Set(false);
-  control.capture.Set(false);  // off when off: nothing
-  EXPECT_FALSE(control.capture.IsOn());
+  control.ctrl.SetCapKeyData(false);
+  control.ctrl.SetCapKeyData(false);  // off when off: nothing
+  EXPECT_FALSE(control.ctrl.GetCapKeyData());
   EXPECT_EQ(InstalledKeyboardHooks(), 0);
 }
 
 TEST_F(CaptureThroughQt, TheLastControlTurnedOnReceivesTheKeystrokes) {
   Control first, second;
-  first.capture.Set(true);
-  second.capture.Set(true);
+  first.ctrl.SetCapKeyData(true);
+  second.ctrl.SetCapKeyData(true);
   EXPECT_EQ(InstalledKeyboardHooks(), 2);
   Type(Qt::Key_A, KEY_A, "a");
   EXPECT_EQ(first.log, "");
   EXPECT_EQ(second.log, "vk65 1C F0 1C");  // once, though two hooks saw it
 
-  second.capture.Set(false);  // clears the capturing control; the first keeps its hook
+  second.ctrl.SetCapKeyData(false);  // clears the capturing control; the first keeps its hook
   Type(Qt::Key_B, KEY_B, "b");
-  EXPECT_TRUE(first.capture.IsOn());
+  EXPECT_TRUE(first.ctrl.GetCapKeyData());
   EXPECT_EQ(first.log, "");
 
-  first.capture.Set(true);
+  first.ctrl.SetCapKeyData(true);
   Type(Qt::Key_C, KEY_C, "c");
   EXPECT_EQ(first.log, "vk67 21 F0 21");
   EXPECT_EQ(edit_->text(), "abc");
@@ -170,25 +200,48 @@ TEST_F(CaptureThroughQt, TheLastControlTurnedOnReceivesTheKeystrokes) {
 
 TEST_F(CaptureThroughQt, DestroyingTheControlTurnsCaptureOff) {
   auto control = std::make_unique<Control>();
-  control->capture.Set(true);
+  control->ctrl.SetCapKeyData(true);
   control.reset();
   EXPECT_EQ(InstalledKeyboardHooks(), 0);
   Type(Qt::Key_A, KEY_A, "a");  // reaches no control (ASan would see a dangling one)
   EXPECT_EQ(edit_->text(), "a");
 }
 
-TEST_F(CaptureThroughQt, CaptureTurnedOffFromInsideTheTranslation) {
-  int strokes = 0;
-  std::unique_ptr<KeyCapture> capture;
-  capture = std::make_unique<KeyCapture>([&](const Keystroke&) {
-    ++strokes;
-    capture->Set(false);  // removes the hook that is calling
-  });
-  capture->Set(true);
+TEST_F(CaptureThroughQt, HostTurnsCaptureOffFromItsEventHandler) {
+  Control control;
+  control.ctrl.SetCapKeyData(true);
+  control.on_event = [&] { control.ctrl.SetCapKeyData(false); };  // removes the calling hook
   Type(Qt::Key_A, KEY_A, "a");
-  EXPECT_EQ(strokes, 1);
-  EXPECT_FALSE(capture->IsOn());
-  EXPECT_EQ(edit_->text(), "a");
+  EXPECT_EQ(control.log, "vk65");  // the release is no longer seen
+  EXPECT_FALSE(control.ctrl.GetCapKeyData());
+  EXPECT_EQ(InstalledKeyboardHooks(), 0);
+  Type(Qt::Key_B, KEY_B, "b");
+  EXPECT_EQ(control.log, "vk65");
+  EXPECT_EQ(edit_->text(), "ab");
+}
+
+TEST_F(CaptureThroughQt, CodesGoToTheCurrentKey) {
+  Control control;
+  control.ctrl.SetKey(7);
+  control.ctrl.SetCapKeyData(true);
+  Type(Qt::Key_A, KEY_A, "a");
+  EXPECT_EQ(control.Stored(), "1C F0 1C");
+
+  // Key 0: the events fire, nothing is stored.
+  control.log.clear();
+  control.ctrl.SetKey(0);
+  Type(Qt::Key_A, KEY_A, "a");
+  EXPECT_EQ(control.log, "vk65 1C F0 1C");
+  control.ctrl.SetKey(1);
+  EXPECT_EQ(control.ctrl.GetKeyCodeLen(), 0);
+
+  // A key one short of full takes the first byte; every byte is still reported.
+  for (int i = 0; i < 63; ++i) control.ctrl.AddKeyCode(0x29);
+  control.log.clear();
+  Type(Qt::Key_A, KEY_A, "a");
+  EXPECT_EQ(control.log, "vk65 1C F0 1C");
+  EXPECT_EQ(control.ctrl.GetKeyCodeLen(), 64);
+  EXPECT_EQ(control.ctrl.GetKeyCode(63), 0x1C);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "control/key_capture.h"
+#include "control/tq780x_ctrl.h"
 
 namespace tq780 {
 namespace {
@@ -18,6 +19,14 @@ TEST(KeyCaptureWithoutGui, HookCannotBeInstalled) {
   capture.Set(false);
   EXPECT_FALSE(capture.IsCapturing());
   EXPECT_EQ(translated, 0);
+}
+
+TEST(KeyCaptureWithoutGui, CapKeyDataReadsBackFalse) {
+  control::CTQ780XCtrl ctrl;  // capture never reaches the port driver
+  ctrl.SetCapKeyData(true);
+  EXPECT_FALSE(ctrl.GetCapKeyData());
+  ctrl.SetCapKeyData(false);
+  EXPECT_FALSE(ctrl.GetCapKeyData());
 }
 
 TEST(KeyCaptureWithoutGui, ACoreApplicationHasNoKeyboardToWatch) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -22,8 +23,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 class LnkDrvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_ = ::testing::TempDir() + "lnkdrv_state.json";
-    trace_ = ::testing::TempDir() + "lnkdrv_trace.txt";
+    state_ = ::testing::TempDir() + "lnkdrv_state" + std::to_string(getpid()) + ".json";
+    trace_ = ::testing::TempDir() + "lnkdrv_trace" + std::to_string(getpid()) + ".txt";
     std::remove(state_.c_str());
     std::remove(trace_.c_str());
     setenv("TQ780_SIM_STATE", state_.c_str(), 1);
