@@ -39,4 +39,6 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM AND Python3_Interpreter_FOUND)
   add_test(NAME capture_under_xvfb
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/capture_xvfb_test.py
                    $<TARGET_FILE:capture_host>)
+  set_tests_properties(capture_under_xvfb PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/capture_host.lsan")
 endif()
