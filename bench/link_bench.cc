@@ -1,10 +1,10 @@
 // The byte link's own cost: a full key table (84 keys of 64 codes, console rule, 26,880
 // bytes) sent with SendWithStatus to the simulated keyboard, with the screen model.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "device/sim_controller.h"
 #include "protocol/byte_link.h"
@@ -16,7 +16,8 @@ namespace {
 Bytes FullTable() {
   Bytes all;
   std::vector<std::int16_t> codes(64);
-  for (int i = 0; i < 64; ++i) codes[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(0x10 + i);
+  for (int i = 0; i < 64; ++i)
+    codes[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(0x10 + i);
   for (int key = 1; key <= kKeyCount; ++key) {
     const Bytes p = MakeKeyCodePackets(key, codes, 64, EndRule::kConsole);
     all.insert(all.end(), p.begin(), p.end());
@@ -37,8 +38,8 @@ void SendTable(benchmark::State& state, const std::string& statePath) {
     bytes += static_cast<long>(table.size());
   }
   state.counters["bytes"] = static_cast<double>(table.size());
-  state.counters["per_byte"] =
-      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_byte"] = benchmark::Counter(
+      static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FullTableMemoryOnly(benchmark::State& state) { SendTable(state, ""); }

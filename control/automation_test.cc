@@ -8,6 +8,8 @@
 
 #include "control/abi_test_host.h"
 
+extern "C" int tq780x_c_host_round_trip(void);
+
 namespace tq780::control {
 namespace {
 
@@ -44,6 +46,8 @@ TEST(AutomationTest, IdentifiersHaveTheirFixedValues) {
   }
   EXPECT_FALSE(TQX_GuidFromString(nullptr, &g));
 }
+
+TEST(AutomationTest, AHostWrittenInCDrivesTheControl) { EXPECT_EQ(tq780x_c_host_round_trip(), 0); }
 
 TEST(AutomationTest, EachObjectAnswersItsOwnInterfacesOnly) {
   HostedControl ctl;

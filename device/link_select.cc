@@ -4,9 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
+#include "device/serio_port.h"
 #include "device/sim_controller.h"
 
 namespace tq780 {
@@ -22,7 +23,7 @@ void MakeDirs(const std::string& dir) {
 
 }  // namespace
 
-std::string AcceptedLinkValues() { return "sim"; }
+std::string AcceptedLinkValues() { return "sim, serio:NAME (for example serio:serio0)"; }
 
 std::string SimStatePath() {
   if (const char* p = Env("TQ780_SIM_STATE")) return p;
@@ -59,7 +60,8 @@ LinkChoice OpenSimFromEnv() {
   if (trace && *trace) {
     std::FILE* t = std::fopen(trace, "a");
     if (!t) {
-      choice.error = std::string("TQ780_SIM_TRACE: cannot open ") + trace + ": " + std::strerror(errno);
+      choice.error =
+          std::string("TQ780_SIM_TRACE: cannot open ") + trace + ": " + std::strerror(errno);
       return choice;
     }
     std::fclose(t);
@@ -75,6 +77,22 @@ LinkChoice OpenLinkFromEnv() {
   const char* link = Env("TQ780_LINK");
   if (!link || std::string(link).empty() || std::string(link) == "sim") return OpenSimFromEnv();
   LinkChoice choice;
+  const std::string value = link;
+  if (value.rfind("serio:", 0) == 0 && value.size() > 6 && value.find('/') == std::string::npos) {
+    SerioPaths paths;
+    if (const char* p = Env("TQ780_SYSFS"); p && *p) paths.sysfs = p;
+    if (const char* p = Env("TQ780_DEV"); p && *p) paths.dev = p;
+    auto port = std::make_unique<SerioPort>(value.substr(6), paths);
+    // Borrow the port once now, so that a missing port or permission shows at once.
+    std::string error;
+    if (!port->Open(&error)) {
+      choice.error = "TQ780_LINK=" + value + ": " + error;
+      return choice;
+    }
+    port->Close();
+    choice.port = std::move(port);
+    return choice;
+  }
   choice.error = "TQ780_LINK=" + std::string(link) +
                  " is not a known link; accepted values: " + AcceptedLinkValues();
   return choice;

@@ -41,8 +41,8 @@ class SimController : public ControllerPort {
 
  private:
   void Trace(const char* kind, std::uint8_t b);
-  void Tick();          // one status read's worth of time
-  void RunHandler();    // the interrupt handler takes a waiting byte unless held
+  void Tick();        // one status read's worth of time
+  void RunHandler();  // the interrupt handler takes a waiting byte unless held
   void Queue(std::uint8_t b, int delay);
 
   struct Pending {
@@ -55,7 +55,7 @@ class SimController : public ControllerPort {
   std::deque<Pending> pending_;
   bool outputFull_ = false;
   std::uint8_t dataRegister_ = 0;
-  int inputBusy_ = 0;           // status reads until the controller has taken our byte
+  int inputBusy_ = 0;  // status reads until the controller has taken our byte
   bool held_ = false;
   bool nextToOutputPort_ = false;
   std::uint8_t outputPort_ = 0xDF;

@@ -29,7 +29,7 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error);
 
 // What the keyboard keeps. Keys are numbered 1..84; index 0 is unused.
 struct Memory {
-  std::map<int, int> settings;                  // setting id -> value
+  std::map<int, int> settings;                     // setting id -> value
   std::array<std::vector<std::uint8_t>, 85> keys;  // stored codes, end marker not included
   std::array<int, 256> charTable{};
   std::array<int, 84> positionCodes{};
@@ -61,7 +61,7 @@ class SimKeyboard {
   std::vector<std::uint8_t> Receive(std::uint8_t byte);
 
   const Memory& memory() const { return memory_; }
-  void SetMousePort(bool on);   // the controller's A7/A8
+  void SetMousePort(bool on);  // the controller's A7/A8
   long attempts() const { return attempts_; }
   // The first error met while writing the state file, if any.
   const std::string& saveError() const { return saveError_; }
@@ -79,9 +79,10 @@ class SimKeyboard {
   std::string statePath_;
   Faults faults_;
   long attempts_ = 0;
-  std::vector<std::uint8_t> frame_;   // bytes of the frame in progress, F1 first
-  int pendingParameter_ = 0;          // command byte waiting for its parameter (F3, ED, F0)
-  int nextDirectCharacter_ = -1;      // after direct setting 0x81: the next character expected
+  std::vector<std::uint8_t> frame_;  // bytes of the frame in progress, F1 first
+  int refused_ = -1;                 // the byte refused last, until a byte is accepted
+  int pendingParameter_ = 0;         // command byte waiting for its parameter (F3, ED, F0)
+  int nextDirectCharacter_ = -1;     // after direct setting 0x81: the next character expected
   std::string saveError_;
 };
 

@@ -1,9 +1,8 @@
 // The simulated keyboard's memory as a JSON state file.
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "device/sim_keyboard.h"
@@ -27,7 +26,9 @@ Memory NewKeyboardMemory() {
 
 namespace {
 
-bool IsByte(const json& v) { return v.is_number_integer() && v.get<long>() >= 0 && v.get<long>() <= 255; }
+bool IsByte(const json& v) {
+  return v.is_number_integer() && v.get<long>() >= 0 && v.get<long>() <= 255;
+}
 
 bool ParseDecimal(const std::string& s, int lo, int hi, int* out) {
   if (s.empty() || s.size() > 4) return false;
@@ -94,7 +95,8 @@ std::string FromJson(const json& j, Memory& m) {
     m.mousePort = j["mousePort"].get<bool>();
   }
   if (j.contains("resets")) {
-    if (!j["resets"].is_number_integer() || j["resets"].get<long>() < 0) return "\"resets\" is not a count";
+    if (!j["resets"].is_number_integer() || j["resets"].get<long>() < 0)
+      return "\"resets\" is not a count";
     m.resets = j["resets"].get<int>();
   }
   return "";
@@ -102,14 +104,22 @@ std::string FromJson(const json& j, Memory& m) {
 
 const char* SettingName(int id) {
   switch (id) {
-    case 0: return "setting 0 (manufacture)";
-    case 1: return "keyboard type";
-    case 2: return "key buzzer";
-    case 3: return "delay factor";
-    case 4: return "MSR adds SS/ES";
-    case 5: return "MSR adds CR";
-    case 7: return "scan-code enable";
-    default: return nullptr;
+    case 0:
+      return "setting 0 (manufacture)";
+    case 1:
+      return "keyboard type";
+    case 2:
+      return "key buzzer";
+    case 3:
+      return "delay factor";
+    case 4:
+      return "MSR adds SS/ES";
+    case 5:
+      return "MSR adds CR";
+    case 7:
+      return "scan-code enable";
+    default:
+      return nullptr;
   }
 }
 
@@ -120,12 +130,24 @@ std::string SettingValue(int id, int v) {
   if (id == 3) s += " (x 0.2 ms)";
   if (id == 1) {
     switch (v) {
-      case kTypeUs: s += " (U.S.)"; break;
-      case kTypeUk: s += " (England)"; break;
-      case kTypeIt: s += " (Italy)"; break;
-      case kTypeSp: s += " (Spanish)"; break;
-      case kTypeGr: s += " (German)"; break;
-      case kTypeFr: s += " (French)"; break;
+      case kTypeUs:
+        s += " (U.S.)";
+        break;
+      case kTypeUk:
+        s += " (England)";
+        break;
+      case kTypeIt:
+        s += " (Italy)";
+        break;
+      case kTypeSp:
+        s += " (Spanish)";
+        break;
+      case kTypeGr:
+        s += " (German)";
+        break;
+      case kTypeFr:
+        s += " (French)";
+        break;
     }
   }
   return s;
@@ -206,7 +228,8 @@ bool SaveMemory(const Memory& memory, const std::string& path, std::string* erro
   }
   if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) {
-    if (error) *error = "cannot write simulated keyboard state " + path + ": " + std::strerror(errno);
+    if (error)
+      *error = "cannot write simulated keyboard state " + path + ": " + std::strerror(errno);
     std::remove(tmp.c_str());
   }
   return ok;
@@ -247,8 +270,8 @@ std::string DescribeMemory(const Memory& m) {
     const int code = m.charTable[static_cast<std::size_t>(2 * c + 1)];
     if (attr == 0 && code == 0) continue;
     std::string name = c >= 0x21 && c < 0x7F ? std::string(1, static_cast<char>(c))
-                       : c == 0x20          ? "SP"
-                                            : Hex2(static_cast<unsigned>(c));
+                       : c == 0x20           ? "SP"
+                                             : Hex2(static_cast<unsigned>(c));
     char cell[32];
     std::snprintf(cell, sizeof cell, "  %3s: %X/%02X", name.c_str(), attr, code);
     out << cell;

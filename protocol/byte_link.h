@@ -11,10 +11,10 @@
 namespace tq780 {
 
 // Wait bounds, counted in status-port reads.
-inline constexpr long kReadyWait = 65536;        // before writing, and for a stale byte
-inline constexpr long kReplyWait = 6L * 65536;   // for the reply
-inline constexpr long kCommandWait = 65536;      // for the controller to take a command
-inline constexpr int kMaxResends = 6;            // a byte is tried at most seven times
+inline constexpr long kReadyWait = 65536;       // before writing, and for a stale byte
+inline constexpr long kReplyWait = 6L * 65536;  // for the reply
+inline constexpr long kCommandWait = 65536;     // for the controller to take a command
+inline constexpr int kMaxResends = 6;           // a byte is tried at most seven times
 inline constexpr int kPauseCounts = 1000;
 inline constexpr std::int16_t kAckValue = 0xFA;
 
@@ -39,10 +39,12 @@ class ByteLink {
   // The same retries; writes "OUT :" and the byte at row 24, column 50 before every attempt.
   void SendWithTrace(std::int16_t byte);
 
-  void WriteControllerCommand(std::uint8_t command) { tq780::WriteControllerCommand(port_, command); }
+  void WriteControllerCommand(std::uint8_t command) {
+    tq780::WriteControllerCommand(port_, command);
+  }
 
-  int linkFail = 0;          // 1 once a byte was never acknowledged; cleared by the screens
-  std::int16_t sendSlot = 0; // the byte in hand, read at every attempt
+  int linkFail = 0;           // 1 once a byte was never acknowledged; cleared by the screens
+  std::int16_t sendSlot = 0;  // the byte in hand, read at every attempt
   int retryCount = 0;
 
   ControllerPort& port() { return port_; }

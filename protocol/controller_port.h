@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tq780 {
 
@@ -26,6 +27,32 @@ class ControllerPort {
   // The short pause after each exchange, given in loop counts; its length in time is the
   // backend's (nothing on the simulated keyboard).
   virtual void Pause(int counts) { (void)counts; }
+
+  // A backend that must borrow the keyboard port from the system opens it for one transfer
+  // unit and gives it back afterwards. Open returns false (and sets `error`) when it cannot.
+  virtual bool Open(std::string* error) {
+    (void)error;
+    return true;
+  }
+  virtual void Close() {}
+};
+
+// Keeps the port open for one transfer unit (a setting, a download, a reset).
+class PortSession {
+ public:
+  explicit PortSession(ControllerPort& port) : port_(port), open_(port.Open(&error_)) {}
+  ~PortSession() {
+    if (open_) port_.Close();
+  }
+  PortSession(const PortSession&) = delete;
+  PortSession& operator=(const PortSession&) = delete;
+  bool ok() const { return open_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  ControllerPort& port_;
+  std::string error_;
+  bool open_;
 };
 
 }  // namespace tq780

@@ -34,7 +34,7 @@ Bytes MakeKeyCodePackets(int key, std::span<const std::int16_t> codes, int count
 
 Bytes MakeCharacterPairFrame(int character, int attribute, int code) {
   const int x = 2 * (character & 0x7F);
-  return {kFrameStart, Low(attribute), Low(x % 64),       Low(4 + x / 64),
+  return {kFrameStart, Low(attribute),    Low(x % 64),           Low(4 + x / 64),
           Low(code),   Low((x + 1) % 64), Low(4 + (x + 1) / 64), kFrameEnd};
 }
 

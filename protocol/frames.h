@@ -62,8 +62,8 @@ Bytes MakeChecksumCommandFrame(int b1, int b2, int b3);
 Bytes MakeTypematicCommand(int delay, int repeat);
 
 // Manufacture run packets.
-Bytes MakeDirectKeyPacket(int keyIndex, int positionCode);      // F1, index, 80, code, F4
-Bytes MakeDirectSettingPacket(int settingId, int value);        // F1, 80 + id, 80, value, F4
+Bytes MakeDirectKeyPacket(int keyIndex, int positionCode);  // F1, index, 80, code, F4
+Bytes MakeDirectSettingPacket(int settingId, int value);    // F1, 80 + id, 80, value, F4
 Bytes MakeDirectCharacterPacket(int character, int attribute, int code);  // F1, attr, c, code, F4
 
 }  // namespace tq780

@@ -60,7 +60,8 @@ TEST(Frames, MatchTheirByteSequences) {
 
 TEST(Frames, FullKeyEndRules) {
   std::vector<std::int16_t> codes(70);
-  for (int i = 0; i < 70; ++i) codes[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
+  for (int i = 0; i < 70; ++i)
+    codes[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i + 1);
 
   const Bytes console = MakeKeyCodePackets(2, codes, 64, EndRule::kConsole);
   ASSERT_EQ(console.size(), 64u * 5);

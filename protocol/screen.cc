@@ -99,8 +99,9 @@ std::string Screen::Text(int row, int col, int len) const {
 
 std::string FormatNumber(long value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%c%lu ", value < 0 ? '-' : ' ',
-                value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value));
+  std::snprintf(
+      buf, sizeof buf, "%c%lu ", value < 0 ? '-' : ' ',
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value));
   return buf;
 }
 

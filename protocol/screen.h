@@ -54,7 +54,7 @@ class Screen {
 
   // Reading the model.
   const Cell& At(int row, int col) const;
-  std::string Row(int row) const;                      // the 80 characters of a row
+  std::string Row(int row) const;                     // the 80 characters of a row
   std::string Text(int row, int col, int len) const;  // len characters from row, col
   int cursorRow() const { return row_; }
   int cursorCol() const { return col_; }

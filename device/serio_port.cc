@@ -1,0 +1,200 @@
+#include "device/serio_port.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "device/port_release.h"
+
+namespace tq780 {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Entries of `dir` whose names start with `prefix`.
+std::vector<std::string> Entries(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> out;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) out.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+  }
+  return out;
+}
+
+}  // namespace
+
+SerioPort::SerioPort(std::string name, SerioPaths paths)
+    : name_(std::move(name)), paths_(std::move(paths)) {}
+
+SerioPort::~SerioPort() { Close(); }
+
+std::string SerioPort::DriverControl() const {
+  return paths_.sysfs + "/bus/serio/devices/" + name_ + "/drvctl";
+}
+
+bool SerioPort::BindDriver(const std::string& driver, std::string* error) {
+  const std::string control = DriverControl();
+  const int fd = ::open(control.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::write(fd, driver.data(), driver.size()) != static_cast<ssize_t>(driver.size()))
+      err = errno;
+    ::close(fd);
+  }
+  if (err == 0) return true;
+  if (error) {
+    if (err == EACCES || err == EPERM) {
+      *error = "permission denied writing " + control +
+               ": borrowing the keyboard port needs root (see the README, real keyboards)";
+    } else if (err == EBUSY) {
+      *error = "port busy: " + name_ + " is held by another program (" + control + ")";
+    } else {
+      *error =
+          "cannot bind " + driver + " to " + name_ + " (" + control + "): " + std::strerror(err);
+    }
+  }
+  return false;
+}
+
+std::string SerioPort::FindNode() const {
+  const std::string misc = paths_.sysfs + "/bus/serio/devices/" + name_ + "/misc";
+  for (const std::string& e : Entries(misc, "serio_raw")) return paths_.dev + "/" + e;
+  const auto nodes = Entries(paths_.dev, "serio_raw");
+  if (nodes.size() == 1) return paths_.dev + "/" + nodes.front();
+  return "";
+}
+
+bool SerioPort::Open(std::string* error) {
+  if (fd_ >= 0) return true;
+  const std::string port = paths_.sysfs + "/bus/serio/devices/" + name_;
+  if (!Exists(port)) {
+    if (error)
+      *error = "no such port: " + port + " does not exist (the ports are listed in " +
+               paths_.sysfs + "/bus/serio/devices)";
+    return false;
+  }
+  if (!Exists(paths_.sysfs + "/bus/serio/drivers/serio_raw")) {
+    if (error) *error = "the serio_raw driver is not loaded: run 'modprobe serio_raw' as root";
+    return false;
+  }
+  if (!BindDriver("serio_raw", error)) return false;
+  RememberBorrowedPort(DriverControl(), "atkbd");
+
+  // udev creates the device node a moment after the driver is bound.
+  std::string node;
+  int err = ENOENT;
+  for (int i = 0; i < 100 && fd_ < 0; ++i) {
+    node = FindNode();
+    if (!node.empty()) {
+      fd_ = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      err = fd_ < 0 ? errno : 0;
+      if (fd_ < 0 && err != ENOENT) break;
+    }
+    if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (fd_ < 0) {
+    if (error) {
+      if (node.empty()) {
+        *error =
+            "serio_raw is bound to " + name_ + " but no " + paths_.dev + "/serio_rawN appeared";
+      } else if (err == EACCES || err == EPERM) {
+        *error =
+            "permission denied opening " + node + ": run as root (see the README, real keyboards)";
+      } else if (err == EBUSY) {
+        *error = "port busy: " + node + " is open in another program";
+      } else {
+        *error = "cannot open " + node + ": " + std::strerror(err);
+      }
+    }
+    BindDriver("atkbd", nullptr);
+    ForgetBorrowedPort();
+    return false;
+  }
+  input_.clear();
+  next_ = lastPoll_ = Clock::now();
+  return true;
+}
+
+void SerioPort::Close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  BindDriver("atkbd", nullptr);
+  ForgetBorrowedPort();
+}
+
+void SerioPort::Poll() {
+  if (fd_ < 0) return;
+  std::uint8_t buf[64];
+  for (;;) {
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    input_.insert(input_.end(), buf, buf + n);
+  }
+  // Bytes that arrive while nobody holds the port off would have gone to the system's
+  // keyboard handler: they are not a reply.
+  if (!held_) {
+    if (!input_.empty()) dataRegister_ = input_.back();
+    input_.clear();
+  }
+}
+
+void SerioPort::Pace() {
+  auto now = Clock::now();
+  while (now < next_) now = Clock::now();
+  // Behind time (a read of the device took long): catch up without waiting, but never bank
+  // more than a moment, so a wait never gets shorter than its count of reads.
+  next_ = std::max(next_, now - std::chrono::microseconds(20)) + kStatusReadCost;
+}
+
+std::uint8_t SerioPort::ReadStatus() {
+  Pace();
+  const auto now = Clock::now();
+  if (now - lastPoll_ >= std::chrono::microseconds(2)) {
+    lastPoll_ = now;
+    Poll();
+  }
+  return input_.empty() ? 0 : kStatusOutputFull;
+}
+
+void SerioPort::WriteData(std::uint8_t b) {
+  if (fd_ < 0) return;
+  for (int tries = 0; tries < 100; ++tries) {
+    if (::write(fd_, &b, 1) == 1) return;
+    if (errno != EAGAIN && errno != EINTR) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
+std::uint8_t SerioPort::ReadData() {
+  if (!input_.empty()) {
+    dataRegister_ = input_.front();
+    input_.pop_front();
+  }
+  return dataRegister_;
+}
+
+void SerioPort::ReleaseInterrupts() {
+  held_ = false;
+  Poll();
+}
+
+void SerioPort::Pause(int counts) {
+  // 1000 counts, the pause after each exchange, last about 0.1 ms.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(100) * counts);
+}
+
+}  // namespace tq780

@@ -1,0 +1,61 @@
+// The keyboard port of a Linux PC driven by the i8042 driver, borrowed through the raw serio
+// driver: opening binds serio_raw to the port and opens its /dev/serio_rawN, closing gives
+// the port back to the keyboard driver (atkbd), so the keyboard types again between
+// transfers. The kernel owns the controller itself, so controller commands do nothing here.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "protocol/controller_port.h"
+
+namespace tq780 {
+
+struct SerioPaths {
+  std::string sysfs = "/sys";  // TQ780_SYSFS
+  std::string dev = "/dev";    // TQ780_DEV
+};
+
+class SerioPort : public ControllerPort {
+ public:
+  // Each status read costs at least this long, so that the byte link's waits (counted in
+  // reads) last as long as on the hardware they were made for: 393,216 reads ~ 50 ms.
+  static constexpr std::chrono::nanoseconds kStatusReadCost{128};
+
+  SerioPort(std::string name, SerioPaths paths);
+  ~SerioPort() override;
+
+  bool Open(std::string* error) override;
+  void Close() override;
+  bool isOpen() const { return fd_ >= 0; }
+
+  std::uint8_t ReadStatus() override;
+  void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
+  void WriteData(std::uint8_t b) override;
+  std::uint8_t ReadData() override;
+  void HoldInterrupts() override { held_ = true; }
+  void ReleaseInterrupts() override;
+  void Pause(int counts) override;
+
+  const std::string& name() const { return name_; }
+
+ private:
+  void Poll();
+  void Pace();
+  std::string DriverControl() const;
+  bool BindDriver(const std::string& driver, std::string* error);
+  std::string FindNode() const;
+
+  std::string name_;
+  SerioPaths paths_;
+  int fd_ = -1;
+  bool held_ = false;
+  std::deque<std::uint8_t> input_;
+  std::uint8_t dataRegister_ = 0;
+  std::chrono::steady_clock::time_point next_{};
+  std::chrono::steady_clock::time_point lastPoll_{};
+};
+
+}  // namespace tq780
