@@ -3,7 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "console/names.h"
+
 namespace tq780::console {
+
+Console::Console(ControllerPort& port, KeyInput& input) : link(port, screen), keys(input) {
+  BuildNameTable(nameTable);
+}
 
 int KeySlot::strokeCount() const {
   // The count is kept as text (" 3"); an empty text counts 0.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/key_input.h"
+#include "console/keystroke_source.h"
 #include "protocol/byte_link.h"
 #include "protocol/screen.h"
 
@@ -42,20 +43,43 @@ struct Tables {
   std::array<std::int16_t, 21> modifier{};              // shift-status bit -> sequence row
 };
 
+// One row of the scan-code name table: the key's code text ("76  F0  76  ") and its name.
+struct NameRow {
+  std::string code;
+  std::string name;
+};
+using NameTable = std::array<NameRow, 90>;  // rows 1..89; row 0 is unused
+
+// A running display of the key capture: used width of the current line, the current line
+// (0 or 1) and the current screen row.
+struct RunningDisplay {
+  int width = 0;
+  int line = 0;
+  int row = 0;
+};
+
 struct Console {
-  Console(ControllerPort& port, KeyInput& input) : link(port, screen), keys(input) {}
+  // The scan-code name table is built here, so every lookup finds it.
+  Console(ControllerPort& port, KeyInput& input);
 
   Screen screen;
   ByteLink link;
   KeyInput& keys;
+  // Where key capture and the key press test read the keyboard; unset, they read the link's
+  // controller port without a shift-status word.
+  KeystrokeSource* keystrokes = nullptr;
   Tables tables;
   std::array<KeySlot, 129> keyMap;            // key number n uses slot n (1..84)
   std::array<std::int16_t, 301> charTable{};  // console copy of a keyboard type's table
   int keyboardType = 0;
+  bool layoutFormMissing = false;  // the last layout screen drawn found no usable form
   std::array<int, 128> positionCodes{};  // test screen and manufacture run
   std::array<int, 84> pressCounts{};
   int selected = 0;  // selected key as a position index 0..83
   int previous = 0;
+  NameTable nameTable;
+  RunningDisplay codeDisplay;  // rows 19 and 20
+  RunningDisplay nameDisplay;  // rows 22 and 23
 };
 
 }  // namespace tq780::console

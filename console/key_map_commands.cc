@@ -1,0 +1,113 @@
+#include "console/key_map_commands.h"
+
+#include "console/key_editor.h"
+#include "console/key_map_file.h"
+#include "console/key_slots.h"
+#include "console/layout_screen.h"
+#include "console/line_input.h"
+#include "console/names.h"
+
+namespace tq780::console {
+namespace {
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void Redraw(Console& c) {
+  if (DrawLayoutScreen(c)) ShowSelectedKey(c);
+}
+
+// A file that could not be used: the text stays until the operator has seen it, then the
+// editor comes back with the key map untouched.
+void ShowFileFailure(Console& c, const std::string& what, const std::string& name) {
+  Screen& s = c.screen;
+  s.Beep();
+  s.Normal();
+  s.Clear();
+  s.Locate(1, 1);
+  s.WriteLine(what + " " + name + " FILE FAILURE.");
+  s.WriteAt(25, 25, "<Press any key to continue>");
+  WaitForKey(c);
+  Redraw(c);
+}
+
+void SetSingleName(KeySlot& slot, const std::string& name) {
+  SetStrokeCount(slot, 1);
+  slot.names[1] = name;
+}
+
+}  // namespace
+
+std::string AskFileName(Console& c) {
+  c.screen.WriteAt(23, 1, "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : ");
+  std::string name = Trim(ReadLine(c));
+  if (name.empty()) {
+    name = kUserKeyMapFile;
+    c.screen.Locate(23, 40);
+    c.screen.WriteLine(name);
+  }
+  return name;
+}
+
+void LoadDefaultKeyMap(Console& c) {
+  KeyMapImage image;
+  if (ReadKeyMapFile(kDefaultKeyMapFile, &image) != KeyMapRead::kOk) {
+    ShowFileFailure(c, "LOAD", kDefaultKeyMapFile);
+    return;
+  }
+  ImageToKeyMap(image, c.keyMap);
+  for (int key = 1; key <= 84; ++key) {
+    KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+    SetSingleName(slot, LookupKeyName(c, Hex(static_cast<unsigned>(slot.codes[1]) & 0xFF)));
+  }
+  // Key 28 carries two strokes, and keys 71 and 78 always carry F11 and F12.
+  KeySlot& k28 = c.keyMap[28];
+  SetStrokeCount(k28, 2);
+  k28.names[2] = "0";
+  const std::pair<int, std::int16_t> fixed[] = {{71, 0x78}, {78, 0x07}};
+  for (const auto& [key, code] : fixed) {
+    KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+    slot.codes[0] = 3;
+    slot.codes[1] = code;
+    slot.codes[2] = 0xF0;
+    slot.codes[3] = code;
+    SetSingleName(slot, code == 0x78 ? "<F11>" : "<F12>");
+  }
+  Redraw(c);
+  ShowStatusMessage(c, "LOAD OK         ");
+}
+
+void LoadKeyMap(Console& c) {
+  const std::string name = AskFileName(c);
+  KeyMapImage image;
+  switch (ReadKeyMapFile(name, &image)) {
+    case KeyMapRead::kAbsent:
+      Redraw(c);
+      ShowStatusMessage(c, "FILE NOT FOUND");
+      return;
+    case KeyMapRead::kFailed:
+      ShowFileFailure(c, "LOAD", name);
+      return;
+    case KeyMapRead::kOk:
+      break;
+  }
+  ImageToKeyMap(image, c.keyMap);
+  Redraw(c);
+  BuildKeyNames(c);
+  ShowStatusMessage(c, "LOAD OK         ");
+}
+
+void SaveKeyMap(Console& c) {
+  const std::string name = AskFileName(c);
+  if (!WriteKeyMapFile(name, KeyMapToImage(c.keyMap))) {
+    ShowFileFailure(c, "SAVE", name);
+    return;
+  }
+  Redraw(c);
+  ShowStatusMessage(c, "SAVE OK       ");
+}
+
+}  // namespace tq780::console

@@ -1,0 +1,19 @@
+// The editor's key map file commands: F1 loads the default key map "TQ780.KEY", F2 loads a
+// named file, F3 saves under a name. A load replaces the key map only when the whole file
+// was read; a save that fails leaves the key map and any old file as they were.
+#pragma once
+
+#include <string>
+
+#include "console/console.h"
+
+namespace tq780::console {
+
+// Row 23: asks for a file name; an empty answer is "TQ780-U.KEY".
+std::string AskFileName(Console& c);
+
+void LoadDefaultKeyMap(Console& c);  // F1
+void LoadKeyMap(Console& c);         // F2
+void SaveKeyMap(Console& c);         // F3
+
+}  // namespace tq780::console

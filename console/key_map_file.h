@@ -1,0 +1,40 @@
+// The key map file: 84 records of 65 bytes, one per key number 1..84 in order, no header.
+// A record holds the code count and code entries 1..64 of its key; entries 65..70 and the
+// stroke names are not stored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+namespace tq780::console {
+
+inline constexpr int kKeyMapRecordSize = 65;
+inline constexpr int kKeyMapFileSize = 84 * kKeyMapRecordSize;  // 5460
+inline constexpr const char* kDefaultKeyMapFile = "TQ780.KEY";
+inline constexpr const char* kUserKeyMapFile = "TQ780-U.KEY";
+
+using KeyMapImage = std::array<std::uint8_t, kKeyMapFileSize>;
+using KeyMap = std::array<KeySlot, 129>;
+
+enum class KeyMapRead {
+  kOk,
+  kAbsent,  // no such file, or an empty one
+  kFailed,  // unreadable, or shorter than a whole key map
+};
+
+// Reads the first 5460 bytes of the file; bytes after them are ignored. `image` is only
+// written when the read succeeded.
+KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image);
+
+// Writes a new file beside `path` and renames it over, so a failed save never leaves a
+// half-written file under the name. Returns false (and leaves `path` as it was) on failure.
+bool WriteKeyMapFile(const std::string& path, const KeyMapImage& image);
+
+KeyMapImage KeyMapToImage(const KeyMap& keyMap);
+// Entries 0..64 of keys 1..84 from the image; everything else is left as it is.
+void ImageToKeyMap(const KeyMapImage& image, KeyMap& keyMap);
+
+}  // namespace tq780::console

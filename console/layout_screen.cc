@@ -1,0 +1,128 @@
+#include "console/layout_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "console/key_slots.h"
+#include "console/names.h"
+
+namespace tq780::console {
+
+std::string KeyLabel(int keyNumber) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%3d ", keyNumber);
+  return buf;
+}
+
+std::optional<std::vector<std::string>> ReadLayoutForm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string line;
+  while (static_cast<int>(lines.size()) < kLayoutFormLines && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > static_cast<std::size_t>(Screen::kCols)) line.resize(Screen::kCols);
+    lines.push_back(line);
+  }
+  if (static_cast<int>(lines.size()) < kLayoutFormLines) return std::nullopt;
+  return lines;
+}
+
+void ShowLayoutFormFailure(Console& c) {
+  Screen& s = c.screen;
+  s.Normal();
+  s.Clear();
+  s.Locate(1, 1);
+  s.WriteLine(std::string("LOAD ") + kLayoutFormFile + " FILE FAILURE.");
+}
+
+bool DrawLayoutScreen(Console& c) {
+  Screen& s = c.screen;
+  s.Normal();
+  s.Clear();
+  const auto form = ReadLayoutForm(kLayoutFormFile);
+  c.layoutFormMissing = !form;
+  if (!form) {
+    s.Beep();
+    ShowLayoutFormFailure(c);
+    return false;
+  }
+  for (int i = 1; i <= kLayoutFormLines; ++i) {
+    s.WriteAt(i, 1, (*form)[static_cast<std::size_t>(i - 1)]);
+  }
+  s.WriteAt(24, 1, kPromptLine);
+  return true;
+}
+
+void ShowSelectedKey(Console& c) {
+  Screen& s = c.screen;
+  const KeySlot& slot = c.keyMap[static_cast<std::size_t>(c.selected + 1)];
+  s.ShowCursor(false);
+  s.Locate(LabelRow(c.previous), LabelCol(c.previous));
+  s.Normal();
+  s.Write(KeyLabel(c.previous + 1));
+  s.Locate(LabelRow(c.selected), LabelCol(c.selected));
+  s.Reverse();
+  s.Write(KeyLabel(c.selected + 1));
+  s.Normal();
+
+  const auto codes = ShownCodes(slot);
+  s.WriteAt(17, 1, std::string(18, ' '));
+  s.Locate(17, 1);
+  s.WriteLine("KEY POSITION : " + FormatNumber(c.selected + 1));
+  s.WriteAt(18, 1, std::string(25, ' '));
+  s.WriteAt(18, 1, "SCAN CODE LENGTH [MAX.64]:" + FormatNumber(codes[0]));
+  s.ClearRows(19, 23);
+  s.Locate(19, 1);
+  ShowCodeList(s, codes);
+  ShowNameList(s, ShownNames(slot));
+  s.Locate(21, 1);
+  s.WriteLine("KEY STROKE LENGTH [MAX.21]:" + FormatNumber(slot.strokeCount()));
+  s.ResetWindow();
+}
+
+void MoveSelection(Console& c, Direction direction) {
+  const int s = c.selected + 1;
+  c.previous = c.selected;
+  int next = s;
+  switch (direction) {
+    case Direction::kUp: next = s - 1; break;
+    case Direction::kDown: next = s + 1; break;
+    case Direction::kLeft: next = s - 7; break;
+    case Direction::kRight: next = s + 7; break;
+  }
+  if (next < 1 || next > 84) {
+    c.screen.Beep();
+    ShowStatusMessage(c, "OUT OF RANGE   ");
+  } else {
+    c.selected = next - 1;
+    ShowStatusMessage(c, "SELECT KEY     ");
+  }
+  ShowSelectedKey(c);
+}
+
+void ShowStatusMessage(Console& c, std::string_view text) { c.screen.WriteAt(24, 65, text); }
+
+void DrawPositionCodeGrid(Console& c, std::span<const int> positionCodes,
+                          std::span<const int> pressCounts) {
+  Screen& s = c.screen;
+  for (int col = 0; col < 12; ++col) {
+    for (int row = 0; row < 7; ++row) {
+      const auto p = static_cast<std::size_t>(7 * col + row);
+      if (p >= positionCodes.size()) continue;
+      const unsigned code = static_cast<unsigned>(positionCodes[p]) & 0xFF;
+      if (code == 0x60) continue;
+      s.Locate(2 * row + 6, 3 * col + 43);
+      const int presses = p < pressCounts.size() ? pressCounts[p] : 0;
+      if (presses != 0) {
+        const int bg = ((presses % 8) + 8) % 8;
+        s.SetColor(0, bg == 0 ? 1 : bg);
+      }
+      s.WriteLine(Hex2(code));
+      s.Normal();
+    }
+  }
+}
+
+}  // namespace tq780::console

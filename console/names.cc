@@ -1,0 +1,210 @@
+#include "console/names.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace tq780::console {
+namespace {
+
+struct NameEntry {
+  std::uint8_t make;
+  bool extended;  // E0 before the make and the break
+  const char* name;
+};
+
+// Rows 1..89 in order. Make code 71 appears twice (Delete and keypad "."); the lookup finds
+// the first.
+constexpr NameEntry kNames[kNameRowCount] = {
+    {0x76, false, "<ESC>"},      {0x05, false, "<F1>"},        {0x06, false, "<F2>"},
+    {0x04, false, "<F3>"},       {0x0C, false, "<F4>"},        {0x03, false, "<F5>"},
+    {0x0B, false, "<F6>"},       {0x83, false, "<F7>"},        {0x0A, false, "<F8>"},
+    {0x01, false, "<F9>"},       {0x09, false, "<F10>"},       {0x7E, false, "<Scroll Lock>"},
+    {0x0E, false, "`"},          {0x16, false, "1"},           {0x1E, false, "2"},
+    {0x26, false, "3"},          {0x25, false, "4"},           {0x2E, false, "5"},
+    {0x36, false, "6"},          {0x3D, false, "7"},           {0x3E, false, "8"},
+    {0x46, false, "9"},          {0x45, false, "0"},           {0x4E, false, "-"},
+    {0x55, false, "="},          {0x66, false, "<Backspace>"}, {0x0D, false, "<Tab>"},
+    {0x15, false, "Q"},          {0x1D, false, "W"},           {0x24, false, "E"},
+    {0x2D, false, "R"},          {0x2C, false, "T"},           {0x35, false, "Y"},
+    {0x3C, false, "U"},          {0x43, false, "I"},           {0x44, false, "O"},
+    {0x4D, false, "P"},          {0x54, false, "["},           {0x5B, false, "]"},
+    {0x5A, false, "<Enter>"},    {0x58, false, "<Caps Lock>"}, {0x1C, false, "A"},
+    {0x1B, false, "S"},          {0x23, false, "D"},           {0x2B, false, "F"},
+    {0x34, false, "G"},          {0x33, false, "H"},           {0x3B, false, "J"},
+    {0x42, false, "K"},          {0x4B, false, "L"},           {0x4C, false, ";"},
+    {0x52, false, "'"},          {0x12, false, "<Shift>"},     {0x1A, false, "Z"},
+    {0x22, false, "X"},          {0x21, false, "C"},           {0x2A, false, "V"},
+    {0x32, false, "B"},          {0x31, false, "N"},           {0x3A, false, "M"},
+    {0x41, false, ","},          {0x49, false, "."},           {0x4A, false, "/"},
+    {0x59, false, "<Shift>"},    {0x5D, false, "\\"},          {0x14, false, "<Ctrl>"},
+    {0x11, false, "<Alt>"},      {0x29, false, "<Space>"},     {0x11, true, "<Alt>"},
+    {0x14, true, "<Ctrl>"},      {0x70, false, "<Insert>"},    {0x6C, false, "<Home>"},
+    {0x7D, false, "<PageUp>"},   {0x71, false, "<Delete>"},    {0x69, false, "<End>"},
+    {0x7A, false, "<PageDown>"}, {0x75, false, "<Up>"},        {0x6B, false, "<Left>"},
+    {0x72, false, "<Down>"},     {0x74, false, "<Right>"},     {0x77, false, "<NumLock>"},
+    {0x4A, false, "/"},          {0x7C, false, "*"},           {0x7B, false, "-"},
+    {0x79, false, "+"},          {0x71, false, "."},           {0x78, false, "<F11>"},
+    {0x07, false, "<F12>"},      {0x73, false, "5"},
+};
+
+// Each byte as two hex digits and two blanks.
+std::string CodeText(const NameEntry& e) {
+  const std::string m = Hex2(e.make) + "  ";
+  if (e.extended) return "E0  " + m + "E0  F0  " + m;
+  return m + "F0  " + m;
+}
+
+// A byte held in a 16-bit entry, written as the console writes it ("1C", "5").
+std::string ByteText(std::int16_t v) { return Hex(static_cast<std::uint16_t>(v)); }
+
+// Shared by both running displays: `lineEnd` writes a line end after the text in place of
+// the blank that separates names.
+void Append(Screen& screen, RunningDisplay& d, int baseRow, std::string_view s, bool lineEnd) {
+  if (s == "RESET") {
+    d = RunningDisplay{};
+    return;
+  }
+  const int k = static_cast<int>(s.size());
+  d.width += k;
+  if (d.width >= 80) {
+    d.line = d.line + 1 == 2 ? 0 : d.line + 1;
+    screen.Locate(baseRow + d.line, 1);
+    screen.WriteLine(std::string(80, ' '));
+  }
+  d.row = baseRow + d.line;
+  int col;
+  if (d.width >= 80) {
+    d.width = k;
+    col = 1;
+  } else {
+    col = d.width - k + 1;
+  }
+  screen.Locate(d.row, col);
+  if (lineEnd) {
+    screen.WriteLine(s);
+  } else {
+    screen.Write(s);
+    screen.Write(" ");
+    d.width += 1;
+  }
+}
+
+// The first name to write so that the names end in the two-line field of rows 22 and 23,
+// where a name that would cross column 80 starts the second line.
+int FirstNameToShow(const std::array<std::string, 31>& names, int n) {
+  auto len = [&](int i) { return static_cast<int>(names[static_cast<std::size_t>(i)].size()); };
+  int f = 1, w = 0;
+  bool second = false;
+  for (int i = 1; i <= n; ++i) {
+    w += len(i) + 1;
+    if (w >= 80 && w < 160 && !second) {
+      second = true;
+      w = len(i) + 81;
+    } else if (w >= 160) {
+      second = false;
+      w = 0;
+      for (int j = n; j >= 1; --j) {
+        w += len(j) + 1;
+        if (w >= 80 && w < 160 && !second) {
+          second = true;
+          w = len(j) + 81;
+        } else if (w >= 160) {
+          f = j + 1;
+          break;
+        }
+      }
+      if (f != 1) break;
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+void BuildNameTable(NameTable& table) {
+  table[0] = NameRow{};
+  for (int r = 1; r <= kNameRowCount; ++r) {
+    const NameEntry& e = kNames[r - 1];
+    table[static_cast<std::size_t>(r)] = NameRow{CodeText(e), e.name};
+  }
+}
+
+std::string LookupKeyName(const NameTable& table, std::string_view s) {
+  std::string_view t = s.substr(0, 2);
+  if (t == "E0") t = s.size() > 4 ? s.substr(4, 2) : std::string_view{};
+  std::string key(t);
+  if (key.size() == 1) key.insert(key.begin(), '0');
+  if (key.size() != 2) return kUnknownName;
+  for (int r = 1; r <= kNameRowCount; ++r) {
+    const NameRow& row = table[static_cast<std::size_t>(r)];
+    if (row.code.compare(0, 2, key) == 0) return row.name;
+  }
+  return kUnknownName;
+}
+
+void BuildKeyNames(Console& c) {
+  for (int k = 1; k <= 84; ++k) {
+    KeySlot& slot = c.keyMap[static_cast<std::size_t>(k)];
+    // A count read from a file may be anything; only the code entries that exist count.
+    const int n = std::clamp<int>(slot.codes[0], 0, static_cast<int>(slot.codes.size()) - 1);
+    std::vector<std::int16_t> list(slot.codes.begin() + 1, slot.codes.begin() + 1 + n);
+    for (bool found = true; found;) {
+      found = false;
+      std::vector<std::int16_t> kept;
+      for (std::size_t j = 0; j < list.size();) {
+        kept.push_back(list[j]);
+        if (j + 1 < list.size() && list[j + 1] == 0xF0) {
+          found = true;
+          j += 3;
+        } else {
+          j += 1;
+        }
+      }
+      if (found) list = std::move(kept);
+    }
+    const int strokes = std::min<int>(static_cast<int>(list.size()), kMaxStrokeNames);
+    slot.names[0] = " " + std::to_string(strokes);
+    for (int i = 1; i <= strokes; ++i) {
+      slot.names[static_cast<std::size_t>(i)] =
+          LookupKeyName(c.nameTable, ByteText(list[static_cast<std::size_t>(i - 1)]));
+    }
+  }
+}
+
+void ShowCodeList(Screen& screen, const std::array<std::int16_t, 71>& codes) {
+  const int n = std::clamp<int>(codes[0], 0, static_cast<int>(codes.size()) - 1);
+  screen.SetWindow(19, 20);
+  for (int i = std::max(1, n - 39); i <= n; ++i) {
+    screen.Write(ByteText(codes[static_cast<std::size_t>(i)]) + "  ");
+  }
+  screen.ResetWindow();
+}
+
+void ShowNameList(Screen& screen, const std::array<std::string, 31>& names) {
+  // A count beyond the list's 30 names shows what the list holds.
+  const double v = std::strtod(names[0].c_str(), nullptr);
+  const int n = std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, 0.0, 30.0))) : 0;
+  screen.SetWindow(22, 23);
+  for (int i = FirstNameToShow(names, n); i <= n; ++i) {
+    screen.Write(names[static_cast<std::size_t>(i)]);
+    screen.Write(" ");
+  }
+  screen.ResetWindow();
+}
+
+void AppendCodeText(Console& c, std::string_view text) {
+  Append(c.screen, c.codeDisplay, 19, text, true);
+}
+
+void AppendNameText(Console& c, std::string_view text) {
+  Append(c.screen, c.nameDisplay, 22, text, false);
+}
+
+void FlushKeyboard(KeyInput& keys) {
+  while (!keys.ReadKey(false).empty()) {
+  }
+}
+
+}  // namespace tq780::console

@@ -1,0 +1,240 @@
+#include "console/names.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "console/test_console.h"
+
+namespace tq780::console {
+namespace {
+
+std::string Rows(const Screen& s, int from, int to) {
+  std::string out;
+  for (int r = from; r <= to; ++r) out += s.Row(r);
+  return out;
+}
+
+std::string Padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+TEST(NameTable, RowsHoldCodeTextsAndNames) {
+  NameTable t;
+  BuildNameTable(t);
+  EXPECT_EQ(t[1].code, "76  F0  76  ");
+  EXPECT_EQ(t[1].name, "<ESC>");
+  EXPECT_EQ(t[8].code, "83  F0  83  ");
+  EXPECT_EQ(t[13].name, "`");
+  EXPECT_EQ(t[65].name, "\\");
+  EXPECT_EQ(t[69].code, "E0  11  E0  F0  11  ");
+  EXPECT_EQ(t[70].code, "E0  14  E0  F0  14  ");
+  EXPECT_EQ(t[89].code, "73  F0  73  ");
+  EXPECT_EQ(t[89].name, "5");
+  for (int r = 1; r <= kNameRowCount; ++r) EXPECT_FALSE(t[r].name.empty()) << "row " << r;
+}
+
+TEST(NameTable, LookupTakesTheFirstMatchingRow) {
+  TestConsole t;
+  const struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"76  F0  76  ", "<ESC>"},
+      {"76", "<ESC>"},
+      {"5", "<F1>"},
+      {"7", "<F12>"},
+      {"83", "<F7>"},
+      {"E0  14  E0  F0  14  ", "<Ctrl>"},  // row 66, never row 70
+      {"E0  11", "<Alt>"},
+      {"E0  1", "<F9>"},  // one digit after E0 is padded too
+      {"73", "5"},
+      {"71", "<Delete>"},  // row 74, not the keypad "." of row 86
+      {"4A", "/"},
+      {"59", "<Shift>"},
+      {"E0", "<UNKNOW>"},
+      {"E0  ", "<UNKNOW>"},
+      {"", "<UNKNOW>"},
+      {"FF", "<UNKNOW>"},
+      {"1c", "<UNKNOW>"},  // the table's digits are capitals
+      {"F0", "<UNKNOW>"},
+  };
+  for (const auto& k : cases) EXPECT_EQ(LookupKeyName(t.c, k.text), k.name) << '"' << k.text << '"';
+}
+
+TEST(NameTable, BuildKeyNamesKeepsOneEntryPerKeystroke) {
+  const struct {
+    std::vector<std::int16_t> codes;
+    const char* countText;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{}, " 0", {}},
+      {{0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12}, " 2", {"<Shift>", "A"}},
+      {{0xE0, 0x14, 0xE0, 0xF0, 0x14}, " 3", {"<UNKNOW>", "<Ctrl>", "<UNKNOW>"}},
+      {{0x1C, 0xF0, 0x1C, 0x12}, " 2", {"A", "<Shift>"}},
+      {{0x05, 0xF0, 0x05}, " 1", {"<F1>"}},
+      {{0x1C, 0xF0}, " 1", {"A"}},  // an unfinished break goes with its key
+  };
+  for (const auto& k : cases) {
+    TestConsole t;
+    KeySlot& slot = t.c.keyMap[5];
+    slot.codes[0] = static_cast<std::int16_t>(k.codes.size());
+    for (std::size_t i = 0; i < k.codes.size(); ++i) slot.codes[i + 1] = k.codes[i];
+    BuildKeyNames(t.c);
+    EXPECT_EQ(slot.names[0], k.countText);
+    for (std::size_t i = 0; i < k.names.size(); ++i) EXPECT_EQ(slot.names[i + 1], k.names[i]);
+    EXPECT_EQ(t.c.keyMap[1].names[0], " 0");  // every key is rebuilt
+    EXPECT_EQ(t.c.keyMap[85].names[0], "");   // slots past 84 are not
+  }
+}
+
+TEST(NameTable, BuildKeyNamesStaysInsideTheLists) {
+  TestConsole t;
+  KeySlot& many = t.c.keyMap[1];  // 40 makes without breaks: more names than the list holds
+  many.codes[0] = 40;
+  for (int i = 1; i <= 40; ++i) many.codes[i] = 0x1C;
+  KeySlot& wild = t.c.keyMap[2];  // counts a damaged key map file could give
+  wild.codes[0] = 255;
+  KeySlot& negative = t.c.keyMap[3];
+  negative.codes[0] = -4;
+  BuildKeyNames(t.c);
+  EXPECT_EQ(many.names[0], " 30");
+  EXPECT_EQ(many.names[30], "A");
+  EXPECT_EQ(wild.names[0], " 30");
+  EXPECT_EQ(negative.names[0], " 0");
+}
+
+TEST(NameDisplay, ShowCodeListWritesTheLastFortyCodes) {
+  const struct {
+    int count;
+    int first;  // first code written
+  } cases[] = {{0, 1}, {3, 1}, {40, 1}, {41, 2}, {70, 31}, {255, 31}};
+  for (const auto& k : cases) {
+    Screen s;
+    std::array<std::int16_t, 71> codes{};
+    codes[0] = static_cast<std::int16_t>(k.count);
+    for (int i = 1; i <= 70; ++i) codes[i] = static_cast<std::int16_t>(i);
+    s.WriteAt(18, 1, "above");
+    ShowCodeList(s, codes);
+    std::string want;
+    for (int i = k.first; i <= std::min(k.count, 70); ++i) want += Hex(i) + "  ";
+    EXPECT_EQ(Rows(s, 19, 20), Padded(want, 160)) << "count " << k.count;
+    EXPECT_EQ(s.Text(18, 1, 5), "above");
+    EXPECT_EQ(s.windowTop(), 1);
+    EXPECT_EQ(s.windowBottom(), 25);
+  }
+}
+
+TEST(NameDisplay, ShowCodeListFillsBothRowsWithoutScrolling) {
+  Screen s;
+  std::array<std::int16_t, 71> codes{};
+  codes[0] = 41;
+  for (int i = 1; i <= 41; ++i) codes[i] = static_cast<std::int16_t>(0xE0 + (i % 2));
+  ShowCodeList(s, codes);
+  EXPECT_EQ(s.Text(19, 1, 4), "E0  ");  // code 2 (E0) first, code 41 (E1) last
+  EXPECT_EQ(s.Text(20, 77, 4), "E1  ");
+}
+
+// Names of ten characters, told apart by their number: "name07....".
+std::array<std::string, 31> TenCharNames(int n) {
+  std::array<std::string, 31> names;
+  names[0] = " " + std::to_string(n);
+  for (int i = 1; i <= n; ++i)
+    names[i] = Padded("name" + std::string(i < 10 ? "0" : "") + std::to_string(i), 10);
+  return names;
+}
+
+TEST(NameDisplay, ShowNameListWritesTheNamesThatEndTheField) {
+  const struct {
+    int count;
+    int first;  // first name written
+  } cases[] = {{0, 1}, {2, 1}, {14, 1}, {15, 2}, {30, 17}};
+  for (const auto& k : cases) {
+    Screen s;
+    ShowNameList(s, TenCharNames(k.count));
+    std::string want;
+    for (int i = k.first; i <= k.count; ++i) want += TenCharNames(k.count)[i] + " ";
+    EXPECT_EQ(Rows(s, 22, 23), Padded(want, 160)) << "count " << k.count;
+    EXPECT_EQ(s.windowTop(), 1);
+    EXPECT_EQ(s.windowBottom(), 25);
+  }
+}
+
+TEST(NameDisplay, ShowNameListReadsTheCountText) {
+  const struct {
+    const char* countText;
+    const char* row22;
+  } cases[] = {
+      {" 2", "<Shift> A "},
+      {"", ""},
+      {" 1.6", "<Shift> A "},  // rounded to the nearest whole number
+      {" 99", "<Shift> A "},   // no more than the list's 30 names; the empty ones add blanks
+      {"-3", ""},
+  };
+  for (const auto& k : cases) {
+    Screen s;
+    std::array<std::string, 31> names;
+    names[0] = k.countText;
+    names[1] = "<Shift>";
+    names[2] = "A";
+    ShowNameList(s, names);
+    EXPECT_EQ(s.Text(22, 1, 10), Padded(k.row22, 10)) << '"' << k.countText << '"';
+  }
+}
+
+TEST(NameDisplay, AppendNameTextWrapsOverRows22And23) {
+  TestConsole t;
+  Screen& s = t.c.screen;
+  s.WriteAt(23, 1, std::string(80, 'x'));
+  AppendNameText(t.c, "<Shift>");
+  AppendNameText(t.c, "RESET");
+  const std::string before = Rows(s, 1, 25);
+  AppendNameText(t.c, "RESET");
+  EXPECT_EQ(Rows(s, 1, 25), before);  // RESET writes nothing
+  const std::string ten = "<PageDown>";
+  for (int i = 1; i <= 7; ++i) {
+    AppendNameText(t.c, ten);
+    EXPECT_EQ(s.Text(22, 11 * (i - 1) + 1, 11), ten + " ") << "name " << i;
+  }
+  AppendNameText(t.c, "<Up>");  // used width 77 + 4: the second line, cleared first
+  EXPECT_EQ(s.Row(23), Padded("<Up> ", 80));
+  EXPECT_EQ(t.c.nameDisplay.row, 23);
+  for (int i = 2; i <= 7; ++i) AppendNameText(t.c, ten);  // width 5 + 66 = 71
+  AppendNameText(t.c, ten);                               // 81: back to row 22, cleared
+  EXPECT_EQ(s.Row(22), Padded(ten + " ", 80));
+  EXPECT_EQ(s.Text(23, 1, 5), "<Up> ");
+}
+
+TEST(NameDisplay, AppendCodeTextHasItsOwnDisplayOnRows19And20) {
+  TestConsole t;
+  Screen& s = t.c.screen;
+  AppendCodeText(t.c, "RESET");
+  AppendNameText(t.c, "RESET");
+  const std::string stroke = "1C  F0  1C  ";  // 12 characters, no blank added
+  for (int i = 1; i <= 6; ++i) {
+    AppendCodeText(t.c, stroke);
+    AppendNameText(t.c, "A");
+    EXPECT_EQ(s.Text(19, 12 * (i - 1) + 1, 12), stroke);
+    EXPECT_EQ(s.Text(22, 2 * (i - 1) + 1, 2), "A ");
+  }
+  AppendCodeText(t.c, stroke);  // used width 84: row 20, column 1
+  EXPECT_EQ(s.Row(20), Padded(stroke, 80));
+  EXPECT_EQ(t.c.codeDisplay.row, 20);
+  EXPECT_EQ(t.c.nameDisplay.row, 22);
+  AppendCodeText(t.c, "RESET");
+  AppendCodeText(t.c, "12  ");
+  EXPECT_EQ(s.Text(19, 1, 8), "12  F0  ");  // over the old first stroke
+}
+
+TEST(NameDisplay, FlushKeyboardDropsEveryWaitingKey) {
+  TestConsole t;
+  t.keys.Add("a");
+  t.keys.Add(Ext(kExtUp));
+  t.keys.Add(Char(kKeyF1));
+  FlushKeyboard(t.keys);  // would throw if it waited for a key
+  EXPECT_EQ(t.keys.left(), 0u);
+}
+
+}  // namespace
+}  // namespace tq780::console
