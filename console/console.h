@@ -68,6 +68,7 @@ struct Console {
   // Where key capture and the key press test read the keyboard; unset, they read the link's
   // controller port without a shift-status word.
   KeystrokeSource* keystrokes = nullptr;
+  std::string typeAhead;  // rest of a two-character key taken one character at a time
   Tables tables;
   std::array<KeySlot, 129> keyMap;            // key number n uses slot n (1..84)
   std::array<std::int16_t, 301> charTable{};  // console copy of a keyboard type's table

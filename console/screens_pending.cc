@@ -5,10 +5,6 @@ namespace tq780::console {
 
 void RunKeyCodeEditor(Console& c) { c.screen.Beep(); }
 
-void RunKeyConfiguration(Console& c) { c.screen.Beep(); }
-
-void RunMsrConfiguration(Console& c) { c.screen.Beep(); }
-
 void RunTestScreen(Console& c) { c.screen.Beep(); }
 
 }  // namespace tq780::console

@@ -1,0 +1,119 @@
+#include "console/cod_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tq780::console {
+namespace {
+
+constexpr std::size_t kStatusWidth = 21;  // row 25 from column 60 to the last column
+constexpr std::size_t kLongestItem = 32;  // no number is longer; guards against junk
+
+bool IsSeparator(int ch) {
+  return ch == ',' || ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+bool ParseItem(const std::string& item, std::int16_t* out) {
+  std::size_t i = 0;
+  long v = 0;
+  if (item.size() > 2 && item[0] == '&' && (item[1] == 'H' || item[1] == 'h')) {
+    for (i = 2; i < item.size(); ++i) {
+      const char ch = item[i];
+      int digit;
+      if (ch >= '0' && ch <= '9') {
+        digit = ch - '0';
+      } else if (ch >= 'A' && ch <= 'F') {
+        digit = ch - 'A' + 10;
+      } else if (ch >= 'a' && ch <= 'f') {
+        digit = ch - 'a' + 10;
+      } else {
+        return false;
+      }
+      v = v * 16 + digit;
+      if (v > 0xFFFF) return false;
+    }
+    *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    return true;
+  }
+  bool negative = false;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+  if (i == item.size()) return false;
+  for (; i < item.size(); ++i) {
+    if (item[i] < '0' || item[i] > '9') return false;
+    v = v * 10 + (item[i] - '0');
+    if (v > 32768) return false;
+  }
+  if (negative) v = -v;
+  if (v > 32767) return false;
+  *out = static_cast<std::int16_t>(v);
+  return true;
+}
+
+std::string StatusText(std::string_view word, const std::string& path) {
+  std::string text = std::string(word) + " " + std::filesystem::path(path).filename().string();
+  text.resize(kStatusWidth, ' ');
+  return text;
+}
+
+}  // namespace
+
+CodError ParseCod(std::istream& in, CodTable* table, std::string* problem) {
+  CodTable read{};
+  int count = 0;
+  std::string item;
+  while (count < kCodNumbers) {
+    const int ch = in.get();
+    if (ch != std::char_traits<char>::eof() && !IsSeparator(ch)) {
+      if (item.size() >= kLongestItem) {
+        *problem = "item " + std::to_string(count + 1) + " is not a number";
+        return CodError::kNotANumber;
+      }
+      item.push_back(static_cast<char>(ch));
+      continue;
+    }
+    if (!item.empty()) {
+      if (!ParseItem(item, &read[count])) {
+        *problem = "item " + std::to_string(count + 1) + " is not a number: " + item;
+        return CodError::kNotANumber;
+      }
+      ++count;
+      item.clear();
+    }
+    if (ch == std::char_traits<char>::eof()) break;
+  }
+  if (count < kCodNumbers) {
+    *problem = "holds " + std::to_string(count) + " numbers, not 256";
+    return CodError::kShort;
+  }
+  *table = read;
+  return CodError::kNone;
+}
+
+CodError ParseCod(std::string_view text, CodTable* table, std::string* problem) {
+  std::istringstream in{std::string(text)};
+  return ParseCod(in, table, problem);
+}
+
+bool ReadCodFile(const std::string& path, CodTable* table, std::string* status) {
+  std::error_code ec;
+  const auto kind = std::filesystem::status(path, ec).type();
+  if (kind == std::filesystem::file_type::not_found) {
+    *status = StatusText("MISSING", path);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (kind != std::filesystem::file_type::regular || !in) {
+    *status = StatusText("BAD FILE", path);
+    return false;
+  }
+  std::string problem;
+  const CodError error = ParseCod(in, table, &problem);
+  if (error == CodError::kNone) return true;
+  // A read error, or an item that is no number, is a bad file; too few numbers is short.
+  const bool shortFile = error == CodError::kShort && !in.bad();
+  *status = StatusText(shortFile ? "SHORT" : "BAD FILE", path);
+  return false;
+}
+
+}  // namespace tq780::console

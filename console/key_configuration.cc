@@ -1,0 +1,54 @@
+// Main menu "2": key buzzer and delay factor, each sent at once as one setting packet.
+#include <string>
+
+#include "console/line_input.h"
+#include "console/read_char.h"
+#include "console/screens.h"
+#include "console/setting_step.h"
+
+namespace tq780::console {
+namespace {
+
+void DelayStep(Console& c) {
+  c.link.linkFail = 0;
+  int answer;
+  do {
+    // The blanks clear an old answer that was out of range.
+    c.screen.WriteAt(18, 40, std::string(32, ' '));
+    c.screen.Locate(18, 40);
+    answer = InputNumber(c, "DELAY FACTOR 0-63 (*0.2ms) :");
+  } while (answer < 0 || answer > 63);
+  SendBytes(c, MakeSettingPacket(kSettingDelay, answer));
+  ShowSettingVerdict(c);
+}
+
+}  // namespace
+
+void RunKeyConfiguration(Console& c) {
+  for (;;) {
+    c.screen.Clear();
+    c.screen.Locate(7, 20);
+    c.screen.WriteLine("***** KEY CONFIGURATION *****");
+    c.screen.Locate(10, 25);
+    c.screen.WriteLine("[1]  KEY BUZZER SWITCH");
+    c.screen.Locate(12, 25);
+    c.screen.WriteLine("[2]  SET DELAY TIME");
+    c.screen.Locate(14, 25);
+    c.screen.WriteLine("[3]  BACK TO MAIN MENU");
+    switch (ReadChar(c)) {
+      case '1':
+        RunOnOffStep(c, 18, 35, "KEY BUZZER (1)ON or (2)OFF :", kSettingBuzzer);
+        break;
+      case '2':
+        DelayStep(c);
+        break;
+      case '3':
+        return;
+      default:
+        c.screen.Beep();
+        return;
+    }
+  }
+}
+
+}  // namespace tq780::console

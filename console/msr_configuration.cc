@@ -1,0 +1,130 @@
+#include "console/msr_configuration.h"
+
+#include <algorithm>
+
+#include "console/cod_file.h"
+#include "console/line_input.h"
+#include "console/read_char.h"
+#include "console/screens.h"
+#include "console/setting_step.h"
+#include "protocol/frames.h"
+
+namespace tq780::console {
+namespace {
+
+struct KeyboardTypeChoice {
+  int number;
+  const char* file;
+};
+
+// Menu answers 1..4.
+constexpr KeyboardTypeChoice kChoices[] = {
+    {kTypeUs, kUsCodFile},
+    {kTypeGr, "TQ780-GR.COD"},
+    {kTypeFr, "TQ780-FR.COD"},
+    {kTypeSp, "TQ780-SP.COD"},
+};
+
+// Reads the whole file before taking any of it, so a bad file leaves the table as it was
+// and the keyboard untouched.
+bool LoadTable(Console& c, const KeyboardTypeChoice& choice, std::string* status) {
+  CodTable table;
+  if (!ReadCodFile(choice.file, &table, status)) return false;
+  c.keyboardType = choice.number;
+  std::copy(table.begin(), table.end(), c.charTable.begin());
+  return true;
+}
+
+void ShowCharacter(Console& c, int character) {
+  const int x = 2 * character;
+  auto hex = [](std::int16_t v) { return Hex(static_cast<std::uint16_t>(v)); };
+  c.screen.WriteAt(23, 10, "LOCATE CODE : " + Hex(static_cast<unsigned>(character)));
+  c.screen.WriteAt(23, 29, "ATTR : " + hex(c.charTable[x]));
+  c.screen.Locate(23, 43);
+  c.screen.WriteLine("CODE : " + hex(c.charTable[x + 1]));
+}
+
+void KeyboardTypeStep(Console& c) {
+  std::string status;
+  if (!SelectKeyboardType(c, &status)) {
+    c.screen.WriteAt(25, 60, status);
+    PressAnyKey(c);
+    return;
+  }
+  c.link.linkFail = 0;
+  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
+  bool failed = false;
+  for (int character = 0; character < 128 && !failed; ++character) {
+    ShowCharacter(c, character);
+    SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
+                                        c.charTable[2 * character + 1]));
+    // The flag also holds a failure of the type packet or of an earlier frame.
+    c.screen.WriteAt(25, 60, "STATUS:");
+    failed = c.link.linkFail != 0;
+  }
+  if (failed) {
+    c.screen.Write("PROGRAM FAIL");
+    for (int i = 0; i < 3; ++i) c.screen.Beep();
+  } else {
+    c.screen.WriteAt(25, 60, "STATUS:");
+    c.screen.Write("PROGRAM OK  ");
+    c.screen.Beep();
+  }
+  c.link.linkFail = 0;
+  PressAnyKey(c);
+}
+
+}  // namespace
+
+bool SelectKeyboardType(Console& c, std::string* status) {
+  int answer;
+  do {
+    c.screen.Locate(20, 20);
+    answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
+  } while (answer < 1 || answer > 4);
+  const KeyboardTypeChoice& choice = kChoices[answer - 1];
+  if (!LoadTable(c, choice, status)) return false;
+  c.screen.Locate(21, 20);
+  c.screen.WriteLine(std::string("OPEN ") + choice.file + " LOAD TO TQ780");
+  return true;
+}
+
+bool LoadUsCharacterTable(Console& c, std::string* status) {
+  return LoadTable(c, kChoices[0], status);
+}
+
+void RunMsrConfiguration(Console& c) {
+  for (;;) {
+    c.screen.Clear();
+    c.screen.Locate(7, 20);
+    c.screen.WriteLine("***** MAGNETIC STRIPE READER CONFIGURATION *****");
+    c.screen.Locate(10, 25);
+    c.screen.WriteLine("[1]  MSR ADD SS/ES");
+    c.screen.Locate(12, 25);
+    c.screen.WriteLine("[2]  MSR ADD CARRIAGE RETURN (CR)");
+    c.screen.Locate(14, 25);
+    c.screen.WriteLine("[3]  SET KEYBOARD TYPE");
+    c.screen.Locate(16, 25);
+    c.screen.WriteLine("[4]  BACK TO MAIN MENU");
+    c.screen.Locate(1, 1);
+    c.screen.ShowCursor(false);
+    switch (ReadChar(c)) {
+      case '1':
+        RunOnOffStep(c, 18, 40, "MSR ADD SS/ES (1)ON or (2)OFF : ", kSettingSentinels);
+        break;
+      case '2':
+        RunOnOffStep(c, 18, 40, "MSR ADD CR (1)ON or (2)OFF : ", kSettingCarriageReturn);
+        break;
+      case '3':
+        KeyboardTypeStep(c);
+        break;
+      case '4':
+        return;
+      default:
+        c.screen.Beep();
+        return;
+    }
+  }
+}
+
+}  // namespace tq780::console

@@ -1,0 +1,260 @@
+#include "console/msr_configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/cod_file.h"
+#include "console/screen_test_fixture.h"
+#include "console/screens.h"
+
+namespace tq780::console {
+namespace {
+
+using Packet = std::vector<std::uint8_t>;
+
+class MsrConfigurationTest : public ScreenTest {
+ protected:
+  static CodTable DataTable(const std::string& name) {
+    CodTable table{};
+    std::string status;
+    EXPECT_TRUE(ReadCodFile(std::string(TQ780_DATA_DIR) + "/" + name, &table, &status)) << status;
+    return table;
+  }
+
+  void ResetTrace() { std::filesystem::remove(dir_ / "trace.txt"); }
+};
+
+TEST_F(MsrConfigurationTest, MenuShowsItsChoicesWithTheCursorHidden) {
+  Open();
+  keys_.Type("4");
+  RunMsrConfiguration(c());
+  ASSERT_EQ(keys_.shots.size(), 1u);
+  const Screen& s = keys_.shots[0];
+  EXPECT_EQ(s.Text(7, 20, 48), "***** MAGNETIC STRIPE READER CONFIGURATION *****");
+  EXPECT_EQ(s.Text(10, 25, 18), "[1]  MSR ADD SS/ES");
+  EXPECT_EQ(s.Text(12, 25, 33), "[2]  MSR ADD CARRIAGE RETURN (CR)");
+  EXPECT_EQ(s.Text(14, 25, 22), "[3]  SET KEYBOARD TYPE");
+  EXPECT_EQ(s.Text(16, 25, 22), "[4]  BACK TO MAIN MENU");
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorCol(), 1);
+  EXPECT_FALSE(s.cursorVisible());
+  EXPECT_EQ(c().screen.beeps(), 0);
+
+  keys_.Type("9");
+  RunMsrConfiguration(c());
+  EXPECT_EQ(c().screen.beeps(), 1);
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(MsrConfigurationTest, OptionStepsSendOnAsZeroAndOffAsOne) {
+  struct Case {
+    const char* script;
+    const char* prompt;
+    Packet packet;
+  };
+  const Case cases[] = {
+      {"1"
+       "1\r",
+       "MSR ADD SS/ES (1)ON or (2)OFF : ",
+       {0xF1, 0x00, 0x04, 0x00, 0xF4}},
+      {"1"
+       "3\r2\r",
+       "MSR ADD SS/ES (1)ON or (2)OFF : ",
+       {0xF1, 0x01, 0x04, 0x00, 0xF4}},
+      {"2"
+       "1\r",
+       "MSR ADD CR (1)ON or (2)OFF : ",
+       {0xF1, 0x00, 0x05, 0x00, 0xF4}},
+      {"2"
+       "2\r",
+       "MSR ADD CR (1)ON or (2)OFF : ",
+       {0xF1, 0x01, 0x05, 0x00, 0xF4}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.script);
+    Open();
+    keys_.shots.clear();
+    keys_.Type(std::string(k.script) + " 4");
+    RunMsrConfiguration(c());
+    EXPECT_EQ(keys_.left(), 0u);
+    EXPECT_EQ(Sent(), k.packet);
+    EXPECT_EQ(memory().settings.at(k.packet[2]), k.packet[1]);
+    auto waits = PressAnyKeyShots();
+    ASSERT_EQ(waits.size(), 1u);
+    const std::string prompt = k.prompt;
+    EXPECT_EQ(waits[0]->Text(18, 40, static_cast<int>(prompt.size()) + 1),
+              prompt + k.script[std::string(k.script).size() - 2]);
+    EXPECT_EQ(waits[0]->Text(25, 60, 20), "STATUS: SET OK      ");
+    ResetTrace();
+  }
+}
+
+TEST_F(MsrConfigurationTest, OptionStepsWithoutKeyboardEndWithSetFail) {
+  for (const char* script : {"11\r", "22\r"}) {
+    SCOPED_TRACE(script);
+    Open("absent");
+    keys_.shots.clear();
+    keys_.Type(std::string(script) + " 4");
+    RunMsrConfiguration(c());
+    EXPECT_EQ(Sent().size(), 35u);
+    auto waits = PressAnyKeyShots();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0]->Text(25, 60, 20), "STATUS: SET FAIL    ");
+    ResetTrace();
+  }
+}
+
+TEST_F(MsrConfigurationTest, KeyboardTypeDownloadsTheWholeTable) {
+  struct Case {
+    const char* answers;  // out-of-range answers are asked again
+    int type;
+    const char* file;
+  };
+  const Case cases[] = {{"1\r", 0x00, "TQ780-US.COD"},
+                        {"0\r5\r2\r", 0x10, "TQ780-GR.COD"},
+                        {"3\r", 0x11, "TQ780-FR.COD"},
+                        {"4\r", 0x03, "TQ780-SP.COD"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file);
+    Open();
+    keys_.shots.clear();
+    CopyDataFile(k.file);
+    const CodTable table = DataTable(k.file);
+    keys_.Type(std::string("3") + k.answers + " 4");
+    RunMsrConfiguration(c());
+    EXPECT_EQ(keys_.left(), 0u);
+
+    const auto sent = Sent();
+    ASSERT_EQ(sent.size(), 5u + 128u * 8u);
+    const auto t = static_cast<std::uint8_t>(k.type);
+    EXPECT_EQ(Packet(sent.begin(), sent.begin() + 5), (Packet{0xF1, t, 0x01, 0x00, 0xF4}));
+    const auto b = [](std::int16_t v) { return static_cast<std::uint8_t>(v); };
+    EXPECT_EQ(Packet(sent.begin() + 5, sent.begin() + 13),
+              (Packet{0xF1, b(table[0]), 0x00, 0x04, b(table[1]), 0x01, 0x04, 0xF4}));
+    EXPECT_EQ(Packet(sent.end() - 8, sent.end()),
+              (Packet{0xF1, b(table[254]), 0x3E, 0x07, b(table[255]), 0x3F, 0x07, 0xF4}));
+
+    for (int i = 0; i < kCodNumbers; ++i) ASSERT_EQ(memory().charTable[i], table[i]) << i;
+    EXPECT_EQ(memory().settings.at(1), k.type);
+    EXPECT_EQ(c().keyboardType, k.type);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), c().charTable.begin()));
+
+    auto waits = PressAnyKeyShots();
+    ASSERT_EQ(waits.size(), 1u);
+    const Screen& s = *waits[0];
+    EXPECT_EQ(s.Text(21, 20, 31), std::string("OPEN ") + k.file + " LOAD TO TQ780");
+    EXPECT_EQ(s.Text(23, 10, 16), "LOCATE CODE : 7F");
+    const std::string attr = "ATTR : " + Hex(b(table[254]));
+    const std::string code = "CODE : " + Hex(b(table[255]));
+    EXPECT_EQ(s.Text(23, 29, static_cast<int>(attr.size())), attr);
+    EXPECT_EQ(s.Text(23, 43, static_cast<int>(code.size())), code);
+    EXPECT_EQ(s.Text(25, 60, 19), "STATUS:PROGRAM OK  ");
+    EXPECT_EQ(c().screen.beeps(), 1);
+    EXPECT_EQ(c().link.linkFail, 0);
+    ResetTrace();
+  }
+}
+
+TEST_F(MsrConfigurationTest, DownloadStopsAtTheFirstFailedFrame) {
+  struct Case {
+    const char* faults;
+    std::size_t attempts;  // bytes written for the keyboard, every attempt counted
+    int charactersStored;
+    const char* lastShown;  // the character of the frame that failed
+  };
+  const Case cases[] = {
+      // Type packet (attempts 1..5), frames 1..9 (6..77), frame 10's first seven bytes
+      // (78..84): its end byte is never answered in all seven tries.
+      {"mute@85-91", 77 + 7 + 7, 9, "LOCATE CODE : 9"},
+      // Nothing answers: the type packet and frame 1 go out, then the download stops.
+      {"absent", 5 * 7 + 8 * 7, 0, "LOCATE CODE : 0"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.faults);
+    Open(k.faults);
+    keys_.shots.clear();
+    CopyDataFile("TQ780-GR.COD");
+    const CodTable table = DataTable("TQ780-GR.COD");
+    keys_.Type("32\r 4");
+    RunMsrConfiguration(c());
+    EXPECT_EQ(Sent().size(), k.attempts);
+    for (int ch = 0; ch < 128; ++ch) {
+      const bool stored = ch < k.charactersStored;
+      ASSERT_EQ(memory().charTable[2 * ch], stored ? table[2 * ch] : 0) << ch;
+      ASSERT_EQ(memory().charTable[2 * ch + 1], stored ? table[2 * ch + 1] : 0) << ch;
+    }
+    auto waits = PressAnyKeyShots();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0]->Text(25, 60, 19), "STATUS:PROGRAM FAIL");
+    EXPECT_EQ(waits[0]->Text(23, 10, 15), k.lastShown);
+    EXPECT_EQ(c().screen.beeps(), 3);
+    EXPECT_EQ(c().link.linkFail, 0);
+    ResetTrace();
+  }
+}
+
+TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
+  struct Case {
+    const char* name;
+    const char* status;
+  };
+  const Case cases[] = {{"missing", "MISSING TQ780-GR.COD "},
+                        {"short", "SHORT TQ780-GR.COD   "},
+                        {"not a number", "BAD FILE TQ780-GR.COD"},
+                        {"a folder", "BAD FILE TQ780-GR.COD"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Open();
+    keys_.shots.clear();
+    std::filesystem::remove_all("TQ780-GR.COD");
+    const std::string name = k.name;
+    if (name == "a folder") {
+      std::filesystem::create_directory("TQ780-GR.COD");
+    } else if (name != "missing") {
+      std::ofstream out("TQ780-GR.COD");
+      for (int i = 0; i < 255; ++i) out << "1,";
+      if (name == "not a number") out << "X1";
+    }
+    c().keyboardType = 0x11;
+    c().charTable.fill(-7);
+    // The message stays until a key is pressed; then the menu comes back.
+    keys_.Type("32\r 4");
+    RunMsrConfiguration(c());
+    EXPECT_EQ(keys_.left(), 0u);
+    EXPECT_TRUE(Sent().empty());
+    auto waits = PressAnyKeyShots();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0]->Text(25, 60, 21), k.status);
+    EXPECT_EQ(waits[0]->Text(21, 20, 4), "    ");  // no OPEN .. LOAD line
+    EXPECT_EQ(waits[0]->Text(7, 20, 5), "*****");  // the message did not scroll the screen
+    EXPECT_EQ(keys_.shots.back().Text(7, 20, 5), "*****");
+    EXPECT_EQ(c().keyboardType, 0x11);
+    for (int i = 0; i < 301; ++i) ASSERT_EQ(c().charTable[i], -7);
+    ResetTrace();
+  }
+}
+
+TEST_F(MsrConfigurationTest, UsTableLoadsWithoutScreenOrKeyboard) {
+  Open();
+  std::string status;
+  c().keyboardType = 0x10;
+  EXPECT_FALSE(LoadUsCharacterTable(c(), &status));
+  EXPECT_EQ(status, "MISSING TQ780-US.COD ");
+  EXPECT_EQ(c().keyboardType, 0x10);
+
+  CopyDataFile("TQ780-US.COD");
+  const CodTable table = DataTable("TQ780-US.COD");
+  EXPECT_TRUE(LoadUsCharacterTable(c(), &status));
+  EXPECT_EQ(c().keyboardType, 0);
+  EXPECT_TRUE(std::equal(table.begin(), table.end(), c().charTable.begin()));
+  for (int row = 1; row <= Screen::kRows; ++row)
+    EXPECT_EQ(c().screen.Row(row), std::string(80, ' '));
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(keys_.shots.empty());
+}
+
+}  // namespace
+}  // namespace tq780::console

@@ -1,0 +1,33 @@
+#include "console/setting_step.h"
+
+#include "console/line_input.h"
+#include "console/read_char.h"
+
+namespace tq780::console {
+
+void SendBytes(Console& c, const Bytes& bytes) {
+  for (const std::uint8_t b : bytes) c.link.SendWithStatus(b);
+}
+
+void PressAnyKey(Console& c) {
+  c.screen.WriteAt(25, 30, "<Press any key to continue>");
+  WaitForKey(c);
+}
+
+void ShowSettingVerdict(Console& c) {
+  c.screen.WriteAt(25, 60, c.link.linkFail == 0 ? "STATUS: SET OK      " : "STATUS: SET FAIL    ");
+  PressAnyKey(c);
+}
+
+void RunOnOffStep(Console& c, int row, int col, std::string_view prompt, int settingId) {
+  c.link.linkFail = 0;
+  int answer;
+  do {
+    c.screen.Locate(row, col);
+    answer = InputNumber(c, prompt);
+  } while (answer != 1 && answer != 2);
+  SendBytes(c, MakeSettingPacket(settingId, answer == 1 ? 0 : 1));
+  ShowSettingVerdict(c);
+}
+
+}  // namespace tq780::console
