@@ -5,6 +5,4 @@ namespace tq780::console {
 
 void RunKeyCodeEditor(Console& c) { c.screen.Beep(); }
 
-void RunTestScreen(Console& c) { c.screen.Beep(); }
-
 }  // namespace tq780::console

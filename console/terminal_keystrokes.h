@@ -52,6 +52,9 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   std::uint16_t ReadShiftWord() override;
   // The simulated system's keyboard buffer; the terminal's keys are the keyboard's.
   void FlushBuffer() override;
+  // The reserved key, typed in the terminal, is not sent but kept for TakeTerminalKey.
+  std::string TakeTerminalKey(KeyInput& terminal) override;
+  void ReserveTerminalKey(std::string key) override;
 
  private:
   struct Step {
@@ -66,6 +69,8 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   std::chrono::microseconds idle_;
   std::deque<Step> steps_;
   int wait_ = 0;
+  std::string reserved_;
+  std::deque<std::string> kept_;  // reserved keys typed and not yet taken
 };
 
 }  // namespace tq780::console
