@@ -65,15 +65,15 @@ struct Console {
   Screen screen;
   ByteLink link;
   KeyInput& keys;
+  std::string typeAhead;  // rest of a two-character key taken one character at a time
   // Where key capture and the key press test read the keyboard; unset, they read the link's
   // controller port without a shift-status word.
   KeystrokeSource* keystrokes = nullptr;
-  std::string typeAhead;  // rest of a two-character key taken one character at a time
   Tables tables;
   std::array<KeySlot, 129> keyMap;            // key number n uses slot n (1..84)
   std::array<std::int16_t, 301> charTable{};  // console copy of a keyboard type's table
   int keyboardType = 0;
-  bool layoutFormMissing = false;  // the last layout screen drawn found no usable form
+  bool layoutFormMissing = false;        // the last layout screen drawn found no usable form
   std::array<int, 128> positionCodes{};  // test screen and manufacture run
   std::array<int, 84> pressCounts{};
   int selected = 0;  // selected key as a position index 0..83

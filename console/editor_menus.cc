@@ -42,7 +42,7 @@ void RunClearMenu(Console& c) {
   ShowStatusMessage(c, "CLEAR          ");
   c.screen.ClearRows(19, 22);
   WriteMenu(c, "[1] CLEAR ALL MAP.", "[2] CLEAR SPECIFIC KEY.", "[3] ABORT TO CLEAR KEY.  SELECT:");
-  const std::string key = WaitForKey(c);
+  const std::string key = NextKey(c);
   const char* message = "ABORT CLEAR   ";
   if (key == "1") {
     ClearAllKeys(c);
@@ -61,7 +61,7 @@ void RunProgramMenu(Console& c) {
   c.screen.ClearRows(19, 23);
   WriteMenu(c, "[1] PROGRAM ALL MAP.", "[2] PROGRAM SPECIFIC KEY.",
             "[3] ABORT TO PROGRAM KEY.  SELECT:");
-  const std::string key = WaitForKey(c);
+  const std::string key = NextKey(c);
   c.screen.ClearRows(19, 23);
   if (key == "1" || key == "2") {
     DownloadKeyCodes(c, key == "1" ? DownloadScope::kAllKeys : DownloadScope::kSelectedKey);

@@ -17,7 +17,9 @@ constexpr int kNoByte = 0xFF;
 // A controller that keeps a byte waiting for ever must not hold the start of capture.
 constexpr int kMaxStaleBytes = 65536;
 
-bool IsModifierOrF11(int row) { return row == 0x11 || row == 0x12 || row == 0x14 || row == kRowF11; }
+bool IsModifierOrF11(int row) {
+  return row == 0x11 || row == 0x12 || row == 0x14 || row == kRowF11;
+}
 
 // The capture of one key: the bytes and names since the last accepted release can be
 // taken back.
@@ -128,6 +130,7 @@ void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
   KeySlot& slot = c.keyMap[static_cast<std::size_t>(c.selected + 1)];
   s.Beep();
   ShowStatusMessage(c, "EDIT KEY      ");
+  source.Begin();
   PollState state;
   state.lastKey = kRowF11;  // the release of the F11 that started capture records nothing
   state.oldShift = ReadShiftState(source);

@@ -24,7 +24,7 @@ struct KeyEvent {
 
 // What the polls carry from one to the next.
 struct PollState {
-  int lastKey = kNoKey;       // row of the last press the controller watch recorded
+  int lastKey = kNoKey;        // row of the last press the controller watch recorded
   std::uint16_t oldShift = 0;  // shift-status word of the previous poll
 };
 

@@ -18,7 +18,7 @@ void DelayStep(Console& c) {
     c.screen.Locate(18, 40);
     answer = InputNumber(c, "DELAY FACTOR 0-63 (*0.2ms) :");
   } while (answer < 0 || answer > 63);
-  SendBytes(c, MakeSettingPacket(kSettingDelay, answer));
+  SendSetting(c, kSettingDelay, answer);
   ShowSettingVerdict(c);
 }
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "console/key_editor.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
+#include "console/read_char.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
@@ -31,12 +31,18 @@ void SendKey(Console& c, int key) {
 }  // namespace
 
 void DownloadKeyCodes(Console& c, DownloadScope scope) {
+  // A link that borrows the keyboard port from the system holds it for the whole download.
+  PortSession session(c.link.port());
   c.link.WriteControllerCommand(kDownloadCommand);
   ShowStatusMessage(c, "PROGRAMMING     ");
   c.link.linkFail = 0;
   const int first = scope == DownloadScope::kAllKeys ? 1 : c.selected + 1;
   const int last = scope == DownloadScope::kAllKeys ? kKeyCount : c.selected + 1;
-  bool failed = false;
+  bool failed = !session.ok();
+  if (failed) {
+    c.link.linkFail = 1;
+    c.screen.WriteAt(23, 1, session.error().substr(0, Screen::kCols));
+  }
   for (int key = first; key <= last && !failed; ++key) {
     SendKey(c, key);
     failed = c.link.linkFail == 1;

@@ -1,11 +1,14 @@
 #include "console/key_editor.h"
 
+#include <utility>
+
 #include "console/editor_menus.h"
 #include "console/key_capture.h"
 #include "console/key_map_commands.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/names.h"
+#include "console/read_char.h"
 #include "console/screens.h"
 
 namespace tq780::console {
@@ -43,7 +46,8 @@ const std::array<SetToChoice, 6>& SetToChoices() {
   return choices;
 }
 
-std::string WaitForKey(Console& c) {
+std::string NextKey(Console& c) {
+  if (!c.typeAhead.empty()) return std::exchange(c.typeAhead, std::string());
   c.screen.Present();
   for (;;) {
     std::string key = c.keys.ReadKey(true);
@@ -67,7 +71,7 @@ void RunSetToMenu(Console& c) {
     s.WriteAt(20, 35, "[5] CTRL + F11");
     s.WriteAt(21, 35, "[6] CTRL + F12");
     s.WriteAt(22, 12, "Select :");
-    const std::string key = WaitForKey(c);
+    const std::string key = NextKey(c);
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {
       const SetToChoice& choice = SetToChoices()[static_cast<std::size_t>(key[0] - '1')];
       const int n = c.selected + 1;
@@ -93,13 +97,14 @@ void RunKeyCodeEditor(Console& c) {
   c.previous = 0;
   c.link.WriteControllerCommand(kEditorCommand);
   FlushKeyboard(c.keys);
+  c.typeAhead.clear();
   for (;;) {
     if (c.layoutFormMissing) {
       LeaveWithoutForm(c);
       return;
     }
     ShowSelectedKey(c);
-    const std::string key = WaitForKey(c);
+    const std::string key = NextKey(c);
     if (Is(key, kKeyEnter)) {
       RunSetToMenu(c);
     } else if (Is(key, kKeyF11)) {

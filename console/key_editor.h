@@ -25,7 +25,7 @@ void RunSetToMenu(Console& c);
 // Code count and code entries 1..65 of the key become 0; the stroke names stay.
 void ClearKeyCodes(Console& c, int keyNumber);
 
-// Waits for one key and returns it.
-std::string WaitForKey(Console& c);
+// Waits for one key and returns it whole (the rest of a half-read key, if one is left).
+std::string NextKey(Console& c);
 
 }  // namespace tq780::console

@@ -1,11 +1,11 @@
 #include "console/key_map_commands.h"
 
-#include "console/key_editor.h"
 #include "console/key_map_file.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/line_input.h"
 #include "console/names.h"
+#include "console/read_char.h"
 
 namespace tq780::console {
 namespace {

@@ -75,6 +75,7 @@ void RunKeyPressTest(Console& c, KeystrokeSource& source) {
     PressAnyKey(c);
     return;
   }
+  source.Begin();
   s.Present();
   const std::span<const int> positionCodes(c.positionCodes);
   for (;;) {

@@ -220,9 +220,10 @@ TEST_F(KeyPressTest, TerminalKeysAreTypedOnTheSimulatedKeyboardButF10) {
   terminal_.clock = nullptr;
   terminal_.At(0, "a");
   terminal_.At(0, kF10);
-  TerminalKeystrokeSource source(*sim_, terminal_, std::chrono::microseconds(0));
+  TerminalKeystrokeSource source(sim_.get(), terminal_, std::chrono::microseconds(0));
   RunKeyPressTest(con(), source);
-  EXPECT_EQ(con().pressCounts[0], 2);  // a terminal key is held for two polls
+  // A terminal key is held for a few polls, and counted on each.
+  EXPECT_EQ(con().pressCounts[0], TerminalKeystrokeSource::kHoldPolls);
   EXPECT_EQ(con().pressCounts[1], 0);
 
   terminal_.At(0, kF10);

@@ -11,15 +11,19 @@
 
 namespace tq780::console {
 
-inline constexpr int kStringMax = 64;    // codes in a finished key-code string
-inline constexpr int kCodeRoom = 70;     // code entries of a slot
-inline constexpr int kNameRoom = 30;     // stroke names of a slot
+inline constexpr int kStringMax = 64;  // codes in a finished key-code string
+inline constexpr int kCodeRoom = 70;   // code entries of a slot
+inline constexpr int kNameRoom = 30;   // stroke names of a slot
 
 // The code count within 0..64.
-inline int UsableCount(const KeySlot& slot) { return std::clamp<int>(slot.codes[0], 0, kStringMax); }
+inline int UsableCount(const KeySlot& slot) {
+  return std::clamp<int>(slot.codes[0], 0, kStringMax);
+}
 
 // The stroke count as the slot keeps it: a blank and the digits (" 3").
-inline void SetStrokeCount(KeySlot& slot, int count) { slot.names[0] = " " + std::to_string(count); }
+inline void SetStrokeCount(KeySlot& slot, int count) {
+  slot.names[0] = " " + std::to_string(count);
+}
 
 // The code list with its count cut to 64.
 inline std::array<std::int16_t, 71> ShownCodes(const KeySlot& slot) {

@@ -5,7 +5,6 @@
 
 #include "console/key_input.h"
 #include "console/keystroke_source.h"
-#include "protocol/controller_port.h"
 
 namespace tq780::sim {
 class SimController;
@@ -13,10 +12,10 @@ class SimController;
 
 namespace tq780::console {
 
-// On the simulated keyboard (`sim` set) the keys typed in the terminal are what the keyboard
-// sends. Otherwise the controller port's data register, with no shift-status word and the
-// key input as the keyboard buffer; an input-device source will supply the shift state.
-std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(ControllerPort& port,
-                                                     sim::SimController* sim, KeyInput& keys);
+// The keys typed in the terminal are what the keyboard sends: through the simulated
+// keyboard's controller when `sim` is set, else into a register of the source's own (a
+// real keyboard types into the terminal between transfers). An input-device source that
+// reads a real keyboard's own bytes and shift state takes the second place later.
+std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(sim::SimController* sim, KeyInput& keys);
 
 }  // namespace tq780::console

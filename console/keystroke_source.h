@@ -26,6 +26,9 @@ class KeystrokeSource {
   virtual std::uint16_t ReadShiftWord() = 0;
   // Drops what the system's keyboard handler has put into the ordinary keyboard buffer.
   virtual void FlushBuffer() = 0;
+  // A reader (capture, the key press test) starts watching. A source that sends its
+  // keystrokes step by step finishes the one in hand, so no stale press is waiting.
+  virtual void Begin() {}
   // The short pause after a data read, in loop counts.
   virtual void Pause(int counts) { (void)counts; }
 

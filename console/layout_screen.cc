@@ -87,10 +87,18 @@ void MoveSelection(Console& c, Direction direction) {
   c.previous = c.selected;
   int next = s;
   switch (direction) {
-    case Direction::kUp: next = s - 1; break;
-    case Direction::kDown: next = s + 1; break;
-    case Direction::kLeft: next = s - 7; break;
-    case Direction::kRight: next = s + 7; break;
+    case Direction::kUp:
+      next = s - 1;
+      break;
+    case Direction::kDown:
+      next = s + 1;
+      break;
+    case Direction::kLeft:
+      next = s - 7;
+      break;
+    case Direction::kRight:
+      next = s + 7;
+      break;
   }
   if (next < 1 || next > 84) {
     c.screen.Beep();

@@ -1,6 +1,5 @@
 // The main menu: drawn anew before every choice, until "5" ends the program.
-#include <string>
-
+#include "console/read_char.h"
 #include "console/screens.h"
 
 namespace tq780::console {
@@ -35,16 +34,10 @@ void DrawMainMenu(Screen& s) {
 
 void RunMainMenu(Console& c) {
   Screen& s = c.screen;
-  // The menu takes one character at a time: a key that gives two (0 and an extended code)
-  // is two choices.
-  std::string pending;
   for (;;) {
     DrawMainMenu(s);
-    if (pending.empty()) pending = c.keys.ReadKey(true);
-    if (pending.empty()) continue;
-    const char choice = pending[0];
-    pending.erase(0, 1);
-    switch (choice) {
+    // One character at a time: a key that gives two (0 and an extended code) is two choices.
+    switch (ReadChar(c)) {
       case '1':
         s.Clear();
         RunKeyCodeEditor(c);

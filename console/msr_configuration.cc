@@ -52,15 +52,23 @@ void KeyboardTypeStep(Console& c) {
     return;
   }
   c.link.linkFail = 0;
-  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
   bool failed = false;
-  for (int character = 0; character < 128 && !failed; ++character) {
-    ShowCharacter(c, character);
-    SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
-                                        c.charTable[2 * character + 1]));
-    // The flag also holds a failure of the type packet or of an earlier frame.
-    c.screen.WriteAt(25, 60, "STATUS:");
-    failed = c.link.linkFail != 0;
+  {
+    PortSession session(c.link.port());  // the type and its whole table are one transfer
+    if (BeginUnit(c, session)) {
+      SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
+    } else {
+      failed = true;
+      c.screen.WriteAt(25, 60, "STATUS:");
+    }
+    for (int character = 0; character < 128 && !failed; ++character) {
+      ShowCharacter(c, character);
+      SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
+                                          c.charTable[2 * character + 1]));
+      // The flag also holds a failure of the type packet or of an earlier frame.
+      c.screen.WriteAt(25, 60, "STATUS:");
+      failed = c.link.linkFail != 0;
+    }
   }
   if (failed) {
     c.screen.Write("PROGRAM FAIL");

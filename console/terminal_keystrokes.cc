@@ -30,7 +30,16 @@ constexpr std::array<KeyRow, 5> kRows{{
 // Grey keys of the key input's extended codes, which are their set-1 make codes.
 bool IsGreyKey(unsigned code) {
   switch (code) {
-    case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81: case 82: case 83:
+    case 71:
+    case 72:
+    case 73:
+    case 75:
+    case 77:
+    case 79:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
       return true;
     default:
       return false;
@@ -54,6 +63,20 @@ std::optional<TerminalStroke> Printable(char ch) {
   return std::nullopt;
 }
 
+// The PC's extended codes of Shift+Tab, the keypad's 5, and the function keys with Shift
+// or Ctrl (Shift+F1 is 84, Ctrl+F1 94, Shift+F11 135, Ctrl+F11 137).
+std::optional<TerminalStroke> ShiftedExtended(unsigned code) {
+  if (code == 15) return Plain(0x0F, kHeldLeftShift);
+  if (code == 76) return Plain(0x4C);
+  if (code >= 84 && code <= 93)
+    return Plain(static_cast<std::uint8_t>(0x3B + code - 84), kHeldLeftShift);
+  if (code >= 94 && code <= 103)
+    return Plain(static_cast<std::uint8_t>(0x3B + code - 94), kHeldLeftCtrl);
+  if (code == 135 || code == 136) return Plain(code == 135 ? 0x57 : 0x58, kHeldLeftShift);
+  if (code == 137 || code == 138) return Plain(code == 137 ? 0x57 : 0x58, kHeldLeftCtrl);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key) {
@@ -62,21 +85,30 @@ std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key) {
   if (ch == 0) {
     if (key.size() < 2) return std::nullopt;
     const unsigned code = static_cast<unsigned char>(key[1]);
-    if (!IsGreyKey(code)) return std::nullopt;
-    const auto make = static_cast<std::uint8_t>(code);
-    return TerminalStroke{0,
-                          {kExtendedPrefix, make},
-                          {kExtendedPrefix, static_cast<std::uint8_t>(make | kBreakBit)}};
+    if (IsGreyKey(code)) {
+      const auto make = static_cast<std::uint8_t>(code);
+      return TerminalStroke{0,
+                            {kExtendedPrefix, make},
+                            {kExtendedPrefix, static_cast<std::uint8_t>(make | kBreakBit)}};
+    }
+    return ShiftedExtended(code);
   }
   if (ch >= 171 && ch <= 180) return Plain(static_cast<std::uint8_t>(0x3B + (ch - 171)));
   if (ch == 181) return Plain(0x57);
   if (ch == 182) return Plain(0x58);
   switch (ch) {
-    case 27: return Plain(0x01);
-    case 8: case 127: return Plain(0x0E);
-    case 9: return Plain(0x0F);
-    case 10: case 13: return Plain(0x1C);
-    default: break;
+    case 27:
+      return Plain(0x01);
+    case 8:
+    case 127:
+      return Plain(0x0E);
+    case 9:
+      return Plain(0x0F);
+    case 10:
+    case 13:
+      return Plain(0x1C);
+    default:
+      break;
   }
   if (ch >= 1 && ch <= 26) {  // Ctrl and a letter
     auto letter = Printable(static_cast<char>('a' + ch - 1));
@@ -87,15 +119,29 @@ std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key) {
   return std::nullopt;
 }
 
-TerminalKeystrokeSource::TerminalKeystrokeSource(sim::SimController& sim, KeyInput& keys,
+TerminalKeystrokeSource::TerminalKeystrokeSource(sim::SimController* sim, KeyInput& keys,
                                                  std::chrono::microseconds idle)
     : sim_(sim), keys_(keys), idle_(idle) {}
 
-std::uint8_t TerminalKeystrokeSource::ReadStatus() { return sim_.ReadStatus(); }
+std::uint8_t TerminalKeystrokeSource::ReadStatus() { return sim_ ? sim_->ReadStatus() : 0; }
 
-std::uint8_t TerminalKeystrokeSource::ReadData() { return sim_.ReadData(); }
+std::uint8_t TerminalKeystrokeSource::ReadData() { return sim_ ? sim_->ReadData() : data_; }
 
-void TerminalKeystrokeSource::FlushBuffer() { sim_.TakeHandled(); }
+void TerminalKeystrokeSource::FlushBuffer() {
+  if (sim_) sim_->TakeHandled();
+}
+
+std::uint16_t TerminalKeystrokeSource::ShiftWord() const {
+  return sim_ ? sim_->shiftState() : shift_;
+}
+
+void TerminalKeystrokeSource::Begin() {
+  while (!steps_.empty()) {
+    Apply(steps_.front());
+    steps_.pop_front();
+  }
+  wait_ = 0;
+}
 
 std::string TerminalKeystrokeSource::TakeTerminalKey(KeyInput&) {
   if (kept_.empty()) return "";
@@ -110,7 +156,7 @@ void TerminalKeystrokeSource::ReserveTerminalKey(std::string key) {
 }
 
 void TerminalKeystrokeSource::Queue(const TerminalStroke& stroke) {
-  const std::uint16_t base = sim_.shiftState();
+  const std::uint16_t base = ShiftWord();
   const std::uint8_t modifier = stroke.held == kHeldLeftCtrl ? kSet1LeftCtrl : kSet1LeftShift;
   if (stroke.held) steps_.push_back({static_cast<std::uint16_t>(base | stroke.held), {modifier}});
   const std::uint16_t during = static_cast<std::uint16_t>(base | stroke.held);
@@ -122,13 +168,18 @@ void TerminalKeystrokeSource::Queue(const TerminalStroke& stroke) {
 }
 
 void TerminalKeystrokeSource::Apply(const Step& step) {
-  sim_.SetShiftState(step.shiftWord);
-  for (std::uint8_t b : step.bytes) sim_.Type(b);
+  if (!sim_) {
+    shift_ = step.shiftWord;
+    if (!step.bytes.empty()) data_ = step.bytes.back();
+    return;
+  }
+  sim_->SetShiftState(step.shiftWord);
+  for (std::uint8_t b : step.bytes) sim_->Type(b);
 }
 
 std::uint16_t TerminalKeystrokeSource::ReadShiftWord() {
   // The state this poll sees; a step taken now shows at the next poll.
-  const std::uint16_t seen = sim_.shiftState();
+  const std::uint16_t seen = ShiftWord();
   if (wait_ > 0) --wait_;
   if (wait_ == 0) {
     if (steps_.empty()) {

@@ -1,7 +1,9 @@
-// Key capture on the simulated keyboard from a terminal: each key the operator types in the
-// terminal becomes what the attached keyboard sends, a press and a release in scan code
-// set 1. A terminal reports no release, so one follows every press; a character typed with
-// Shift (or Ctrl) is sent with that modifier held around it.
+// Key capture from a terminal: each key the operator types in the terminal becomes what the
+// attached keyboard sends, a press and a release in scan code set 1. A terminal reports no
+// release, so one follows every press; a character typed with Shift (or Ctrl) is sent with
+// that modifier held around it. On the simulated keyboard the bytes go through its
+// controller; on a real one (until an input-device source reads the keyboard itself) they
+// go to a data register of the source's own.
 #pragma once
 
 #include <chrono>
@@ -32,18 +34,20 @@ struct TerminalStroke {
 };
 
 // One key as the key input delivers it (a character, 171..182 for F1..F12, or 0 and an
-// extended code) to the set-1 bytes a US keyboard sends for it. Nothing for keys it has no
-// place for (other extended codes, characters above 127).
+// extended code) to the set-1 bytes a US keyboard sends for it, with the modifier the
+// terminal reported (Shift for capitals, shifted symbols and Shift+F keys; Ctrl for control
+// characters and Ctrl+F keys). Nothing for keys it has no place for (Alt combinations,
+// characters above 127).
 std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key);
 
 class TerminalKeystrokeSource : public KeystrokeSource {
  public:
   // Polls between the steps of a keystroke: enough for capture to see each one.
-  static constexpr int kHoldPolls = 2;
+  static constexpr int kHoldPolls = 4;
 
-  // `idle`: how long a poll sleeps when no key is being sent and none was typed, so that
-  // an idle capture does not spin the processor.
-  TerminalKeystrokeSource(sim::SimController& sim, KeyInput& keys,
+  // `sim` null: the source's own data register. `idle`: how long a poll sleeps when no key
+  // is being sent and none was typed, so that an idle capture does not spin the processor.
+  TerminalKeystrokeSource(sim::SimController* sim, KeyInput& keys,
                           std::chrono::microseconds idle = std::chrono::milliseconds(1));
 
   std::uint8_t ReadStatus() override;
@@ -52,6 +56,8 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   std::uint16_t ReadShiftWord() override;
   // The simulated system's keyboard buffer; the terminal's keys are the keyboard's.
   void FlushBuffer() override;
+  // The rest of the keystroke in hand is sent at once.
+  void Begin() override;
   // The reserved key, typed in the terminal, is not sent but kept for TakeTerminalKey.
   std::string TakeTerminalKey(KeyInput& terminal) override;
   void ReserveTerminalKey(std::string key) override;
@@ -64,8 +70,12 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   void Queue(const TerminalStroke& stroke);
   void Apply(const Step& step);
 
-  sim::SimController& sim_;
+  std::uint16_t ShiftWord() const;
+
+  sim::SimController* sim_;
   KeyInput& keys_;
+  std::uint8_t data_ = 0xD7;  // without the simulator: F11, which started capture, let go
+  std::uint16_t shift_ = 0;
   std::chrono::microseconds idle_;
   std::deque<Step> steps_;
   int wait_ = 0;

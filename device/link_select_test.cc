@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,7 +16,7 @@ namespace {
 class LinkSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_ = ::testing::TempDir() + "link_select_state.json";
+    state_ = ::testing::TempDir() + "link_select_state_" + std::to_string(::getpid()) + ".json";
     std::remove(state_.c_str());
     setenv("TQ780_SIM_STATE", state_.c_str(), 1);
     unsetenv("TQ780_LINK");

@@ -187,6 +187,14 @@ std::uint8_t SerioPort::ReadData() {
   return dataRegister_;
 }
 
+void SerioPort::HoldInterrupts() {
+  // What came in since the last exchange (a self-test code after a reset) went to the
+  // system's keyboard handler, not to the exchange about to start.
+  held_ = false;
+  Poll();
+  held_ = true;
+}
+
 void SerioPort::ReleaseInterrupts() {
   held_ = false;
   Poll();

@@ -35,7 +35,7 @@ class SerioPort : public ControllerPort {
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
   void WriteData(std::uint8_t b) override;
   std::uint8_t ReadData() override;
-  void HoldInterrupts() override { held_ = true; }
+  void HoldInterrupts() override;
   void ReleaseInterrupts() override;
   void Pause(int counts) override;
 

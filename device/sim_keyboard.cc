@@ -92,8 +92,13 @@ std::vector<std::uint8_t> SimKeyboard::Receive(std::uint8_t byte) {
   if (faults_.absent) return reply;
   if (const auto fault = FaultFor(attempt)) {
     if (*fault == FaultRule::kFe) reply.push_back(kResend);
+    refused_ = byte;
     return reply;  // a refused byte changes nothing
   }
+  // After a refusal the sender either resends that byte (the frame goes on) or starts the
+  // transfer over: a frame start other than the refused byte begins a new frame.
+  if (refused_ >= 0 && byte != refused_ && byte == kFrameStart) frame_.clear();
+  refused_ = -1;
   Accept(byte, reply);
   return reply;
 }

@@ -1,6 +1,7 @@
 #include "device/sim_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -123,6 +124,19 @@ TEST(SimKeyboard, FaultsApplyToTheAttemptsTheyName) {
   EXPECT_EQ(got, (Replies{0xFA, 0xFA, 0xFE, 0xFA, 0xFA, 0xFA}));
   EXPECT_EQ(refusing.memory().settings.at(3), 9);  // the refused byte did not count
 
+  // A sender that starts over after a refusal begins a new frame.
+  SimKeyboard restarting = NewKeyboard("fe@3");
+  const Bytes buzzer = MakeSettingPacket(kSettingBuzzer, 1);
+  Replies all;
+  for (std::uint8_t b : Bytes{0xF1, 0x01, 0x02}) {
+    Replies one = restarting.Receive(b);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  Replies again = SendAll(restarting, buzzer);
+  EXPECT_EQ(all, (Replies{0xFA, 0xFA, 0xFE}));
+  EXPECT_EQ(again, Replies(5, kAck));
+  EXPECT_EQ(restarting.memory().settings.at(kSettingBuzzer), 1);
+
   SimKeyboard absent = NewKeyboard("absent");
   EXPECT_TRUE(absent.Receive(0xFF).empty());
   EXPECT_EQ(absent.memory().resets, 0);
@@ -143,7 +157,8 @@ TEST(SimKeyboard, MalformedFaultRulesAreRefused) {
 }
 
 TEST(SimKeyboard, StateFileRoundTripsAndBadFilesAreRefused) {
-  const std::string path = ::testing::TempDir() + "sim_state_test.json";
+  const std::string path =
+      ::testing::TempDir() + "sim_state_test_" + std::to_string(::getpid()) + ".json";
   std::remove(path.c_str());
   {
     SimKeyboard kb = NewKeyboard("", path);

@@ -1,6 +1,7 @@
 #include "protocol/byte_link.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,7 +20,7 @@ class ByteLinkTest : public ::testing::Test {
     std::string error;
     auto parsed = sim::ParseFaults(faults, &error);
     ASSERT_TRUE(parsed) << error;
-    tracePath_ = ::testing::TempDir() + "link_trace_" +
+    tracePath_ = ::testing::TempDir() + "link_trace_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::remove(tracePath_.c_str());
     port_ = std::make_unique<sim::SimController>(

@@ -1,0 +1,2 @@
+add_executable(bench_console_download ${CMAKE_CURRENT_LIST_DIR}/console_download_bench.cc)
+target_link_libraries(bench_console_download PRIVATE tq780_console tq780_terminal benchmark::benchmark util)

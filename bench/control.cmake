@@ -1,0 +1,2 @@
+add_executable(bench_control_program ${CMAKE_CURRENT_LIST_DIR}/control_program_bench.cc)
+target_link_libraries(bench_control_program PRIVATE tq780x_core benchmark::benchmark)

@@ -1,0 +1,80 @@
+"""End-to-end runs of the key-code editor of tq780-02 in a pseudo-terminal, on the simulated
+keyboard: a key recorded from what is typed in the terminal and programmed into the
+keyboard, and the editor without its layout form."""
+
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_harness import ConsoleRun, parse_args  # noqa: E402
+
+ARGS = None
+PROMPT = "[F11] START [F12] END [ENTER] SET [UP/DOWN] SELECT KEY {Message} "
+
+
+def run(**kw):
+    return ConsoleRun(ARGS.program, ARGS.data, **kw)
+
+
+class KeyCodeEditor(unittest.TestCase):
+    def test_record_a_key_and_program_it(self):
+        with run() as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("1")
+            r.wait_text(24, 1, PROMPT)
+            r.wait_text(17, 1, "KEY POSITION :  1 ")
+            r.send(r.key("down"))
+            r.send(r.key("right"))
+            r.wait_text(17, 1, "KEY POSITION :  9 ")
+            self.assertEqual(r.text(24, 65, 15), "SELECT KEY     ")
+
+            r.send(r.key("f11"))
+            r.wait_text(24, 65, "EDIT KEY      ")
+            r.send("a")
+            r.wait_text(19, 1, "1C  F0  1C  ")  # the running display of the capture
+            self.assertEqual(r.text(22, 1, 2), "A ")
+            r.send(r.key("f12"))
+            r.wait_text(24, 65, "EDIT OK         ")
+            r.wait_text(18, 1, "SCAN CODE LENGTH [MAX.64]: 3 ")
+            self.assertEqual(r.text(19, 1, 12), "1C  F0  1C  ")
+            self.assertEqual(r.text(21, 1, 30), "KEY STROKE LENGTH [MAX.21]: 1 ")
+
+            r.send(r.key("f5"))
+            r.wait_text(23, 1, "[3] ABORT TO PROGRAM KEY.  SELECT:")
+            r.send("2")
+            r.wait_text(25, 25, "<Press any key to continue>", timeout=10)
+            self.assertEqual(r.text(24, 65, 14), "PROGRAM KEY OK", r.dump())
+            self.assertEqual(r.text(23, 1, 25), "NOW PROGRAM KEY NO. : 9  ")
+
+            with open(r.state_file) as f:
+                self.assertEqual(json.load(f)["keys"].get("9"), [0x1C, 0xF0, 0x1C])
+            sim = os.path.join(os.path.dirname(os.path.abspath(ARGS.program)), "tq780-sim")
+            shown = subprocess.run([sim, "show"], capture_output=True, text=True, check=True,
+                                   env={"TQ780_SIM_STATE": r.state_file, "PATH": "/usr/bin:/bin"})
+            self.assertIn("key 9 (3): 1C F0 1C", shown.stdout)
+
+            r.send(" ")
+            r.wait_text(24, 1, PROMPT)
+            r.send(r.key("esc"))
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+
+    def test_missing_layout_form_goes_back_to_the_menu(self):
+        with run(skip=("TQ780a.FRM",)) as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("1")
+            r.wait_text(1, 1, "LOAD TQ780a.FRM FILE FAILURE.")
+            r.wait_text(25, 25, "<Press any key to continue>")
+            r.send(" ")
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    ARGS, argv = parse_args()
+    unittest.main(argv=argv)

@@ -1,0 +1,87 @@
+#include "console/editor_menus.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "console/editor_test_fixture.h"
+#include "console/layout_screen.h"
+
+namespace tq780::console {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class EditorMenus : public EditorTest {
+ protected:
+  EditorMenus() {
+    SetCodes(12, {0x1C, 0xF0, 0x1C});
+    Slot(12).names[0] = " 1";
+    Slot(12).names[1] = "A";
+    SetCodes(13, {0x32, 0xF0, 0x32});
+    Slot(13).names[0] = " 1";
+    Slot(13).names[1] = "B";
+    c().selected = c().previous = 11;  // key 12
+    DrawLayoutScreen(c());
+    ShowSelectedKey(c());
+  }
+};
+
+TEST_F(EditorMenus, ClearAll) {
+  keys.Add("1");
+  RunClearMenu(c());
+  for (int key = 1; key <= 84; ++key) {
+    EXPECT_EQ(Slot(key).codes[0], 0);
+    EXPECT_EQ(Slot(key).codes[1], 0) << key;  // the end marker of start-up too
+    EXPECT_EQ(Slot(key).strokeCount(), 0);
+  }
+  EXPECT_EQ(Status().substr(0, 15), "CLEAR ALL OK   ");
+}
+
+TEST_F(EditorMenus, ClearSelectedKey) {
+  std::string menuRow23;
+  keys.onRead = [&] { menuRow23 = screen().Row(23); };
+  keys.Add("2");
+  RunClearMenu(c());
+  EXPECT_THAT(Codes(12), IsEmpty());
+  EXPECT_EQ(Slot(12).codes[2], 0);
+  EXPECT_THAT(Names(12), IsEmpty());
+  EXPECT_THAT(Codes(13), ElementsAre(0x32, 0xF0, 0x32));
+  EXPECT_EQ(screen().Text(18, 1, 29), "SCAN CODE LENGTH [MAX.64]: 0 ");
+  EXPECT_EQ(Status().substr(0, 15), "CLEAR KEY OK   ");
+  EXPECT_EQ(menuRow23.substr(0, 32), "[3] ABORT TO CLEAR KEY.  SELECT:");
+}
+
+TEST_F(EditorMenus, AnswersOtherThanOneOrTwoAbort) {
+  for (const std::string& answer : {kEsc, std::string("3"), std::string("x")}) {
+    keys.Add(answer);
+    RunClearMenu(c());
+    EXPECT_EQ(Status().substr(0, 14), "ABORT CLEAR   ");
+    keys.Add(answer);
+    RunProgramMenu(c());
+    EXPECT_EQ(Status().substr(0, 14), "ABORT PROGRAM ");
+    EXPECT_THAT(Codes(12), ElementsAre(0x1C, 0xF0, 0x1C));
+    EXPECT_TRUE(Sent().empty());
+  }
+}
+
+TEST_F(EditorMenus, ProgramSelectedKeySendsOnlyThatKey) {
+  std::vector<std::string> seen;
+  keys.onRead = [&] { seen.push_back(Status() + "|" + screen().Row(19) + screen().Row(23)); };
+  keys.Add("2");
+  keys.Add(" ");
+  RunProgramMenu(c());
+  ASSERT_EQ(seen.size(), 2u);
+  // The menu: its message, rows 19 to 23 blanked and the three lines.
+  EXPECT_EQ(seen[0], "PROGRAM         |" + std::string(80, ' ') +
+                         "[3] ABORT TO PROGRAM KEY.  SELECT:" + std::string(46, ' '));
+  EXPECT_EQ(seen[1].substr(0, 16), "PROGRAM KEY OK  ");
+  const auto& memory = port->keyboard().memory();
+  EXPECT_THAT(memory.keys[12], ElementsAre(0x1C, 0xF0, 0x1C));
+  EXPECT_THAT(memory.keys[13], IsEmpty());
+  EXPECT_EQ(Slot(12).codes[4], 0xF7);
+  EXPECT_TRUE(screen().At(LabelRow(11), LabelCol(11)).bg == 7);  // the editor is drawn again
+}
+
+}  // namespace
+}  // namespace tq780::console

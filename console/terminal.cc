@@ -1,0 +1,318 @@
+#include "console/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "device/port_release.h"
+#include "console/terminal_keys.h"
+
+namespace tq780::console {
+namespace {
+
+// What a signal handler needs to give the terminal back, prepared while it is open: only
+// write and tcsetattr are used there, both safe in a handler.
+struct Restore {
+  volatile std::sig_atomic_t active = 0;
+  int inFd = -1, outFd = -1;
+  termios modes{};
+  char text[256] = {};  // leave the full-screen mode, show the cursor, plain attributes
+  std::size_t length = 0;
+};
+Restore g_restore;
+Terminal* g_open = nullptr;  // for exit()
+
+constexpr int kAsyncSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[NSIG];
+
+void AppendCap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(s);
+  if (g_restore.length + n >= sizeof g_restore.text) return;
+  std::memcpy(g_restore.text + g_restore.length, s, n);
+  g_restore.length += n;
+}
+
+void RestoreNow() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  if (g_restore.length > 0) {
+    [[maybe_unused]] const ssize_t n = ::write(g_restore.outFd, g_restore.text, g_restore.length);
+  }
+  ::tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+}
+
+void OnSignal(int sig) {
+  RestoreNow();
+  GiveBackBorrowedPort();  // a keyboard port borrowed for a transfer goes back to the system
+  for (int s : kFaultSignals) {
+    if (s == sig) {
+      // Give the fault back to whoever had it (the default, or a sanitizer's report): the
+      // faulting instruction runs again, or abort raises again.
+      ::sigaction(sig, &g_previous[sig], nullptr);
+      return;
+    }
+  }
+  // The handler before ours is ncurses' own, which would exit with status 1: end by the
+  // signal instead.
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void InstallHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kAsyncSignals) ::sigaction(s, &sa, &g_previous[s]);
+  for (int s : kFaultSignals) ::sigaction(s, &sa, &g_previous[s]);
+}
+
+void RemoveHandlers() {
+  for (int s : kAsyncSignals) ::sigaction(s, &g_previous[s], nullptr);
+  for (int s : kFaultSignals) ::sigaction(s, &g_previous[s], nullptr);
+}
+
+void CloseAtExit() {
+  if (g_open) g_open->Close();
+}
+
+// PC text colours to curses colours (the PC's 1 is blue, curses' 1 is red).
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+}  // namespace
+
+Terminal::~Terminal() { Close(); }
+
+bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE* out) {
+  if (isOpen()) return true;
+  in = in ? in : stdin;
+  out = out ? out : stdout;
+  if (!::isatty(fileno(in)) || !::isatty(fileno(out))) {
+    *error = "needs a terminal to run in";
+    return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  termios modes{};
+  ::tcgetattr(fileno(in), &modes);
+  const char* termName = std::getenv("TERM");
+  SCREEN* term = newterm(nullptr, out, in);
+  if (term == nullptr) {
+    *error = std::string("cannot use the terminal (TERM=") + (termName ? termName : "") + ")";
+    return false;
+  }
+  set_term(term);
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(term);
+    *error = std::string("the terminal cannot place the cursor (TERM=") +
+             (termName ? termName : "") + ")";
+    return false;
+  }
+  term_ = term;
+  screen_ = &screen;
+  set_escdelay(25);  // Esc alone is Esc at once
+  cbreak();          // Ctrl-C stays a signal
+  noecho();
+  nonl();  // Enter arrives as 13
+  keypad(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  colors_ = has_colors() && start_color() == OK;
+  pairs_ = {};
+  nextPair_ = 1;
+  drawnValid_ = false;
+  tooSmall_ = false;
+  cursorShown_ = -1;
+
+  g_restore.inFd = fileno(in);
+  g_restore.outFd = fileno(out);
+  g_restore.modes = modes;
+  g_restore.length = 0;
+  AppendCap("sgr0");
+  AppendCap("cnorm");
+  AppendCap("rmkx");
+  AppendCap("rmcup");
+  g_restore.active = 1;
+  InstallHandlers();
+  static const bool registered = std::atexit(CloseAtExit) == 0;
+  (void)registered;
+  g_open = this;
+
+  screen.SetPresenter([this] { Present(); });
+  screen.SetBeeper([this] { Beep(); });
+  screen.MarkAllDirty();
+  clear();
+  Flush();
+  return true;
+}
+
+void Terminal::Close() {
+  if (!isOpen()) return;
+  Flush();
+  screen_->SetPresenter(nullptr);
+  screen_->SetBeeper(nullptr);
+  screen_ = nullptr;
+  curs_set(1);
+  endwin();
+  delscreen(static_cast<SCREEN*>(term_));
+  term_ = nullptr;
+  g_restore.active = 0;
+  RemoveHandlers();
+  if (g_open == this) g_open = nullptr;
+}
+
+void Terminal::Present() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastDraw_ < kPresentInterval) return;
+  Flush();
+}
+
+void Terminal::Flush() {
+  if (!isOpen()) return;
+  lastDraw_ = std::chrono::steady_clock::now();
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  if (rows < Screen::kRows || cols < Screen::kCols) {
+    ShowTooSmall(rows, cols);
+    return;
+  }
+  if (tooSmall_ || !drawnValid_) {
+    tooSmall_ = false;
+    erase();
+    clearok(curscr, TRUE);
+    screen_->MarkAllDirty();
+    for (Cell& c : drawn_) c.fg = 0xFF;  // matches no cell
+    drawnValid_ = true;
+  }
+  const std::uint32_t dirty = screen_->TakeDirtyRows();
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    if (!(dirty & (1u << (r - 1)))) continue;
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Cell& cell = screen_->At(r, c);
+      Cell& was = drawn_[static_cast<std::size_t>((r - 1) * Screen::kCols + (c - 1))];
+      if (cell == was) continue;
+      DrawCell(r, c, cell);
+      was = cell;
+    }
+  }
+  const int show = screen_->cursorVisible() ? 1 : 0;
+  if (show != cursorShown_) {
+    curs_set(show);
+    cursorShown_ = show;
+  }
+  if (show) move(screen_->cursorRow() - 1, screen_->cursorCol() - 1);
+  leaveok(stdscr, show ? FALSE : TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Terminal::Beep() {
+  if (isOpen()) beep();
+}
+
+short Terminal::PairFor(int fg, int bg) {
+  short& p = pairs_[static_cast<std::size_t>(fg)][static_cast<std::size_t>(bg)];
+  if (p == 0 && nextPair_ < COLOR_PAIRS) {
+    init_pair(nextPair_, kCursesColor[fg], kCursesColor[bg]);
+    p = nextPair_++;
+  }
+  return p;
+}
+
+void Terminal::DrawCell(int row, int col, const Cell& cell) {
+  std::uint8_t ch = cell.ch;
+  int fg = cell.fg & 7, bg = cell.bg & 7;
+  if (fg == bg) {  // text in its own background colour shows as nothing
+    ch = ' ';
+    fg = bg == 7 ? 0 : 7;
+  }
+  attr_t attr = A_NORMAL;
+  short pair = 0;
+  if (colors_) {
+    pair = PairFor(fg, bg);
+    if (pair == 0 && bg != 0) attr = A_REVERSE;  // out of colour pairs
+  } else if (bg != 0) {
+    attr = A_REVERSE;
+  }
+  if (unicode_) {
+    wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, wc, attr, pair, nullptr);
+    mvadd_wch(row - 1, col - 1, &cc);
+  } else {
+    mvaddch(row - 1, col - 1,
+            static_cast<chtype>(static_cast<unsigned char>(Cp437ToAscii(ch))) | attr |
+                COLOR_PAIR(pair));
+  }
+}
+
+void Terminal::ShowTooSmall(int rows, int cols) {
+  if (!tooSmall_) {
+    tooSmall_ = true;
+    drawnValid_ = false;
+  }
+  erase();
+  const std::string text = "The console needs a terminal of at least 80 x 25; this one is " +
+                           std::to_string(cols) + " x " + std::to_string(rows) +
+                           ". Please make it larger.";
+  // Wrapped at blanks to the width there is.
+  int row = 0;
+  std::size_t start = 0;
+  const std::size_t width = cols > 1 ? static_cast<std::size_t>(cols - 1) : 1;
+  while (start < text.size() && row < rows) {
+    std::size_t end = std::min(text.size(), start + width);
+    if (end < text.size()) {
+      const std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > start) end = blank;
+    }
+    mvaddnstr(row++, 0, text.c_str() + start, static_cast<int>(end - start));
+    start = end;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+  curs_set(0);
+  cursorShown_ = 0;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+std::string Terminal::ReadKey(bool wait) {
+  if (!isOpen()) return "";
+  Flush();
+  for (;;) {
+    timeout(wait ? -1 : 0);
+    wint_t ch = 0;
+    const int rc = get_wch(&ch);
+    if (rc == ERR) {
+      if (!wait) return "";
+      continue;  // interrupted by a signal
+    }
+    std::optional<std::string> key;
+    if (rc == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        drawnValid_ = false;  // the terminal may have moved or dropped what it showed
+        Flush();
+        continue;
+      }
+      key = ConsoleKeyForCode(static_cast<int>(ch));
+    } else {
+      key = ConsoleKeyForChar(static_cast<unsigned>(ch));
+    }
+    // Keys typed while the screen cannot be shown act on nothing the operator can see.
+    if (key && !tooSmall_) return *key;
+  }
+}
+
+}  // namespace tq780::console

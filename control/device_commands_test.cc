@@ -1,0 +1,232 @@
+// The device members through the control's C interface and the real port driver, checked
+// in the simulated keyboard's trace and memory.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "control/abi_test_host.h"
+#include "device/sim_keyboard.h"
+
+namespace tq780::control {
+namespace {
+
+using testing::HostedControl;
+using Bytes = std::vector<int>;
+
+constexpr int kTrue = -1;
+
+Bytes Packet(int data, int index, int page) { return {0xF1, data, index, page, 0xF4}; }
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class DeviceCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_ = ::testing::TempDir() + "control_device_state" + std::to_string(getpid()) + ".json";
+    trace_ = ::testing::TempDir() + "control_device_trace" + std::to_string(getpid()) + ".txt";
+    std::remove(state_.c_str());
+    std::remove(trace_.c_str());
+    setenv("TQ780_SIM_STATE", state_.c_str(), 1);
+    setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
+    unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_LINK");
+    ASSERT_NE(ctl.get(), nullptr);
+  }
+  void TearDown() override {
+    unsetenv("TQ780_SIM_STATE");
+    unsetenv("TQ780_SIM_TRACE");
+    unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_LINK");
+    std::remove(state_.c_str());
+    std::remove(trace_.c_str());
+  }
+
+  // The bytes of the trace lines of one kind ("tx", "cc", "rx"), and clears the trace.
+  Bytes Take(const std::string& kind) {
+    std::ifstream in(trace_);
+    Bytes out;
+    for (std::string line; std::getline(in, line);) {
+      if (line.compare(0, kind.size() + 1, kind + " ") == 0) {
+        out.push_back(std::stoi(line.substr(kind.size() + 1), nullptr, 16));
+      }
+    }
+    in.close();
+    std::remove(trace_.c_str());
+    return out;
+  }
+  sim::Memory Keyboard() {
+    std::string error;
+    auto m = sim::LoadMemory(state_, &error);
+    EXPECT_TRUE(m) << error;
+    return m ? *m : sim::Memory{};
+  }
+  int Program(int key) { return ctl.CallI(TQX_DISPID_PROGRAM, {key}); }
+
+  HostedControl ctl;
+  std::string state_, trace_;
+};
+
+TEST_F(DeviceCommandTest, ProgramZeroSendsAnEndMarkerForEveryEmptyKey) {
+  EXPECT_EQ(Program(0), kTrue);
+  const Bytes tx = Take("tx");
+  ASSERT_EQ(tx.size(), 420u);
+  for (int k = 1; k <= 84; ++k) {
+    EXPECT_EQ(Bytes(tx.begin() + 5 * (k - 1), tx.begin() + 5 * k), Packet(0xF7, 0, k + 7)) << k;
+  }
+}
+
+TEST_F(DeviceCommandTest, ProgramOneKeySendsItsCodesAndTheEndMarker) {
+  ctl.Fill(5, {0x1C, 0xF0, 0x1C});
+  EXPECT_EQ(Program(5), kTrue);
+  EXPECT_EQ(Take("tx"), Join({Packet(0x1C, 0, 0x0C), Packet(0xF0, 1, 0x0C), Packet(0x1C, 2, 0x0C),
+                              Packet(0xF7, 3, 0x0C)}));
+  EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
+}
+
+TEST_F(DeviceCommandTest, OnlyTheLowByteOfACellIsSent) {
+  ctl.Fill(1, {0x1E0, 0x75});
+  EXPECT_EQ(Program(1), kTrue);
+  EXPECT_EQ(Take("tx"), Join({Packet(0xE0, 0, 8), Packet(0x75, 1, 8), Packet(0xF7, 2, 8)}));
+}
+
+TEST_F(DeviceCommandTest, AFullKeyGetsItsEndMarkerAtIndexSixtyFour) {
+  ctl.SetKey(84);
+  for (int i = 0; i < 64; ++i) ctl.CallI(TQX_DISPID_ADDKEYCODE, {0x10 + i});
+  EXPECT_EQ(Program(84), kTrue);
+  const Bytes tx = Take("tx");
+  ASSERT_EQ(tx.size(), 325u);
+  EXPECT_EQ(Bytes(tx.begin() + 5 * 63, tx.begin() + 5 * 64), Packet(0x10 + 63, 63, 91));
+  EXPECT_EQ(Bytes(tx.end() - 5, tx.end()), Packet(0xF7, 64, 91));
+  EXPECT_EQ(Keyboard().keys[84].size(), 64u);
+}
+
+TEST_F(DeviceCommandTest, ProgramOutsideZeroToEightyFourTouchesNoKeyboard) {
+  for (int key : {85, -1}) EXPECT_EQ(Program(key), 0) << key;
+  EXPECT_TRUE(Take("tx").empty());
+  std::ifstream state(state_);
+  EXPECT_FALSE(state.good());  // never opened, so never written
+}
+
+// The exact sequence of calls is shown against a recording driver; here the simulated
+// keyboard shows that the transfer starts again from its first byte and gets through.
+TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
+  ctl.Fill(5, {0x1C, 0xF0, 0x1C});
+  setenv("TQ780_SIM_FAULTS", "fe@3", 1);
+  EXPECT_EQ(Program(5), kTrue);
+  const Bytes tx = Take("tx");
+  ASSERT_GE(tx.size(), 23u);
+  EXPECT_EQ(Bytes(tx.begin(), tx.begin() + 8),
+            (Bytes{0xF1, 0x1C, 0x00, 0xF1, 0x1C, 0x00, 0x0C, 0xF4}));
+  EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
+}
+
+TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
+  setenv("TQ780_SIM_FAULTS", "fe@1-1000", 1);
+  EXPECT_EQ(Program(0), 0);
+  EXPECT_EQ(Take("tx"), Bytes(16, 0xF1));
+}
+
+TEST_F(DeviceCommandTest, CommandsAndSettingsSendTheirExactBytes) {
+  struct Case {
+    const char* what;
+    int dispid;
+    bool put;
+    std::vector<tqx_variant> args;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"SendCodePack(200, 100, 10)",
+       TQX_DISPID_SENDCODEPACK,
+       false,
+       {tqx_i2(200), tqx_i2(100), tqx_i2(10)},
+       {0xF1, 0xC8, 0x64, 0x0A, 0x36, 0xF4}},
+      {"SetSpeed(1, 11)", TQX_DISPID_SETSPEED, false, {tqx_i2(1), tqx_i2(11)}, {0xF3, 0x2B}},
+      {"SetSpeed(5, 40)", TQX_DISPID_SETSPEED, false, {tqx_i2(5), tqx_i2(40)}, {0xF3, 0x28}},
+      {"DirectIOCtrl(0x1FF)", TQX_DISPID_DIRECTIOCTRL, false, {tqx_i2(0x1FF)}, {0xFF}},
+      {"DelayTime = 64", TQX_DISPID_DELAYTIME, true, {tqx_i2(64)}, {}},
+      {"DelayTime = -1", TQX_DISPID_DELAYTIME, true, {tqx_i2(-1)}, Packet(0xFF, 3, 0)},
+      {"DelayTime = 63", TQX_DISPID_DELAYTIME, true, {tqx_i2(63)}, Packet(63, 3, 0)},
+      {"Buzzer = true", TQX_DISPID_BUZZER, true, {tqx_bool(1)}, Packet(0, 2, 0)},
+      {"Buzzer = false", TQX_DISPID_BUZZER, true, {tqx_bool(0)}, Packet(1, 2, 0)},
+      {"MSRCountry = MSR_GR",
+       TQX_DISPID_MSRCOUNTRY,
+       true,
+       {tqx_variant{TQX_VT_I4, 0, MSR_GR}},
+       Packet(0x10, 1, 0)},
+      {"ScanCodeEnable = true",
+       TQX_DISPID_SCANCODEENABLE,
+       true,
+       {tqx_bool(1)},
+       {0xF1, 0x01, 0x07, 0x00, 0x08, 0xF4}},
+      {"ScanCodeEnable = false",
+       TQX_DISPID_SCANCODEENABLE,
+       true,
+       {tqx_bool(0)},
+       {0xF1, 0x00, 0x07, 0x00, 0x07, 0xF4}},
+  };
+  for (const Case& c : cases) {
+    tqx_variant out{};
+    const tqx_result r =
+        ctl.v().Invoke(ctl.get(), c.dispid, c.put ? TQX_DISPATCH_PROPERTYPUT : TQX_DISPATCH_METHOD,
+                       c.args.data(), static_cast<uint32_t>(c.args.size()), &out, nullptr);
+    EXPECT_EQ(r, TQX_S_OK) << c.what;
+    if (!c.put) {
+      EXPECT_EQ(out.value, kTrue) << c.what;
+    }
+    EXPECT_EQ(Take("tx"), c.bytes) << c.what;
+  }
+  // The keyboard kept them.
+  const sim::Memory m = Keyboard();
+  EXPECT_EQ(m.typematic, 0x28);
+  EXPECT_EQ(m.settings.at(1), 0x10);
+  EXPECT_EQ(m.settings.at(2), 1);
+  EXPECT_EQ(m.settings.at(3), 63);
+  EXPECT_EQ(m.settings.at(7), 0);
+  // A property write stores its value whether or not it was sent.
+  EXPECT_EQ(ctl.Put(TQX_DISPID_DELAYTIME, tqx_i2(64)), TQX_S_OK);
+  EXPECT_EQ(ctl.Get(TQX_DISPID_DELAYTIME).value, 64);
+}
+
+TEST_F(DeviceCommandTest, ScanCodeEnableTurnsBackWhenNoKeyboardAnswers) {
+  EXPECT_EQ(ctl.Put(TQX_DISPID_SCANCODEENABLE, tqx_bool(1)), TQX_S_OK);
+  EXPECT_EQ(ctl.Get(TQX_DISPID_SCANCODEENABLE).value, kTrue);
+  EXPECT_EQ(Take("rx"), Bytes(6, 0xFA));
+  setenv("TQ780_SIM_FAULTS", "absent", 1);
+  EXPECT_EQ(ctl.Put(TQX_DISPID_SCANCODEENABLE, tqx_bool(1)), TQX_S_OK);
+  EXPECT_EQ(ctl.Get(TQX_DISPID_SCANCODEENABLE).value, 0);
+  EXPECT_EQ(ctl.Put(TQX_DISPID_SCANCODEENABLE, tqx_bool(0)), TQX_S_OK);
+  EXPECT_EQ(ctl.Get(TQX_DISPID_SCANCODEENABLE).value, kTrue);
+  EXPECT_TRUE(Take("rx").empty());
+}
+
+TEST_F(DeviceCommandTest, MouseEnableWritesTheControllerCommandOnly) {
+  for (const bool on : {false, true}) {
+    ctl.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(on)});
+    EXPECT_EQ(Keyboard().mousePort, on);
+    EXPECT_EQ(Take("cc"), Bytes{on ? 0xA8 : 0xA7});
+  }
+  ctl.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(1)});
+  EXPECT_TRUE(Take("tx").empty());
+}
+
+TEST_F(DeviceCommandTest, AnUnreachableLinkFailsEveryCommand) {
+  setenv("TQ780_LINK", "nowhere", 1);
+  ctl.Fill(1, {0x1C});
+  EXPECT_EQ(Program(1), 0);
+  EXPECT_EQ(Program(0), 0);
+  EXPECT_EQ(ctl.CallI(TQX_DISPID_DIRECTIOCTRL, {0xFF}), 0);
+  EXPECT_EQ(ctl.CallI(TQX_DISPID_SETSPEED, {1, 1}), 0);
+  EXPECT_TRUE(Take("tx").empty());
+}
+
+}  // namespace
+}  // namespace tq780::control

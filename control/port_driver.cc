@@ -1,0 +1,24 @@
+#include "control/port_driver.h"
+
+#include "lnkdrv/lnkdrv.h"
+
+namespace tq780::control {
+namespace {
+
+class LnkDrv : public PortDriver {
+ public:
+  int InstallDriver() override { return ::InstallDriver(); }
+  int Open() override { return LNK_Open(); }
+  int Command(unsigned char b) override { return LNK_Command(b); }
+  void OutSts(unsigned char b) override { LNK_OUT_STS(b); }
+  void Close() override { LNK_Close(); }
+};
+
+}  // namespace
+
+PortDriver& LnkDriver() {
+  static LnkDrv driver;
+  return driver;
+}
+
+}  // namespace tq780::control

@@ -1,0 +1,167 @@
+#include "control/tq780x_ctrl.h"
+
+#include <algorithm>
+
+#include "control/dialogs.h"
+
+namespace tq780::control {
+
+CTQ780XCtrl::CTQ780XCtrl(PortDriver& driver) : driver_(driver) {
+  key_ = 1;
+  hook_ = nullptr;
+  RemoveAll();
+}
+
+CTQ780XCtrl::~CTQ780XCtrl() { SetCapKeyData(false); }
+
+void CTQ780XCtrl::SetKey(std::int16_t key) {
+  key_ = key;
+  SetModifiedFlag();
+}
+
+void CTQ780XCtrl::SetDelayTime(std::int16_t value) {
+  delayTime_ = value;
+  if (value <= 63) Send(MakeSettingPacket(kSettingDelay, value));
+  SetModifiedFlag();
+}
+
+void CTQ780XCtrl::SetBuzzer(bool on) {
+  buzzer_ = on ? 1 : 0;
+  Send(MakeSettingPacket(kSettingBuzzer, on ? 0 : 1));
+  SetModifiedFlag();
+}
+
+void CTQ780XCtrl::SetScanCodeEnable(bool on) {
+  scanCodeEnable_ = on ? 1 : 0;
+  if (!SendCodePack(on ? 1 : 0, kSettingScanCodeEnable, 0)) scanCodeEnable_ = on ? 0 : 1;
+}
+
+void CTQ780XCtrl::SetCapKeyData(bool on) {
+  // Keystroke capture is not built yet: no hook is ever installed, so the property keeps
+  // reading false and turning it off has nothing to remove.
+  (void)on;
+}
+
+void CTQ780XCtrl::SetMSRCountry(std::int16_t country) {
+  Send(MakeSettingPacket(kSettingKeyboardType, country));
+  SetModifiedFlag();
+}
+
+bool CTQ780XCtrl::Program(std::int16_t key) {
+  Bytes buffer;
+  if (key == 0) {
+    buffer.reserve(static_cast<std::size_t>(kKeyCount) * 5 * (kMaxCodes + 1));
+    for (int i = 0; i < kKeyCount; ++i) BuildKeyPackets(i, buffer);
+  } else if (IsKeyNumber(key)) {
+    BuildKeyPackets(key - 1, buffer);
+  } else {
+    return false;
+  }
+  return Send(buffer);
+}
+
+void CTQ780XCtrl::ResetKey(std::int16_t key) {
+  if (IsKeyNumber(key)) Record(key).count = 0;
+}
+
+void CTQ780XCtrl::RemoveAll() {
+  for (KeyRecord& k : keys_) k.count = 0;
+}
+
+bool CTQ780XCtrl::Copy(std::int16_t sourKey, std::int16_t destKey) {
+  if (!IsKeyNumber(sourKey) || !IsKeyNumber(destKey)) return false;
+  if (sourKey == destKey) return true;
+  const KeyRecord& source = Record(sourKey);
+  KeyRecord& dest = Record(destKey);
+  std::copy_n(source.cells.begin(), source.count, dest.cells.begin());
+  dest.count = source.count;
+  return true;
+}
+
+bool CTQ780XCtrl::AddKeyCode(std::int16_t code) {
+  FireEvent(kKeyCodeEvent, code);
+  // The event handler may have changed `Key` or the key: look only now.
+  if (!IsKeyNumber(key_)) return false;
+  KeyRecord& k = Record(key_);
+  if (k.count >= kMaxCodes) return false;
+  k.cells[static_cast<std::size_t>(k.count)] = code;
+  ++k.count;
+  return true;
+}
+
+std::int16_t CTQ780XCtrl::GetKeyCode(std::int16_t index) const {
+  if (!IsKeyNumber(key_)) return 0;
+  const KeyRecord& k = Record(key_);
+  if (index < 0 || index >= k.count) return 0;
+  return k.cells[static_cast<std::size_t>(index)];
+}
+
+std::int16_t CTQ780XCtrl::GetKeyCodeLen() const {
+  return IsKeyNumber(key_) ? static_cast<std::int16_t>(Record(key_).count) : 0;
+}
+
+bool CTQ780XCtrl::SendCodePack(std::int16_t code1, std::int16_t code2, std::int16_t code3) {
+  return Send(MakeChecksumCommandFrame(code1, code2, code3));
+}
+
+bool CTQ780XCtrl::SetSpeed(std::int16_t delay, std::int16_t repeat) {
+  return Send(MakeTypematicCommand(delay, repeat));
+}
+
+bool CTQ780XCtrl::DirectIOCtrl(std::int16_t code) {
+  if (!driver_.Open()) return false;
+  const int r = driver_.Command(static_cast<unsigned char>(code & 0xFF));
+  driver_.Close();
+  return r != 0;
+}
+
+void CTQ780XCtrl::MouseEnable(bool flag) {
+  if (!driver_.Open()) return;
+  driver_.OutSts(flag ? 0xA8 : 0xA7);
+  driver_.Close();
+}
+
+void CTQ780XCtrl::AboutBox() { ShowAboutBox(nullptr); }
+
+int CTQ780XCtrl::BuildKeyPackets(int i, Bytes& buffer) {
+  if (i < 0 || i >= kKeyCount) return 0;
+  const KeyRecord& k = keys_[static_cast<std::size_t>(i)];
+  const Bytes packets = MakeKeyCodePackets(i + 1, k.cells, k.count, EndRule::kControl);
+  buffer.insert(buffer.end(), packets.begin(), packets.end());
+  return static_cast<int>(packets.size());
+}
+
+bool CTQ780XCtrl::SendBytes(const std::uint8_t* buffer, std::size_t length) {
+  if (!driver_.Open()) return false;
+  std::size_t position = 0;
+  int failures = 0;
+  int refusals = 0;
+  while (position < length) {
+    if (failures >= kMaxRefusalsInARow || refusals >= kMaxRefusals) {
+      driver_.Close();
+      return false;
+    }
+    if (driver_.Command(buffer[position]) != 0) {
+      ++position;
+      failures = 0;
+    } else {
+      position = 0;  // start again from the first byte
+      ++failures;
+      ++refusals;
+    }
+  }
+  driver_.Close();
+  return true;
+}
+
+void CTQ780XCtrl::OnDraw(DrawContext& dc, const Rect& bounds) {
+  dc.FillRect(bounds, StockBrush::kWhite);
+  dc.Ellipse(bounds);
+}
+
+void CTQ780XCtrl::DoPropExchange(PropExchange& px) {
+  ExchangeVersion(px, kVersion);
+  ControlBase::DoPropExchange(px);
+}
+
+}  // namespace tq780::control

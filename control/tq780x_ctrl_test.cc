@@ -1,0 +1,164 @@
+// The control's calls of the port driver, recorded: which calls, in which order, and how
+// a transfer reacts to refused bytes.
+#include "control/tq780x_ctrl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tq780::control {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RecordingDriver : public PortDriver {
+ public:
+  int InstallDriver() override { return 1; }
+  int Open() override {
+    calls.push_back("open");
+    return openOk ? 1 : 0;
+  }
+  int Command(unsigned char b) override {
+    ++commands;
+    sent.push_back(b);
+    const bool ok = accept(commands, b);
+    if (!ok) ++refused;
+    char text[16];
+    std::snprintf(text, sizeof text, "cmd %02X", b);
+    calls.push_back(text);
+    return ok ? 1 : 0;
+  }
+  void OutSts(unsigned char b) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "out %02X", b);
+    calls.push_back(text);
+  }
+  void Close() override { calls.push_back("close"); }
+
+  bool openOk = true;
+  // Command number (from 1 over the driver's life) and byte -> accepted.
+  std::function<bool(long, unsigned char)> accept = [](long, unsigned char) { return true; };
+  std::vector<std::string> calls;
+  std::vector<unsigned char> sent;
+  long commands = 0;
+  long refused = 0;
+};
+
+class ControlTest : public ::testing::Test {
+ protected:
+  // Key 5 holds 1C F0 1C: a buffer of 20 bytes.
+  void FillKey5() {
+    ctrl.SetKey(5);
+    for (std::int16_t c : {0x1C, 0xF0, 0x1C}) ctrl.AddKeyCode(c);
+  }
+  RecordingDriver driver;
+  CTQ780XCtrl ctrl{driver};
+};
+
+TEST_F(ControlTest, ProgramOutsideTheKeyRangeOpensNoConnection) {
+  for (std::int16_t key : {85, -1, 100, -32768, 32767}) {
+    EXPECT_FALSE(ctrl.Program(key)) << key;
+  }
+  EXPECT_TRUE(driver.calls.empty());
+}
+
+TEST_F(ControlTest, ARefusedThirdByteRestartsTheBufferAndSucceeds) {
+  FillKey5();
+  driver.accept = [](long n, unsigned char) { return n != 3; };
+  EXPECT_TRUE(ctrl.Program(5));
+  ASSERT_EQ(driver.sent.size(), 23u);
+  EXPECT_THAT(std::vector<unsigned char>(driver.sent.begin(), driver.sent.begin() + 8),
+              ElementsAre(0xF1, 0x1C, 0x00, 0xF1, 0x1C, 0x00, 0x0C, 0xF4));
+  EXPECT_EQ(driver.calls.front(), "open");
+  EXPECT_EQ(driver.calls.back(), "close");
+}
+
+TEST_F(ControlTest, SixteenRefusalsInARowEndTheTransfer) {
+  driver.accept = [](long, unsigned char) { return false; };
+  EXPECT_FALSE(ctrl.Program(0));
+  EXPECT_EQ(driver.refused, 16);
+  EXPECT_EQ(driver.commands, 16);
+  ASSERT_EQ(driver.calls.size(), 18u);
+  EXPECT_EQ(driver.calls.front(), "open");
+  EXPECT_EQ(driver.calls.back(), "close");
+}
+
+// A byte that is refused every time, late in the buffer: each accepted byte clears the
+// count of refusals in a row, so only the bound on refusals in all ends the transfer.
+TEST_F(ControlTest, AByteRefusedEveryTimeEndsAfterTheBoundOnAllRefusals) {
+  FillKey5();
+  driver.accept = [](long n, unsigned char) { return n % 20 != 0; };  // the 20th byte
+  EXPECT_FALSE(ctrl.Program(5));
+  EXPECT_EQ(driver.refused, CTQ780XCtrl::kMaxRefusals);
+  EXPECT_EQ(driver.commands, 20L * CTQ780XCtrl::kMaxRefusals);
+  EXPECT_EQ(driver.calls.back(), "close");
+}
+
+TEST_F(ControlTest, OneRefusalFewerThanTheBoundStillGoesThrough) {
+  FillKey5();
+  const long lastRefused = 20L * (CTQ780XCtrl::kMaxRefusals - 1);
+  driver.accept = [=](long n, unsigned char) { return n > lastRefused || n % 20 != 0; };
+  EXPECT_TRUE(ctrl.Program(5));
+  EXPECT_EQ(driver.refused, CTQ780XCtrl::kMaxRefusals - 1);
+}
+
+TEST_F(ControlTest, WithoutThePortEveryDeviceMemberStopsAfterOpen) {
+  driver.openOk = false;
+  EXPECT_FALSE(ctrl.Program(0));
+  EXPECT_FALSE(ctrl.Program(1));
+  EXPECT_FALSE(ctrl.SendCodePack(1, 2, 3));
+  EXPECT_FALSE(ctrl.SetSpeed(1, 11));
+  EXPECT_FALSE(ctrl.DirectIOCtrl(0xFF));
+  ctrl.MouseEnable(true);
+  ctrl.SetBuzzer(true);
+  ctrl.SetDelayTime(5);
+  ctrl.SetMSRCountry(0x10);
+  EXPECT_EQ(driver.calls, std::vector<std::string>(9, "open"));
+  // The properties keep what was written; ScanCodeEnable turns to the opposite.
+  EXPECT_TRUE(ctrl.GetBuzzer());
+  EXPECT_EQ(ctrl.GetDelayTime(), 5);
+  ctrl.SetScanCodeEnable(true);
+  EXPECT_FALSE(ctrl.GetScanCodeEnable());
+  ctrl.SetScanCodeEnable(false);
+  EXPECT_TRUE(ctrl.GetScanCodeEnable());
+}
+
+TEST_F(ControlTest, DirectIOCtrlSendsTheLowByteOnceWithoutRetry) {
+  EXPECT_TRUE(ctrl.DirectIOCtrl(0x1FF));
+  EXPECT_THAT(driver.calls, ElementsAre("open", "cmd FF", "close"));
+  driver.calls.clear();
+  driver.accept = [](long, unsigned char) { return false; };
+  EXPECT_FALSE(ctrl.DirectIOCtrl(0x1FF));
+  EXPECT_THAT(driver.calls, ElementsAre("open", "cmd FF", "close"));
+}
+
+TEST_F(ControlTest, MouseEnableWritesOnlyTheControllerCommand) {
+  ctrl.MouseEnable(true);
+  EXPECT_THAT(driver.calls, ElementsAre("open", "out A8", "close"));
+  driver.calls.clear();
+  ctrl.MouseEnable(false);
+  EXPECT_THAT(driver.calls, ElementsAre("open", "out A7", "close"));
+}
+
+TEST_F(ControlTest, AnEmptyBufferOpensAndClosesAndSucceeds) {
+  EXPECT_TRUE(ctrl.SendBytes(nullptr, 0));
+  EXPECT_THAT(driver.calls, ElementsAre("open", "close"));
+}
+
+TEST_F(ControlTest, BuildKeyPacketsAppendsOnePacketPerCodeAndTheEndMarker) {
+  Bytes buffer{0xAA};
+  EXPECT_EQ(ctrl.BuildKeyPackets(83, buffer), 5);
+  EXPECT_THAT(buffer, ElementsAre(0xAA, 0xF1, 0xF7, 0x00, 91, 0xF4));
+  FillKey5();
+  EXPECT_EQ(ctrl.BuildKeyPackets(4, buffer), 20);
+  EXPECT_EQ(buffer.size(), 26u);
+  EXPECT_EQ(ctrl.BuildKeyPackets(84, buffer), 0);
+  EXPECT_EQ(ctrl.BuildKeyPackets(-1, buffer), 0);
+}
+
+}  // namespace
+}  // namespace tq780::control

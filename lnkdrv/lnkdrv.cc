@@ -1,0 +1,55 @@
+// The five driver functions over one connection at a time.
+#include "lnkdrv/lnkdrv.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lnkdrv/link_backend.h"
+
+namespace {
+
+std::mutex g_mutex;  // callers use one thread, but two must never share a connection
+std::unique_ptr<tq780::lnk::Connection> g_connection;
+std::string g_lastError;
+
+}  // namespace
+
+extern "C" {
+
+int InstallDriver(void) { return 1; }
+
+int LNK_Open(void) {
+  std::lock_guard lock(g_mutex);
+  if (g_connection) {
+    g_lastError = "a connection is already open";
+    return 0;
+  }
+  std::string error;
+  const tq780::lnk::Backend* backend = tq780::lnk::ChooseBackend(&error);
+  if (backend) g_connection = backend->open(&error);
+  g_lastError = g_connection ? "" : error;
+  return g_connection ? 1 : 0;
+}
+
+int LNK_Command(unsigned char b) {
+  std::lock_guard lock(g_mutex);
+  return g_connection && g_connection->Command(b) ? 1 : 0;
+}
+
+void LNK_OUT_STS(unsigned char b) {
+  std::lock_guard lock(g_mutex);
+  if (g_connection) g_connection->WriteCommandPort(b);
+}
+
+void LNK_Close(void) {
+  std::lock_guard lock(g_mutex);
+  g_connection.reset();
+}
+
+const char* LNK_LastError(void) {
+  std::lock_guard lock(g_mutex);
+  return g_lastError.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,123 @@
+#include "lnkdrv/lnkdrv.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "device/sim_keyboard.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class LnkDrvTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_ = ::testing::TempDir() + "lnkdrv_state" + std::to_string(getpid()) + ".json";
+    trace_ = ::testing::TempDir() + "lnkdrv_trace" + std::to_string(getpid()) + ".txt";
+    std::remove(state_.c_str());
+    std::remove(trace_.c_str());
+    setenv("TQ780_SIM_STATE", state_.c_str(), 1);
+    setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
+    unsetenv("TQ780_LINK");
+    unsetenv("TQ780_SIM_FAULTS");
+  }
+  void TearDown() override {
+    LNK_Close();
+    unsetenv("TQ780_SIM_STATE");
+    unsetenv("TQ780_SIM_TRACE");
+    unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_LINK");
+    std::remove(state_.c_str());
+    std::remove(trace_.c_str());
+  }
+  std::string state_, trace_;
+};
+
+TEST_F(LnkDrvTest, AcceptedBytesReachTheSimulatedKeyboardAndItsStateFile) {
+  EXPECT_NE(InstallDriver(), 0);
+  ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+  for (unsigned char b : {0xF1, 0x01, 0x02, 0x00, 0xF4}) EXPECT_NE(LNK_Command(b), 0);
+  LNK_Close();
+  EXPECT_EQ(ReadLines(trace_),
+            (std::vector<std::string>{"tx F1", "rx FA", "tx 01", "rx FA", "tx 02", "rx FA", "tx 00",
+                                      "rx FA", "tx F4", "rx FA"}));
+  std::string error;
+  auto memory = tq780::sim::LoadMemory(state_, &error);
+  ASSERT_TRUE(memory) << error;
+  EXPECT_EQ(memory->settings.at(2), 1);  // buzzer off
+}
+
+TEST_F(LnkDrvTest, CommandIsTrueOnlyForTheAcknowledgeCode) {
+  setenv("TQ780_SIM_FAULTS", "fe@2,mute@3", 1);
+  ASSERT_NE(LNK_Open(), 0);
+  EXPECT_NE(LNK_Command(0xF4), 0);
+  EXPECT_EQ(LNK_Command(0xF4), 0);  // answered FE
+  EXPECT_EQ(LNK_Command(0xF4), 0);  // no answer
+  EXPECT_EQ(LNK_Command(0xAB), 0);  // answered FE: not a command the keyboard knows
+  LNK_Close();
+}
+
+TEST_F(LnkDrvTest, ConnectionsDoNotNest) {
+  ASSERT_NE(LNK_Open(), 0);
+  EXPECT_EQ(LNK_Open(), 0);
+  EXPECT_STRNE(LNK_LastError(), "");
+  EXPECT_NE(LNK_Command(0xF4), 0);  // the first connection is still open
+  LNK_Close();
+  EXPECT_NE(LNK_Open(), 0);
+  LNK_Close();
+  LNK_Close();  // closing twice is harmless
+}
+
+TEST_F(LnkDrvTest, NothingIsSentWithoutAConnection) {
+  EXPECT_EQ(LNK_Command(0xF4), 0);
+  LNK_OUT_STS(0xA7);
+  EXPECT_TRUE(ReadLines(trace_).empty());
+}
+
+TEST_F(LnkDrvTest, OutStsWritesTheControllerCommandPort) {
+  std::string error;
+  for (unsigned char command : {0xA7, 0xA8}) {
+    ASSERT_NE(LNK_Open(), 0);
+    LNK_OUT_STS(command);
+    LNK_Close();
+    char line[8];
+    std::snprintf(line, sizeof line, "cc %02X", command);
+    EXPECT_EQ(ReadLines(trace_).back(), line);
+    auto memory = tq780::sim::LoadMemory(state_, &error);
+    ASSERT_TRUE(memory) << error;
+    EXPECT_EQ(memory->mousePort, command == 0xA8);
+  }
+  EXPECT_EQ(ReadLines(trace_).size(), 2u);
+}
+
+TEST_F(LnkDrvTest, OpenFailsWithAReasonForABadLinkChoice) {
+  struct Case {
+    const char* variable;
+    const char* value;
+    const char* named;
+  };
+  for (const Case& c : {Case{"TQ780_LINK", "serial", "TQ780_LINK"},
+                        Case{"TQ780_SIM_FAULTS", "fe@x", "TQ780_SIM_FAULTS"}}) {
+    setenv(c.variable, c.value, 1);
+    EXPECT_EQ(LNK_Open(), 0) << c.variable;
+    EXPECT_NE(std::string(LNK_LastError()).find(c.named), std::string::npos) << LNK_LastError();
+    EXPECT_EQ(LNK_Command(0xF4), 0);
+    unsetenv(c.variable);
+  }
+  std::ofstream(state_) << "not json";
+  EXPECT_EQ(LNK_Open(), 0);
+  EXPECT_NE(std::string(LNK_LastError()).find(state_), std::string::npos) << LNK_LastError();
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "tool/control_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tq780::tool::ControlHost;
+
+namespace {
+
+constexpr char kClassId[] = "{AF118526-3ABC-11D3-B4E7-0080C86EBE10}";
+
+QJsonObject ReadJson(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QString RegisteredLibrary(const QString& registry) {
+  return ReadJson(registry)
+      .value("CLSID")
+      .toObject()
+      .value(kClassId)
+      .toObject()
+      .value("InprocServer32")
+      .toString();
+}
+
+}  // namespace
+
+class ControlHostTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString registry_;
+  QString state_;
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    registry_ = dir_.filePath(QStringLiteral("registry-%1.json").arg(QTest::currentTestFunction()));
+    state_ = dir_.filePath(QStringLiteral("keyboard-%1.json").arg(QTest::currentTestFunction()));
+    qputenv("TQ780_REGISTRY", registry_.toUtf8());
+    qputenv("TQ780_SIM_STATE", state_.toUtf8());
+  }
+
+  void registersTheBundledControlOnAFreshMachine() {
+    QVERIFY(!QFile::exists(registry_));
+    ControlHost control;
+    QVERIFY2(control.Create(), qPrintable(control.error()));
+    const QString library = RegisteredLibrary(registry_);
+    QCOMPARE(QFileInfo(library).canonicalFilePath(),
+             QFileInfo(QCoreApplication::applicationDirPath() + "/../lib/libtq780x.so")
+                 .canonicalFilePath());
+    // A new control: key 1, empty, capture off.
+    QCOMPARE(control.Key(), 1);
+    QCOMPARE(control.GetKeyCodeLen(), 0);
+    QVERIFY(!control.CapKeyData());
+  }
+
+  void replacesARegistrationWhoseLibraryIsGone() {
+    QJsonObject entry{{"InprocServer32", "/nonexistent/libtq780x.so"}};
+    QFile file(registry_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"CLSID", QJsonObject{{kClassId, entry}}}}).toJson());
+    file.close();
+    ControlHost control;
+    QVERIFY2(control.Create(), qPrintable(control.error()));
+    QVERIFY(RegisteredLibrary(registry_).endsWith("libtq780x.so"));
+    QVERIFY(!RegisteredLibrary(registry_).startsWith("/nonexistent"));
+  }
+
+  void membersByDispatchIdAndTheKeyCodeEvent() {
+    ControlHost control;
+    QVERIFY2(control.Create(), qPrintable(control.error()));
+    QSignalSpy events(&control, &ControlHost::KeyCodeEvent);
+    control.setKey(5);
+    QVERIFY(control.AddKeyCode(0x12));
+    QVERIFY(control.AddKeyCode(0xF0));
+    QCOMPARE(control.GetKeyCodeLen(), 2);
+    QCOMPARE(control.GetKeyCode(1), 0xF0);
+    // The event comes for every code, also for one that is not stored.
+    control.setKey(0);
+    QVERIFY(!control.AddKeyCode(0x1C));
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events[0][0].toInt(), 0x12);
+    QCOMPARE(events[2][0].toInt(), 0x1C);
+
+    control.setKey(5);
+    control.ResetKey(5);
+    QCOMPARE(control.GetKeyCodeLen(), 0);
+    control.AddKeyCode(0x1C);
+    control.setKey(6);
+    control.AddKeyCode(0x32);
+    control.RemoveAll();
+    QCOMPARE(control.GetKeyCodeLen(), 0);
+    control.setKey(5);
+    QCOMPARE(control.GetKeyCodeLen(), 0);
+  }
+
+  void settingsAndDownloadReachTheKeyboard() {
+    ControlHost control;
+    QVERIFY2(control.Create(), qPrintable(control.error()));
+    control.setBuzzer(false);
+    control.setDelayTime(53);
+    control.setKey(9);
+    control.AddKeyCode(0x1C);
+    control.AddKeyCode(0xF0);
+    control.AddKeyCode(0x1C);
+    control.MouseEnable(false);
+    QVERIFY(control.Program(9));
+    const QJsonObject memory = ReadJson(state_);
+    QCOMPARE(memory.value("settings").toObject().value("2").toInt(-1), 1);  // buzzer off
+    QCOMPARE(memory.value("settings").toObject().value("3").toInt(-1), 53);
+    QCOMPARE(memory.value("keys").toObject().value("9").toArray(), QJsonArray({0x1C, 0xF0, 0x1C}));
+    QCOMPARE(memory.value("mousePort").toBool(true), false);
+    control.MouseEnable(true);
+    QCOMPARE(ReadJson(state_).value("mousePort").toBool(false), true);
+  }
+
+  void downloadFailsWithoutAKeyboard() {
+    qputenv("TQ780_SIM_FAULTS", "absent");
+    ControlHost control;
+    QVERIFY2(control.Create(), qPrintable(control.error()));
+    control.setKey(1);
+    control.AddKeyCode(0x16);
+    QVERIFY(!control.Program(1));
+    qunsetenv("TQ780_SIM_FAULTS");
+  }
+
+  void withoutAControlNothingHappens() {
+    ControlHost control;  // never created
+    QVERIFY(!control.created());
+    control.setKey(3);
+    QCOMPARE(control.Key(), 0);
+    QVERIFY(!control.AddKeyCode(1));
+    QVERIFY(!control.Program(0));
+  }
+};
+
+QTEST_GUILESS_MAIN(ControlHostTest)
+#include "control_host_test.moc"

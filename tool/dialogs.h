@@ -1,0 +1,45 @@
+// The message boxes and file dialogs of the window, behind an interface so that tests can
+// answer them without blocking on a modal dialog.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace tq780::tool {
+
+struct FileDialogSetup {
+  QString filter;     // "Key Data (*.bin)"
+  QString folder;     // initial folder
+  QString file_name;  // initial file name
+};
+
+struct FileDialogResult {
+  QString path;          // empty when nothing was chosen
+  QString file_title;    // the file name without its folder
+  int filter_index = 0;  // 0 when the dialog gave none (cancelled)
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& title,
+                                          const QString& text, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::Icon icon) = 0;
+  virtual FileDialogResult OpenFile(QWidget* parent, const FileDialogSetup& setup) = 0;
+  virtual FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) = 0;
+};
+
+// The real, modal dialogs of Qt.
+class QtDialogs : public Dialogs {
+ public:
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& title, const QString& text,
+                                  QMessageBox::StandardButtons buttons,
+                                  QMessageBox::Icon icon) override;
+  FileDialogResult OpenFile(QWidget* parent, const FileDialogSetup& setup) override;
+  FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) override;
+};
+
+}  // namespace tq780::tool

@@ -1,0 +1,359 @@
+#include "tool/frm_prog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSlider>
+#include <QTextEdit>
+#include <QToolButton>
+#include <cmath>
+
+#include "tool/key_button.h"
+#include "tool/pictures.h"
+#include "tool/string_table.h"
+#include "tool/tq780m.h"
+
+namespace tq780::tool {
+
+namespace {
+
+// The window was laid out in twips; 15 of them make one pixel.
+constexpr int Px(int twips) { return (twips + 7) / 15; }
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+const QString kCaptionStart = QStringLiteral("TQ780 Program - ");
+
+// A key label keeps its line breaks as CR LF in the file, as the Windows tool writes them.
+QString LabelToFileText(const QString& caption) {
+  QString text = caption;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return text;
+}
+QString FileTextToLabel(const QString& text) {
+  QString caption = text;
+  caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return caption;
+}
+
+// Designed captions and tooltips; LocalizeForm replaces them from the string table.
+template <typename Control>
+Control* Design(Control* control, const char* name, const QRect& place, int caption_id,
+                int tooltip_id) {
+  control->setObjectName(QLatin1String(name));
+  control->setGeometry(place);
+  if (caption_id > 0) control->setProperty(kCaptionIdProperty, caption_id);
+  if (tooltip_id > 0) control->setToolTip(QString::number(tooltip_id));
+  return control;
+}
+
+QToolButton* GraphicalButton(QWidget* parent, const QString& caption, const QIcon& picture,
+                             bool toggle) {
+  auto* button = new QToolButton(parent);
+  button->setText(caption);
+  button->setIcon(picture);
+  button->setIconSize(QSize(24, 24));
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setCheckable(toggle);
+  return button;
+}
+
+}  // namespace
+
+FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      code_page_(label_code_page),
+      control_(std::make_unique<ControlHost>()) {
+  BuildControls();
+  control_->Create();
+  connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);
+  Form_Load();
+}
+
+FrmProg::~FrmProg() = default;
+
+void FrmProg::BuildControls() {
+  setObjectName(QStringLiteral("frmProg"));
+  setWindowTitle(QStringLiteral("TQ780 Program"));
+  setProperty(kCaptionIdProperty, 100);
+  QFont design(QStringLiteral("Courier New"));
+  design.setPointSizeF(9.75);
+  setFont(design);
+  setWindowIcon(WindowIcon());
+  setFixedSize(Px(7710), Px(6465));
+  if (const QScreen* where = screen()) {
+    move(where->availableGeometry().center() - rect().center());
+  }
+
+  for (int i = 0; i < kKeyCount; ++i) {
+    auto* key = new KeyButton(i, this);
+    key->setObjectName(QStringLiteral("chkKey(%1)").arg(i));
+    key->resize(Px(624), Px(624));  // placed by Form_Load
+    key->setToolTip(QStringLiteral("112"));
+    c_.chkKey[i] = key;
+  }
+
+  c_.Label1 = Design(new QLabel(QStringLiteral("Key Code"), this), "Label1(0)",
+                     Twips(60, 4560, 2355, 255), 0, 0);
+  c_.Label1->setAlignment(Qt::AlignCenter);
+  c_.Label1->setAutoFillBackground(true);
+  QPalette grey = c_.Label1->palette();
+  grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  grey.setColor(QPalette::WindowText, Qt::white);
+  c_.Label1->setPalette(grey);
+
+  c_.txtKeyCode = Design(new QPlainTextEdit(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
+  c_.txtKeyCode->setReadOnly(true);
+
+  const QStyle* look = style();
+  c_.cmdKB[0] = Design(
+      GraphicalButton(this, QStringLiteral("Load"), ButtonPicture(Picture::kLoad, look), false),
+      "cmdKB(0)", Twips(2520, 4620, 900, 870), 101, 106);
+  c_.cmdKB[1] = Design(
+      GraphicalButton(this, QStringLiteral("Save"), ButtonPicture(Picture::kSave, look), false),
+      "cmdKB(1)", Twips(2520, 5550, 900, 870), 102, 107);
+  c_.cmdKB[2] = Design(
+      GraphicalButton(this, QStringLiteral("Reset"), ButtonPicture(Picture::kClear, look), false),
+      "cmdKB(2)", Twips(3480, 4620, 900, 870), 103, 108);
+  c_.chkEdit = Design(
+      GraphicalButton(this, QStringLiteral("Edit"), ButtonPicture(Picture::kCapture, look), true),
+      "chkEdit", Twips(3480, 5550, 900, 870), 104, 109);
+  c_.chkProg = Design(GraphicalButton(this, QStringLiteral("Program"),
+                                      ButtonPicture(Picture::kDownload, look), true),
+                      "chkProg", Twips(4440, 4620, 900, 870), 105, 110);
+  c_.chkTest = Design(
+      GraphicalButton(this, QStringLiteral("Test"), ButtonPicture(Picture::kTest, look), true),
+      "chkTest", Twips(4440, 5550, 900, 870), 111, 0);
+
+  c_.Frame1 = Design(new QGroupBox(QStringLiteral("TQ780 Option"), this), "Frame1",
+                     Twips(5400, 4560, 2172, 1632), 119, 0);
+  c_.chkBuzzer = Design(new QCheckBox(QStringLiteral("Sound"), c_.Frame1), "chkBuzzer",
+                        Twips(330, 300, 1695, 315), 116, 0);
+  c_.chkBuzzer->setChecked(true);
+  c_.Label2 = Design(new QLabel(QStringLiteral("Keyboard Speed"), c_.Frame1), "Label2",
+                     Twips(60, 780, 1995, 315), 117, 118);
+  c_.Label2->setAlignment(Qt::AlignCenter);
+  c_.sidSpeed = Design(new QSlider(Qt::Horizontal, c_.Frame1), "sidSpeed",
+                       Twips(240, 1080, 1752, 408), 0, 118);
+  c_.sidSpeed->setRange(0, 63);
+  c_.sidSpeed->setSingleStep(1);
+  c_.sidSpeed->setPageStep(5);
+  c_.sidSpeed->setValue(63);  // fast, the control's delay of 0
+  c_.sidSpeed->setTickPosition(QSlider::TicksBelow);
+  c_.sidSpeed->setTickInterval(8);
+  // A change is reported when the value settles (end of a drag, a key, code), not at every
+  // pixel of a drag: each report is sent to the keyboard.
+  c_.sidSpeed->setTracking(false);
+
+  c_.prbProg = Design(new QProgressBar(this), "prbProg", Twips(5400, 6240, 2172, 192), 0, 0);
+  c_.prbProg->setRange(0, 83);
+  c_.prbProg->setValue(0);
+  c_.prbProg->setTextVisible(false);
+
+  c_.txtLabel = Design(new QTextEdit(this), "txtLabel", Twips(960, 6600, 1275, 555), 0, 0);
+  c_.txtLabel->setAcceptRichText(false);
+  c_.txtLabel->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+  c_.txtLabel->hide();
+
+  // Below the visible client area, out of reach of the mouse.
+  c_.cmdKB[3] = Design(GraphicalButton(this, QStringLiteral("Capture"),
+                                       ButtonPicture(Picture::kCapture, look), false),
+                       "cmdKB(3)", Twips(3480, 6600, 840, 840), 104, 109);
+  c_.cmdKB[4] = Design(GraphicalButton(this, QStringLiteral("Program"),
+                                       ButtonPicture(Picture::kDownload, look), false),
+                       "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
+
+  connect(c_.cmdKB[0], &QToolButton::clicked, this, &FrmProg::LoadCommand);
+  connect(c_.cmdKB[1], &QToolButton::clicked, this, &FrmProg::SaveCommand);
+  // toggled and valueChanged, not clicked: setting the state from code runs the handler
+  // just as a user's click does, and loading a file relies on that to reach the keyboard.
+  connect(c_.chkBuzzer, &QCheckBox::toggled, this, &FrmProg::chkBuzzer_Click);
+  connect(c_.sidSpeed, &QSlider::valueChanged, this, &FrmProg::sidSpeed_Change);
+}
+
+void FrmProg::Form_Load() {
+  control_->setKey(1);
+  s_.KeyFileTitle = ResText(124);
+  s_.KeyWidth = static_cast<int16_t>(std::lround(c_.chkKey[0]->width()));
+  s_.KeyHeight = static_cast<int16_t>(std::lround(c_.chkKey[0]->height()));
+  for (int i = 0; i < kKeyCount; ++i) {
+    KeyButton* key = c_.chkKey[i];
+    key->setGeometry((i / 7) * s_.KeyWidth + 5, (i % 7) * s_.KeyHeight + 5, s_.KeyWidth,
+                     s_.KeyHeight);
+    key->setText(QString::number(i + 1));
+    key->setKeyId(-1);
+  }
+  LocalizeForm(this);
+  s_.KeyReleased = true;
+}
+
+void FrmProg::closeEvent(QCloseEvent* event) {
+  bool cancel = false;
+  Form_Unload(&cancel);
+  if (cancel) {
+    event->ignore();
+  } else {
+    event->accept();
+  }
+}
+
+void FrmProg::Form_Unload(bool* cancel) {
+  if (c_.chkEdit->isChecked() || c_.chkProg->isChecked()) {
+    *cancel = true;
+    return;
+  }
+  if (!s_.Modified) return;
+  const auto answer =
+      dialogs_.Ask(this, ResText(100), ResText(123),
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question);
+  if (answer == QMessageBox::Cancel) {
+    *cancel = true;
+    return;
+  }
+  if (answer != QMessageBox::Yes) return;
+  const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
+  // A save that failed keeps the window, so that the changes are not lost with it.
+  if (!chosen.path.isEmpty() && chosen.filter_index != 0 && !SaveKeyCode(chosen.path)) {
+    *cancel = true;
+  }
+}
+
+FileDialogSetup FrmProg::KeyFileDialogSetup() const {
+  return {QStringLiteral("Key Data (*.bin)"), QCoreApplication::applicationDirPath(),
+          s_.KeyFileTitle};
+}
+
+void FrmProg::LoadCommand() {
+  const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup());
+  if (chosen.filter_index == 0 || chosen.path.isEmpty() || !QFileInfo::exists(chosen.path)) {
+    return;
+  }
+  if (!LoadKeyCode(chosen.path)) return;
+  s_.KeyFileTitle = chosen.file_title;
+  setWindowTitle(kCaptionStart + chosen.file_title);
+}
+
+void FrmProg::SaveCommand() {
+  const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
+  if (chosen.path.isEmpty() || chosen.filter_index == 0) return;
+  if (!SaveKeyCode(chosen.path)) return;
+  s_.KeyFileTitle = chosen.file_title;
+  setWindowTitle(kCaptionStart + chosen.file_title);
+}
+
+bool FrmProg::SaveKeyCode(const QString& path) {
+  KeyFileRecord record;
+  record.BuzzerOn = c_.chkBuzzer->isChecked() ? -1 : 0;
+  record.Speed = static_cast<int16_t>(c_.sidSpeed->value());
+  for (int i = 0; i < kKeyCount; ++i) {
+    const KeyButton* key = c_.chkKey[i];
+    KeyEntry& entry = record.Keys[i];
+    control_->setKey(i + 1);
+    entry.KeyLabel = LabelField(code_page_.Encode(LabelToFileText(key->text()), kLabelBytes));
+    entry.SpanW = static_cast<int16_t>(key->width() / s_.KeyWidth);
+    entry.SpanH = static_cast<int16_t>(key->height() / s_.KeyHeight);
+    entry.KeyId = static_cast<int16_t>(key->keyId());
+    entry.CodeCount = static_cast<int16_t>(control_->GetKeyCodeLen());
+    for (int j = 0; j < entry.CodeCount && j < kCodeSlots; ++j) {
+      entry.Codes[j] = static_cast<int16_t>(control_->GetKeyCode(j));
+    }
+  }
+
+  // Written beside the old file and renamed over it, so a failed save leaves it whole.
+  // Unbuffered, so that a failing write is seen by the save file itself: a buffered one
+  // only fails in the flush at commit, after which the short file would still be renamed.
+  QSaveFile file(path);
+  const QByteArray bytes = SerializeKeyFileRecord(record);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+      file.write(bytes) != bytes.size() || !file.commit()) {
+    ShowFileProblem(path, ResText(137).arg(file.errorString()));
+    return false;
+  }
+  s_.Modified = false;
+  return true;
+}
+
+bool FrmProg::LoadKeyCode(const QString& path) {
+  // The whole file is read and checked before anything of the window changes.
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ShowFileProblem(path, ResText(130));
+    return false;
+  }
+  const QByteArray bytes = file.read(kKeyFileRecordBytes);
+  if (file.error() != QFileDevice::NoError) {
+    ShowFileProblem(path, ResText(131));
+    return false;
+  }
+  file.close();
+  if (bytes.size() < kKeyFileRecordBytes) {
+    ShowFileProblem(path, ResText(132).arg(bytes.size()));
+    return false;
+  }
+  const KeyFileRecord record = ParseKeyFileRecord(bytes);
+  const RecordFault fault = FindRecordFault(record);
+  const int fault_text[] = {0, 133, 134, 135, 136};
+  if (fault.kind != RecordFault::kNone) {
+    ShowFileProblem(path, ResText(fault_text[fault.kind]).arg(fault.key_number));
+    return false;
+  }
+
+  s_.Loading = true;
+  c_.txtLabel->hide();
+  // Both run their handlers, which send the settings to the keyboard.
+  c_.chkBuzzer->setChecked(record.BuzzerOn != 0);
+  c_.sidSpeed->setValue(record.Speed);
+  for (int i = 0; i < kKeyCount; ++i) {
+    KeyButton* key = c_.chkKey[i];
+    const KeyEntry& entry = record.Keys[i];
+    control_->setKey(i + 1);
+    key->setText(FileTextToLabel(code_page_.Decode(LabelBytes(entry.KeyLabel))));
+    key->resize(entry.SpanW * s_.KeyWidth, entry.SpanH * s_.KeyHeight);
+    key->setKeyId(entry.KeyId);
+    control_->ResetKey(i + 1);
+    for (int j = 0; j < entry.CodeCount; ++j) control_->AddKeyCode(entry.Codes[j]);
+    if (key->width() > s_.KeyWidth || key->height() > s_.KeyHeight) key->raise();
+    key->setChecked(false);
+  }
+  control_->setKey(0);
+  s_.Loading = false;
+  s_.Modified = false;
+  return true;
+}
+
+void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {
+  dialogs_.Ask(this, ResText(100),
+               QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + problem, QMessageBox::Ok,
+               QMessageBox::Warning);
+}
+
+void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }
+
+void FrmProg::sidSpeed_Change() { control_->setDelayTime(63 - c_.sidSpeed->value()); }
+
+void FrmProg::TQ780X_KeyCodeEvent(int code) {
+  // Loading adds every code of the file; the monitor is not the place for them.
+  if (!s_.Loading) ShowMonitor(code);
+}
+
+void FrmProg::ShowMonitor(int code) {
+  c_.txtKeyCode->moveCursor(QTextCursor::End);
+  c_.txtKeyCode->insertPlainText(
+      QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(' '));
+}
+
+}  // namespace tq780::tool

@@ -1,0 +1,107 @@
+// The programming tool's one window: the 84-key grid, the monitor, the command buttons and
+// the option frame, hosting one keyboard control for as long as it lives.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "tool/code_page.h"
+#include "tool/control_host.h"
+#include "tool/dialogs.h"
+#include "tool/key_file_record.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QSlider;
+class QTextEdit;
+class QToolButton;
+
+namespace tq780::tool {
+
+class KeyButton;
+
+// What the window keeps between its handlers.
+struct WindowState {
+  int16_t KeyWidth = 0;  // one key unit in pixels
+  int16_t KeyHeight = 0;
+  int16_t CurKeyIndex = 0;  // the button the label editor writes into
+  int16_t ClickShift = 0;   // click mode of the last press on a key button
+  QString KeyFileTitle;     // the file name the file dialogs offer
+  bool Modified = false;    // the key table has unsaved changes
+  bool Loading = false;     // a key table file is being read
+  bool KeyReleased = true;
+  bool PassKeyPress = false;
+  int16_t TestLastKey = 0;
+  int16_t TestInput = 0;
+};
+
+// The window's controls, under their design names.
+struct FrmProgControls {
+  std::array<KeyButton*, kKeyCount> chkKey{};
+  QLabel* Label1 = nullptr;
+  QPlainTextEdit* txtKeyCode = nullptr;  // the monitor
+  std::array<QToolButton*, 5> cmdKB{};   // Load, Save, Reset, Capture, Program
+  QToolButton* chkEdit = nullptr;
+  QToolButton* chkProg = nullptr;
+  QToolButton* chkTest = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QCheckBox* chkBuzzer = nullptr;
+  QLabel* Label2 = nullptr;
+  QSlider* sidSpeed = nullptr;
+  QProgressBar* prbProg = nullptr;
+  QTextEdit* txtLabel = nullptr;  // the label editor
+};
+
+class FrmProg : public QWidget {
+  Q_OBJECT
+
+ public:
+  // dialogs must outlive the window.
+  FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* parent = nullptr);
+  ~FrmProg() override;
+
+  const FrmProgControls& controls() const { return c_; }
+  WindowState& state() { return s_; }
+  ControlHost& TQ780X() { return *control_; }
+
+  // The close request; *cancel keeps the window open.
+  void Form_Unload(bool* cancel);
+
+  // Write and read a key table file. False, after a message box that names the file and
+  // what is wrong, when that cannot be done; the window then keeps what it had.
+  bool SaveKeyCode(const QString& path);
+  bool LoadKeyCode(const QString& path);
+
+ public slots:
+  void LoadCommand();
+  void SaveCommand();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private slots:
+  void chkBuzzer_Click();
+  void sidSpeed_Change();
+  void TQ780X_KeyCodeEvent(int code);
+
+ private:
+  void BuildControls();
+  void Form_Load();
+  void ShowMonitor(int code);
+  FileDialogSetup KeyFileDialogSetup() const;
+  void ShowFileProblem(const QString& path, const QString& problem);
+
+  Dialogs& dialogs_;
+  CodePage code_page_;
+  std::unique_ptr<ControlHost> control_;
+  FrmProgControls c_;
+  WindowState s_;
+};
+
+}  // namespace tq780::tool

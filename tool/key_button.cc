@@ -1,0 +1,40 @@
+#include "tool/key_button.h"
+
+#include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace tq780::tool {
+
+KeyButton::KeyButton(int index, QWidget* parent) : QAbstractButton(parent), index_(index) {
+  setCheckable(true);
+}
+
+void KeyButton::setBackground(const QColor& colour) {
+  background_ = colour;
+  QPalette colours = parentWidget() ? parentWidget()->palette() : QPalette();
+  if (colour.isValid()) colours.setColor(QPalette::Button, colour);
+  setPalette(colours);
+  update();
+}
+
+void KeyButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  option.initFrom(this);
+  // A checked key stays pressed in, as a toggle does.
+  option.state |= (isDown() || isChecked()) ? QStyle::State_Sunken : QStyle::State_Raised;
+  if (isChecked()) option.state |= QStyle::State_On;
+  painter.drawControl(QStyle::CE_PushButtonBevel, option);
+  const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
+}
+
+void KeyButton::mousePressEvent(QMouseEvent* event) {
+  emit mousePressed(event->button(), event->modifiers());
+  QAbstractButton::mousePressEvent(event);
+}
+
+}  // namespace tq780::tool

@@ -1,0 +1,41 @@
+// One key of the grid: a toggle button that shows its label (wrapped, "&&" as "&") and
+// carries the key id of the merged block it belongs to.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace tq780::tool {
+
+class KeyButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  KeyButton(int index, QWidget* parent);
+
+  int index() const { return index_; }
+
+  // -1 for a key of its own, else the index of the master key of its block.
+  int keyId() const { return key_id_; }
+  void setKeyId(int key_id) { key_id_ = key_id; }
+
+  // An invalid colour gives the platform's usual button colour.
+  void setBackground(const QColor& colour);
+  QColor background() const { return background_; }
+
+ signals:
+  // Every press, before the button reacts to it: which button and the Shift, Ctrl and Alt
+  // state. A right press does not toggle the button by itself.
+  void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  int index_;
+  int key_id_ = -1;
+  QColor background_;
+};
+
+}  // namespace tq780::tool

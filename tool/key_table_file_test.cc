@@ -1,0 +1,397 @@
+#include <sys/resource.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <csignal>
+
+#include "tool/frm_prog.h"
+#include "tool/key_button.h"
+#include "tool/scripted_dialogs.h"
+#include "tool/string_table.h"
+
+using namespace tq780::tool;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QList<int> CodesOf(ControlHost& control, int key) {
+  control.setKey(key);
+  QList<int> codes;
+  for (int j = 0; j < control.GetKeyCodeLen(); ++j) codes.append(control.GetKeyCode(j));
+  return codes;
+}
+
+void SetCodes(ControlHost& control, int key, const QList<int>& codes) {
+  control.setKey(key);
+  control.ResetKey(key);
+  for (int code : codes) control.AddKeyCode(code);
+}
+
+// What a window shows of its key table, to compare before and after.
+struct Picture {
+  QStringList captions;
+  QList<QSize> sizes;
+  QList<int> key_ids;
+  QList<QList<int>> codes;
+  bool sound = false;
+  int speed = 0;
+  QString title;
+  QString file_title;
+  bool operator==(const Picture&) const = default;
+};
+
+Picture PictureOf(FrmProg& window) {
+  Picture p;
+  for (const KeyButton* key : window.controls().chkKey) {
+    p.captions.append(key->text());
+    p.sizes.append(key->size());
+    p.key_ids.append(key->keyId());
+  }
+  const int current = window.TQ780X().Key();
+  for (int key = 1; key <= 84; ++key) p.codes.append(CodesOf(window.TQ780X(), key));
+  window.TQ780X().setKey(current);
+  p.sound = window.controls().chkBuzzer->isChecked();
+  p.speed = window.controls().sidSpeed->value();
+  p.title = window.windowTitle();
+  p.file_title = window.state().KeyFileTitle;
+  return p;
+}
+
+// A small merged layout, as the editing commands leave it: keys 1 and 2 one above the
+// other (key id 0), keys 10, 11, 17, 18 as a 2 x 2 block (master 18, key id 17).
+void MergeSomeKeys(FrmProg& window) {
+  const auto& keys = window.controls().chkKey;
+  const int w = window.state().KeyWidth, h = window.state().KeyHeight;
+  keys[0]->resize(w, 2 * h);
+  keys[0]->setKeyId(0);
+  keys[1]->setKeyId(0);
+  keys[9]->resize(2 * w, 2 * h);
+  for (int i : {9, 10, 16, 17}) keys[i]->setKeyId(17);
+}
+
+}  // namespace
+
+class KeyTableFileTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString Path(const QString& name) { return dir_.filePath(name); }
+
+  QByteArray GoodFile() {
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    SetCodes(window.TQ780X(), 3, {0x1C, 0xF0, 0x1C});
+    window.controls().chkKey[2]->setText("A");
+    const QString path = Path("good.bin");
+    if (!window.SaveKeyCode(path)) return {};
+    return ReadAll(path);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
+    qputenv("TQ780_SIM_STATE", "");
+    InstallStringTable(UiLanguage::kEnglish);
+  }
+
+  void savedFileHasTheRecordLayout() {
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    QVERIFY2(window.TQ780X().created(), qPrintable(window.TQ780X().error()));
+    window.controls().sidSpeed->setValue(20);
+    SetCodes(window.TQ780X(), 84, {0x5A, 0xF0, 0x5A});
+    MergeSomeKeys(window);
+    const QString path = Path("layout.bin");
+    QVERIFY(window.SaveKeyCode(path));
+    const QByteArray bytes = ReadAll(path);
+    QCOMPARE(bytes.size(), 13192);
+    QCOMPARE(bytes.left(4), QByteArray("\xff\xff\x14\x00", 4));  // Sound checked, speed 20
+    // Key 1: label "1", 1 x 2 units, key id 0, no codes.
+    QCOMPARE(bytes.mid(4, 29),
+             QByteArray("1\0                   \x01\x00\x02\x00\x00\x00\x00\x00", 29));
+    // Key 10: 2 x 2 units, key id 17.
+    QCOMPARE(bytes.mid(4 + 157 * 9 + 21, 6), QByteArray("\x02\x00\x02\x00\x11\x00", 6));
+    // Key 84: its three codes, the other slots 0.
+    const int last = 4 + 157 * 83;
+    QCOMPARE(bytes.mid(last + 25, 10), QByteArray("\xff\xff\x03\x00\x5a\x00\xf0\x00\x5a\x00", 10));
+    QCOMPARE(bytes.mid(last + 35), QByteArray(122, '\0'));
+    QCOMPARE(window.TQ780X().Key(), 84);
+
+    window.controls().chkBuzzer->setChecked(false);
+    QVERIFY(window.SaveKeyCode(path));
+    QCOMPARE(ReadAll(path).left(2), QByteArray("\0\0", 2));
+  }
+
+  void saveAndLoadRestoreEverything() {
+    const QString path = Path("roundtrip.bin");
+    Picture saved;
+    {
+      ScriptedDialogs dialogs;
+      FrmProg window(dialogs, CodePage("CP1252"));
+      const auto& keys = window.controls().chkKey;
+      keys[0]->setText("ABCDEFGHIJKLMNOPQRST");   // 20: with its NUL
+      keys[1]->setText("ABCDEFGHIJKLMNOPQRSTU");  // 21: fills the field
+      keys[2]->setText("");
+      keys[3]->setText("Caf\u00e9 && Bar");
+      keys[4]->setText("Two\nlines");
+      MergeSomeKeys(window);
+      QList<int> full;
+      for (int j = 0; j < 64; ++j) full.append((j * 37) % 256);
+      SetCodes(window.TQ780X(), 1, {0x16});
+      SetCodes(window.TQ780X(), 2, {0x1E, 0xF0, 0x1E});  // a covered key keeps its codes
+      SetCodes(window.TQ780X(), 18, full);
+      SetCodes(window.TQ780X(), 84, {0xE0, 0x75, 0xE0, 0xF0, 0x75});
+      window.controls().chkBuzzer->setChecked(false);
+      window.controls().sidSpeed->setValue(7);
+      QVERIFY(window.SaveKeyCode(path));
+      saved = PictureOf(window);
+    }
+    // Key 5's line break is stored as CR LF.
+    QCOMPARE(ReadAll(path).mid(4 + 157 * 4, 11), QByteArray("Two\r\nlines\0", 11));
+
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().txtLabel->show();
+    window.controls().chkKey[30]->setChecked(true);
+    window.controls().txtKeyCode->setPlainText("12 ");
+    QVERIFY(window.LoadKeyCode(path));
+    Picture loaded = PictureOf(window);
+    loaded.title = saved.title;
+    QCOMPARE(loaded.captions, saved.captions);
+    QCOMPARE(loaded.sizes, saved.sizes);
+    QCOMPARE(loaded.key_ids, saved.key_ids);
+    QCOMPARE(loaded.codes, saved.codes);
+    QCOMPARE(loaded.sound, false);
+    QCOMPARE(loaded.speed, 7);
+    QCOMPARE(window.controls().chkKey[1]->text(), QString("ABCDEFGHIJKLMNOPQRSTU"));
+    QCOMPARE(window.controls().chkKey[2]->text(), QString());
+    // After a load: nothing selected, no editor, no current key, the monitor as it was.
+    for (const KeyButton* key : window.controls().chkKey) QVERIFY(!key->isChecked());
+    QVERIFY(window.controls().txtLabel->isHidden());
+    QCOMPARE(window.TQ780X().Key(), 0);
+    QCOMPARE(window.controls().txtKeyCode->toPlainText(), QString("12 "));
+    QVERIFY(!window.state().Loading);
+    // Blocks stand above the keys they cover.
+    const QWidget* top = window.childAt(window.controls().chkKey[17]->geometry().center());
+    QCOMPARE(top, window.controls().chkKey[9]);
+  }
+
+  void loadingSendsTheOptionsAndLeavesNoChange() {
+    const QString state = Path("keyboard.json");
+    qputenv("TQ780_SIM_STATE", state.toUtf8());
+    QByteArray bytes = GoodFile();
+    QCOMPARE(bytes.size(), 13192);
+    bytes[0] = 1;  // a first word of 1 counts as Sound checked
+    bytes[1] = 0;
+    bytes[2] = 10;
+    const QString path = Path("options.bin");
+    WriteAll(path, bytes);
+
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().chkBuzzer->setChecked(false);
+    window.state().Modified = true;
+    QVERIFY(window.LoadKeyCode(path));
+    qputenv("TQ780_SIM_STATE", "");
+    QVERIFY(window.controls().chkBuzzer->isChecked());
+    QCOMPARE(window.controls().sidSpeed->value(), 10);
+    QVERIFY(!window.state().Modified);
+    // The Sound box and the slider reached the keyboard: buzzer on, delay 63 - 10.
+    const QJsonObject settings =
+        QJsonDocument::fromJson(ReadAll(state)).object().value("settings").toObject();
+    QCOMPARE(settings.value("2").toInt(-1), 0);
+    QCOMPARE(settings.value("3").toInt(-1), 53);
+    // The codes added while loading do not show in the monitor.
+    QVERIFY(window.controls().txtKeyCode->toPlainText().isEmpty());
+  }
+
+  void chineseLabelsRoundTrip_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("Big5") << "CP950" << QString("按鍵1")
+                          << QByteArray(
+                                 "\xab\xf6\xc1\xe4"
+                                 "1\0",
+                                 6);
+    QTest::newRow("GBK") << "CP936" << QString("按键1")
+                         << QByteArray(
+                                "\xb0\xb4\xbc\xfc"
+                                "1\0",
+                                6);
+    // Eleven double-byte characters: the eleventh would be cut in half, so it goes.
+    QTest::newRow("cut between characters")
+        << "CP950" << QString("按鍵按鍵按鍵按鍵按鍵按")
+        << QByteArray(
+               "\xab\xf6\xc1\xe4\xab\xf6\xc1\xe4\xab\xf6\xc1\xe4\xab\xf6\xc1\xe4"
+               "\xab\xf6\xc1\xe4\0",
+               21);
+  }
+  void chineseLabelsRoundTrip() {
+    QFETCH(QString, codePage);
+    QFETCH(QString, label);
+    QFETCH(QByteArray, stored);
+    const QString path = Path("chinese.bin");
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    window.controls().chkKey[6]->setText(label);
+    QVERIFY(window.SaveKeyCode(path));
+    QCOMPARE(ReadAll(path).mid(4 + 157 * 6, stored.size()), stored);
+    window.controls().chkKey[6]->setText("x");
+    QVERIFY(window.LoadKeyCode(path));
+    QCOMPARE(window.controls().chkKey[6]->text(), label.left(10));
+  }
+
+  void badFilesAreRefused_data() {
+    QTest::addColumn<int>("offset");  // where the fault is written; -1 a short file
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("problem");
+    const int key5 = 4 + 157 * 4;
+    QTest::newRow("short") << -1 << QByteArray() << "holds 13191 bytes";
+    QTest::newRow("span 0") << key5 + 21 << QByteArray("\0\0", 2) << "Key 5 has a size";
+    QTest::newRow("span 3") << key5 + 23 << QByteArray("\x03\0", 2) << "Key 5 has a size";
+    QTest::newRow("count 65") << key5 + 27 << QByteArray("\x41\0", 2) << "Key 5 has a code count";
+    QTest::newRow("code 256") << key5 + 27 << QByteArray("\x01\0\x00\x01", 4)
+                              << "Key 5 has a code outside";
+    QTest::newRow("key id 84") << key5 + 25 << QByteArray("\x54\0", 2) << "Key 5 has a key id";
+    QTest::newRow("key id -2") << key5 + 25 << QByteArray("\xfe\xff", 2) << "Key 5 has a key id";
+  }
+  void badFilesAreRefused() {
+    QFETCH(int, offset);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, problem);
+    QByteArray bytes = GoodFile();
+    QCOMPARE(bytes.size(), 13192);
+    if (offset < 0) {
+      bytes.chop(1);
+    } else {
+      bytes.replace(offset, value.size(), value);
+    }
+    const QString path = Path("bad.bin");
+    WriteAll(path, bytes);
+
+    ScriptedDialogs dialogs;
+    dialogs.files = {ScriptedDialogs::Chosen(path)};
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().chkKey[4]->setText("Kept");
+    SetCodes(window.TQ780X(), 5, {0x2E});
+    window.controls().chkBuzzer->setChecked(false);
+    window.state().Modified = true;
+    window.controls().txtLabel->show();
+    const Picture before = PictureOf(window);
+    window.LoadCommand();
+    QCOMPARE(PictureOf(window), before);
+    QVERIFY(window.state().Modified);
+    QVERIFY(!window.state().Loading);
+    QVERIFY(!window.controls().txtLabel->isHidden());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY2(dialogs.shown[0].text.contains(path), qPrintable(dialogs.shown[0].text));
+    QVERIFY2(dialogs.shown[0].text.contains(problem), qPrintable(dialogs.shown[0].text));
+    QCOMPARE(dialogs.shown[0].title, QString("TQ780 Program Kit"));
+  }
+
+  void unreadablePathIsRefused() {
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    const Picture before = PictureOf(window);
+    QVERIFY(!window.LoadKeyCode(dir_.path()));  // a folder, not a file
+    QCOMPARE(PictureOf(window), before);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(dialogs.shown[0].text.contains("The file cannot be"));
+  }
+
+  void loadAndSaveCommands() {
+    const QString other = Path("elsewhere");
+    QVERIFY(QDir().mkpath(other));
+    const QString path = other + "/shop.bin";
+    WriteAll(path, GoodFile());
+
+    ScriptedDialogs dialogs;
+    dialogs.files = {ScriptedDialogs::Cancelled(), ScriptedDialogs::Chosen(Path("none.bin")),
+                     ScriptedDialogs::Chosen(path), ScriptedDialogs::Cancelled(),
+                     ScriptedDialogs::Chosen(Path("copy.bin"))};
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().chkKey[2]->setText("changed");
+    // A cancelled dialog and a name with no file behind it change nothing.
+    window.LoadCommand();
+    window.LoadCommand();
+    QCOMPARE(window.controls().chkKey[2]->text(), QString("changed"));
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit"));
+    QVERIFY(dialogs.shown.isEmpty());
+
+    window.LoadCommand();
+    QCOMPARE(window.controls().chkKey[2]->text(), QString("A"));
+    QCOMPARE(window.state().KeyFileTitle, QString("shop.bin"));
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program - shop.bin"));
+
+    // The save dialog opens in the tool's folder again, offering the loaded name.
+    window.state().Modified = true;
+    window.SaveCommand();
+    QCOMPARE(dialogs.file_dialogs.size(), 4);
+    QCOMPARE(dialogs.file_dialogs[3].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(dialogs.file_dialogs[3].file_name, QString("shop.bin"));
+    QCOMPARE(dialogs.file_dialogs[3].filter, QString("Key Data (*.bin)"));
+    QVERIFY(window.state().Modified);  // cancelled: nothing written
+    QVERIFY(!QFile::exists(Path("copy.bin")));
+
+    window.SaveCommand();
+    QCOMPARE(ReadAll(Path("copy.bin")), ReadAll(path));
+    QVERIFY(!window.state().Modified);
+    QCOMPARE(window.state().KeyFileTitle, QString("copy.bin"));
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program - copy.bin"));
+  }
+
+  void failedSaveKeepsTheOldFile() {
+    const QString path = Path("kept.bin");
+    const QByteArray old = GoodFile();
+    WriteAll(path, old);
+    ScriptedDialogs dialogs;
+    dialogs.files = {ScriptedDialogs::Chosen(path)};
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().chkKey[0]->setText("new");
+    window.state().Modified = true;
+
+    // A file size limit makes the write itself fail, whoever runs the test.
+    rlimit saved_limit;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    rlimit small = saved_limit;
+    small.rlim_cur = 4096;
+    auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    window.SaveCommand();
+    setrlimit(RLIMIT_FSIZE, &saved_limit);
+    std::signal(SIGXFSZ, saved_handler);
+
+    QCOMPARE(ReadAll(path), old);
+    QVERIFY(window.state().Modified);
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit"));
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(dialogs.shown[0].text.contains(path));
+    QVERIFY(dialogs.shown[0].text.contains("The file cannot be written"));
+    QCOMPARE(QDir(dir_.path()).entryList({"kept.bin*"}, QDir::Files | QDir::Hidden),
+             QStringList{"kept.bin"});
+  }
+};
+
+QTEST_MAIN(KeyTableFileTest)
+#include "key_table_file_test.moc"

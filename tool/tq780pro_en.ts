@@ -1,0 +1,177 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="en_US">
+<context>
+    <name></name>
+    <message id="tq780_20">
+        <source>Arial</source>
+        <extracomment>name of the window font</extracomment>
+        <translation>Arial</translation>
+    </message>
+    <message id="tq780_21">
+        <source>10</source>
+        <extracomment>size of the window font in points</extracomment>
+        <translation>10</translation>
+    </message>
+    <message id="tq780_100">
+        <source>TQ780 Program Kit</source>
+        <extracomment>window caption; title of every message box</extracomment>
+        <translation>TQ780 Program Kit</translation>
+    </message>
+    <message id="tq780_101">
+        <source>Load</source>
+        <extracomment>caption of cmdKB(0)</extracomment>
+        <translation>Load</translation>
+    </message>
+    <message id="tq780_102">
+        <source>Save</source>
+        <extracomment>caption of cmdKB(1)</extracomment>
+        <translation>Save</translation>
+    </message>
+    <message id="tq780_103">
+        <source>Clear</source>
+        <extracomment>caption of cmdKB(2)</extracomment>
+        <translation>Clear</translation>
+    </message>
+    <message id="tq780_104">
+        <source>Program</source>
+        <extracomment>caption of chkEdit and cmdKB(3)</extracomment>
+        <translation>Program</translation>
+    </message>
+    <message id="tq780_105">
+        <source>Download</source>
+        <extracomment>caption of chkProg and cmdKB(4)</extracomment>
+        <translation>Download</translation>
+    </message>
+    <message id="tq780_106">
+        <source>Read Key Code Table From File</source>
+        <extracomment>tooltip of cmdKB(0)</extracomment>
+        <translation>Read Key Code Table From File</translation>
+    </message>
+    <message id="tq780_107">
+        <source>Save Key Code Table To File</source>
+        <extracomment>tooltip of cmdKB(1)</extracomment>
+        <translation>Save Key Code Table To File</translation>
+    </message>
+    <message id="tq780_108">
+        <source>Clear key definition,All keys clear ,If not appoint</source>
+        <extracomment>tooltip of cmdKB(2)</extracomment>
+        <translation>Clear key definition,All keys clear ,If not appoint</translation>
+    </message>
+    <message id="tq780_109">
+        <source>Edit key press ,and record the key code</source>
+        <extracomment>tooltip of chkEdit and cmdKB(3)</extracomment>
+        <translation>Edit key press ,and record the key code</translation>
+    </message>
+    <message id="tq780_110">
+        <source>Program TQ780 after key defined</source>
+        <extracomment>tooltip of chkProg and cmdKB(4)</extracomment>
+        <translation>Program TQ780 after key defined</translation>
+    </message>
+    <message id="tq780_111">
+        <source>Test</source>
+        <extracomment>caption of chkTest</extracomment>
+        <translation>Test</translation>
+    </message>
+    <message id="tq780_112">
+        <source>Press mouse left button for label, right button for layout</source>
+        <extracomment>tooltip of every key button</extracomment>
+        <translation>Press mouse left button for label, right button for layout</translation>
+    </message>
+    <message id="tq780_116">
+        <source>K/B Beep</source>
+        <extracomment>caption of chkBuzzer</extracomment>
+        <translation>K/B Beep</translation>
+    </message>
+    <message id="tq780_117">
+        <source>&lt;&lt;Slow Speed Fast&gt;&gt;</source>
+        <extracomment>caption of Label2</extracomment>
+        <translation>&lt;&lt;Slow Speed Fast&gt;&gt;</translation>
+    </message>
+    <message id="tq780_118">
+        <source>Move left for slow speed, right for fast speed</source>
+        <extracomment>tooltip of Label2 and sidSpeed</extracomment>
+        <translation>Move left for slow speed, right for fast speed</translation>
+    </message>
+    <message id="tq780_119">
+        <source>TQ780 Option</source>
+        <extracomment>caption of Frame1</extracomment>
+        <translation>TQ780 Option</translation>
+    </message>
+    <message id="tq780_120">
+        <source>Are you sure? that will to do clear all key definition.</source>
+        <extracomment>question before clearing all keys</extracomment>
+        <translation>Are you sure? that will to do clear all key definition.</translation>
+    </message>
+    <message id="tq780_121">
+        <source>Program TQ780 is successful</source>
+        <extracomment>download succeeded</extracomment>
+        <translation>Program TQ780 is successful</translation>
+    </message>
+    <message id="tq780_122">
+        <source>Program TQ780 is failed,Check the TQ7800 Connector!!</source>
+        <extracomment>download failed</extracomment>
+        <translation>Program TQ780 is failed,Check the TQ7800 Connector!!</translation>
+    </message>
+    <message id="tq780_123">
+        <source>Do you forget to save file!!Save it?</source>
+        <extracomment>question on closing with unsaved changes</extracomment>
+        <translation>Do you forget to save file!!Save it?</translation>
+    </message>
+    <message id="tq780_124">
+        <source>TQ780</source>
+        <extracomment>file name offered by the first file dialog</extracomment>
+        <translation>TQ780</translation>
+    </message>
+    <message id="tq780_130">
+        <source>The file cannot be opened.</source>
+        <extracomment>a key table file cannot be opened</extracomment>
+        <translation>The file cannot be opened.</translation>
+    </message>
+    <message id="tq780_131">
+        <source>The file cannot be read.</source>
+        <extracomment>a key table file cannot be read</extracomment>
+        <translation>The file cannot be read.</translation>
+    </message>
+    <message id="tq780_132">
+        <source>The file is not a key table: it holds %1 bytes, a key table 13192.</source>
+        <extracomment>a key table file is too short; %1 is its length</extracomment>
+        <translation>The file is not a key table: it holds %1 bytes, a key table 13192.</translation>
+    </message>
+    <message id="tq780_133">
+        <source>Key %1 has a size other than 1 or 2 key units.</source>
+        <extracomment>a key of the file has a size other than 1 or 2 units; %1 is the key number</extracomment>
+        <translation>Key %1 has a size other than 1 or 2 key units.</translation>
+    </message>
+    <message id="tq780_134">
+        <source>Key %1 has a code count outside 0 to 64.</source>
+        <extracomment>a key of the file has a bad code count; %1 is the key number</extracomment>
+        <translation>Key %1 has a code count outside 0 to 64.</translation>
+    </message>
+    <message id="tq780_135">
+        <source>Key %1 has a code outside 0 to 255.</source>
+        <extracomment>a key of the file has a code above 255; %1 is the key number</extracomment>
+        <translation>Key %1 has a code outside 0 to 255.</translation>
+    </message>
+    <message id="tq780_136">
+        <source>Key %1 has a key id outside -1 to 83.</source>
+        <extracomment>a key of the file has a bad key id; %1 is the key number</extracomment>
+        <translation>Key %1 has a key id outside -1 to 83.</translation>
+    </message>
+    <message id="tq780_137">
+        <source>The file cannot be written: %1</source>
+        <extracomment>a key table file cannot be written; %1 is the reason</extracomment>
+        <translation>The file cannot be written: %1</translation>
+    </message>
+    <message id="tq780_138">
+        <source>TQ780_CODEPAGE names a code page this system does not know: %1. Labels use the code page of the interface language.</source>
+        <extracomment>the label code page chosen by TQ780_CODEPAGE is unknown; %1 is its value</extracomment>
+        <translation>TQ780_CODEPAGE names a code page this system does not know: %1. Labels use the code page of the interface language.</translation>
+    </message>
+    <message id="tq780_139">
+        <source>The keyboard control cannot be created: %1</source>
+        <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
+        <translation>The keyboard control cannot be created: %1</translation>
+    </message>
+</context>
+</TS>

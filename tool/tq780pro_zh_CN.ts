@@ -1,0 +1,167 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<context>
+    <name></name>
+    <message id="tq780_100">
+        <source>TQ780 Program Kit</source>
+        <extracomment>window caption; title of every message box</extracomment>
+        <translation>TQ780 程式化工具</translation>
+    </message>
+    <message id="tq780_101">
+        <source>Load</source>
+        <extracomment>caption of cmdKB(0)</extracomment>
+        <translation>读档</translation>
+    </message>
+    <message id="tq780_102">
+        <source>Save</source>
+        <extracomment>caption of cmdKB(1)</extracomment>
+        <translation>存档</translation>
+    </message>
+    <message id="tq780_103">
+        <source>Clear</source>
+        <extracomment>caption of cmdKB(2)</extracomment>
+        <translation>清除</translation>
+    </message>
+    <message id="tq780_104">
+        <source>Program</source>
+        <extracomment>caption of chkEdit and cmdKB(3)</extracomment>
+        <translation>程式化</translation>
+    </message>
+    <message id="tq780_105">
+        <source>Download</source>
+        <extracomment>caption of chkProg and cmdKB(4)</extracomment>
+        <translation>下载</translation>
+    </message>
+    <message id="tq780_106">
+        <source>Read Key Code Table From File</source>
+        <extracomment>tooltip of cmdKB(0)</extracomment>
+        <translation>从档案中读取按键定义表</translation>
+    </message>
+    <message id="tq780_107">
+        <source>Save Key Code Table To File</source>
+        <extracomment>tooltip of cmdKB(1)</extracomment>
+        <translation>将按键定义表存入档案中</translation>
+    </message>
+    <message id="tq780_108">
+        <source>Clear key definition,All keys clear ,If not appoint</source>
+        <extracomment>tooltip of cmdKB(2)</extracomment>
+        <translation>清除按键定义，若没指定按键则全部清除</translation>
+    </message>
+    <message id="tq780_109">
+        <source>Edit key press ,and record the key code</source>
+        <extracomment>tooltip of chkEdit and cmdKB(3)</extracomment>
+        <translation>编辑按键定义</translation>
+    </message>
+    <message id="tq780_110">
+        <source>Program TQ780 after key defined</source>
+        <extracomment>tooltip of chkProg and cmdKB(4)</extracomment>
+        <translation>将编辑的按键定义下载至TQ780中</translation>
+    </message>
+    <message id="tq780_111">
+        <source>Test</source>
+        <extracomment>caption of chkTest</extracomment>
+        <translation>测试</translation>
+    </message>
+    <message id="tq780_112">
+        <source>Press mouse left button for label, right button for layout</source>
+        <extracomment>tooltip of every key button</extracomment>
+        <translation>按滑鼠左键为设定标签，右键则为布置按键</translation>
+    </message>
+    <message id="tq780_116">
+        <source>K/B Beep</source>
+        <extracomment>caption of chkBuzzer</extracomment>
+        <translation>按键声</translation>
+    </message>
+    <message id="tq780_117">
+        <source>&lt;&lt;Slow Speed Fast&gt;&gt;</source>
+        <extracomment>caption of Label2</extracomment>
+        <translation>&lt;&lt;慢 速度 快&gt;&gt;</translation>
+    </message>
+    <message id="tq780_118">
+        <source>Move left for slow speed, right for fast speed</source>
+        <extracomment>tooltip of Label2 and sidSpeed</extracomment>
+        <translation>调至左方为慢速，右方为快速</translation>
+    </message>
+    <message id="tq780_119">
+        <source>TQ780 Option</source>
+        <extracomment>caption of Frame1</extracomment>
+        <translation>TQ780其它设定</translation>
+    </message>
+    <message id="tq780_120">
+        <source>Are you sure? that will to do clear all key definition.</source>
+        <extracomment>question before clearing all keys</extracomment>
+        <translation>确定要清除所有的按键定义？</translation>
+    </message>
+    <message id="tq780_121">
+        <source>Program TQ780 is successful</source>
+        <extracomment>download succeeded</extracomment>
+        <translation>TQ780程式化已完成!!</translation>
+    </message>
+    <message id="tq780_122">
+        <source>Program TQ780 is failed,Check the TQ7800 Connector!!</source>
+        <extracomment>download failed</extracomment>
+        <translation>TQ780程式化失败，请检查是否有连接TQ780!!</translation>
+    </message>
+    <message id="tq780_123">
+        <source>Do you forget to save file!!Save it?</source>
+        <extracomment>question on closing with unsaved changes</extracomment>
+        <translation>你是否忘了存档呢!!要存档吗?</translation>
+    </message>
+    <message id="tq780_124">
+        <source>TQ780</source>
+        <extracomment>file name offered by the first file dialog</extracomment>
+        <translation>TQ780</translation>
+    </message>
+    <message id="tq780_130">
+        <source>The file cannot be opened.</source>
+        <extracomment>a key table file cannot be opened</extracomment>
+        <translation>无法打开档案。</translation>
+    </message>
+    <message id="tq780_131">
+        <source>The file cannot be read.</source>
+        <extracomment>a key table file cannot be read</extracomment>
+        <translation>无法读取档案。</translation>
+    </message>
+    <message id="tq780_132">
+        <source>The file is not a key table: it holds %1 bytes, a key table 13192.</source>
+        <extracomment>a key table file is too short; %1 is its length</extracomment>
+        <translation>这不是按键定义表档案：档案只有 %1 字节，按键定义表需 13192 字节。</translation>
+    </message>
+    <message id="tq780_133">
+        <source>Key %1 has a size other than 1 or 2 key units.</source>
+        <extracomment>a key of the file has a size other than 1 or 2 units; %1 is the key number</extracomment>
+        <translation>按键 %1 的大小不是 1 或 2 个按键单位。</translation>
+    </message>
+    <message id="tq780_134">
+        <source>Key %1 has a code count outside 0 to 64.</source>
+        <extracomment>a key of the file has a bad code count; %1 is the key number</extracomment>
+        <translation>按键 %1 的定义码数目不在 0 至 64 之间。</translation>
+    </message>
+    <message id="tq780_135">
+        <source>Key %1 has a code outside 0 to 255.</source>
+        <extracomment>a key of the file has a code above 255; %1 is the key number</extracomment>
+        <translation>按键 %1 有超出 0 至 255 的定义码。</translation>
+    </message>
+    <message id="tq780_136">
+        <source>Key %1 has a key id outside -1 to 83.</source>
+        <extracomment>a key of the file has a bad key id; %1 is the key number</extracomment>
+        <translation>按键 %1 的合并代号不在 -1 至 83 之间。</translation>
+    </message>
+    <message id="tq780_137">
+        <source>The file cannot be written: %1</source>
+        <extracomment>a key table file cannot be written; %1 is the reason</extracomment>
+        <translation>无法写入档案：%1</translation>
+    </message>
+    <message id="tq780_138">
+        <source>TQ780_CODEPAGE names a code page this system does not know: %1. Labels use the code page of the interface language.</source>
+        <extracomment>the label code page chosen by TQ780_CODEPAGE is unknown; %1 is its value</extracomment>
+        <translation>TQ780_CODEPAGE 指定的代码页无法使用：%1。标签改用界面语言的代码页。</translation>
+    </message>
+    <message id="tq780_139">
+        <source>The keyboard control cannot be created: %1</source>
+        <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
+        <translation>无法建立键盘控制组件：%1</translation>
+    </message>
+</context>
+</TS>
