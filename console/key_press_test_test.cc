@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/port_keystroke_source.h"
 #include "console/position_code_file.h"
 #include "console/screen_test_fixture.h"
 #include "console/screens.h"
@@ -256,6 +257,30 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
     EXPECT_EQ(con().positionCodes[0], 5);
     EXPECT_EQ(std::filesystem::exists(kPositionCodeFile), k.shipped);
   }
+}
+
+// Read through a keyboard port, the test borrows the port for its length; a port that
+// cannot be borrowed runs no test.
+TEST_F(KeyPressTest, PortThatCannotBeBorrowedRunsNoTest) {
+  struct UnlentPort : sim::SimController {
+    UnlentPort()
+        : SimController(
+              std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}),
+              "") {}
+    bool Open(std::string* error) override {
+      *error = "serio0: the keyboard port is in use";
+      return false;
+    }
+  } port;
+  WritePositions({Row(0x1E)});
+  port.Type(0x1E);  // a make code waiting in the data register
+  PortKeystrokeSource source(port, nullptr, nullptr);
+  terminal_.Waiting(" ");
+  RunKeyPressTest(con(), source);
+  EXPECT_EQ(screen().Text(21, 1, 35), "serio0: the keyboard port is in use");
+  EXPECT_EQ(screen().Text(22, 1, 25), "NO KEY PRESS TEST IS RUN.");
+  EXPECT_EQ(con().pressCounts[0], 0);
+  EXPECT_EQ(terminal_.left(), 0u);
 }
 
 }  // namespace

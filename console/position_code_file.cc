@@ -1,6 +1,6 @@
 #include "console/position_code_file.h"
 
-#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -12,21 +12,13 @@ namespace {
 bool IsSeparator(int ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
 bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
 
-}  // namespace
-
-PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* codes) {
-  PositionFileRead r;
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r.error = errno == ENOENT ? PositionFileError::kMissing : PositionFileError::kUnreadable;
-    return r;
-  }
+// The items of the file, each checked; the codes are stored only when all are good.
+void Parse(std::istream& in, PositionCodes* codes, PositionFileRead& r) {
   PositionCodes read = *codes;
   std::istreambuf_iterator<char> it(in), end;
   if (it == end) {
     r.error = in.bad() ? PositionFileError::kUnreadable : PositionFileError::kEmpty;
-    return r;
+    return;
   }
   while (it != end) {
     const int ch = static_cast<unsigned char>(*it);
@@ -49,11 +41,11 @@ PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* co
     }
     if (digits == 0 || (it != end && !IsSeparator(static_cast<unsigned char>(*it)))) {
       r.error = PositionFileError::kNotNumbers;
-      return r;
+      return;
     }
     if (value > 255 || (negative && value != 0)) {
       r.error = PositionFileError::kOutOfRange;
-      return r;
+      return;
     }
     if (r.numbers < kPositionCount)
       read[static_cast<std::size_t>(r.numbers)] = static_cast<int>(value);
@@ -61,13 +53,40 @@ PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* co
   }
   if (in.bad()) {
     r.error = PositionFileError::kUnreadable;
-    return r;
+    return;
   }
   if (r.numbers < kPositionCount) {
     r.error = PositionFileError::kTooFew;
-    return r;
+    return;
   }
   *codes = read;
+}
+
+}  // namespace
+
+PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* codes) {
+  PositionFileRead r;
+  std::error_code ec;
+  const auto kind = std::filesystem::status(path, ec).type();
+  if (kind == std::filesystem::file_type::not_found) {
+    r.error = PositionFileError::kMissing;
+    return r;
+  }
+  // A folder or a device is no file of numbers, and reading one fails or never ends.
+  if (kind != std::filesystem::file_type::regular) {
+    r.error = PositionFileError::kUnreadable;
+    return r;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    r.error = PositionFileError::kUnreadable;
+    return r;
+  }
+  try {
+    Parse(in, codes, r);
+  } catch (const std::ios_base::failure&) {
+    r.error = PositionFileError::kUnreadable;
+  }
   return r;
 }
 

@@ -109,6 +109,12 @@ TEST_F(PositionCodeFileTest, AnythingElseIsRefusedWithoutTouchingTheCodes) {
   const PositionFileRead missing = ReadPositionCodeFile("TQ780.KEY", &codes);
   EXPECT_EQ(missing.error, PositionFileError::kMissing);
   EXPECT_EQ(DescribePositionFileError("TQ780.KEY", missing), "TQ780.KEY NOT FOUND");
+
+  // A folder of that name is refused, not read (reading one fails) nor taken as empty.
+  std::filesystem::create_directory("TQ780.KEY");
+  const PositionFileRead folder = ReadPositionCodeFile("TQ780.KEY", &codes);
+  EXPECT_EQ(folder.error, PositionFileError::kUnreadable);
+  EXPECT_EQ(DescribePositionFileError("TQ780.KEY", folder), "TQ780.KEY CANNOT BE READ");
 }
 
 // The shipped TQ780.KEY is the editor's default key map: whole for F1, refused as codes.
