@@ -265,8 +265,8 @@ TEST_F(KeyPressTest, PortThatCannotBeBorrowedRunsNoTest) {
   struct UnlentPort : sim::SimController {
     UnlentPort()
         : SimController(
-              std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}),
-              "") {}
+              std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "") {
+    }
     bool Open(std::string* error) override {
       *error = "serio0: the keyboard port is in use";
       return false;
