@@ -7,10 +7,10 @@ add_library(tq780_virtual_keys STATIC virtual_keys.cc)
 target_include_directories(tq780_virtual_keys PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tq780_virtual_keys PRIVATE Qt6::Core)
 
-# The translation and the Linux key code table: no Qt here.
-add_library(tq780_keystrokes STATIC scan_translation.cc keystroke_translation.cc
-                                    linux_key_codes.cc)
+# The translation: no Qt here. The Linux key code table is the device folder's.
+add_library(tq780_keystrokes STATIC scan_translation.cc keystroke_translation.cc)
 target_include_directories(tq780_keystrokes PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tq780_keystrokes PUBLIC tq780_device)
 
 # Capture state of a control and the hook, an event filter on the Qt application.
 add_library(tq780_capture STATIC key_capture.cc qt_keyboard_hook.cc qt_keystroke.cc
@@ -18,7 +18,7 @@ add_library(tq780_capture STATIC key_capture.cc qt_keyboard_hook.cc qt_keystroke
 target_include_directories(tq780_capture PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tq780_capture PUBLIC tq780_keystrokes PRIVATE tq780_virtual_keys Qt6::Gui)
 
-add_executable(capture_test keystroke_translation_test.cc linux_key_codes_test.cc
+add_executable(capture_test keystroke_translation_test.cc
                             virtual_keys_test.cc key_capture_without_gui_test.cc
                             release_holdback_test.cc)
 target_link_libraries(capture_test PRIVATE tq780x_core tq780_virtual_keys Qt6::Core

@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "control/linux_key_codes.h"
+#include "device/linux_key_codes.h"
 #include "control/virtual_keys.h"
 
 namespace tq780 {

@@ -1,4 +1,4 @@
-#include "control/linux_key_codes.h"
+#include "device/linux_key_codes.h"
 
 #include <linux/input-event-codes.h>
 
