@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/key_input.h"
 #include "console/keystroke_source.h"
@@ -12,10 +13,11 @@ class SimController;
 
 namespace tq780::console {
 
-// The keys typed in the terminal are what the keyboard sends: through the simulated
-// keyboard's controller when `sim` is set, else into a register of the source's own (a
-// real keyboard types into the terminal between transfers). An input-device source that
-// reads a real keyboard's own bytes and shift state takes the second place later.
-std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(sim::SimController* sim, KeyInput& keys);
+// TQ780_KEYS=evdev:PATH: a real keyboard's own keystrokes from a Linux input device.
+// Otherwise the keys typed in the terminal are what the keyboard sends: through the
+// simulated keyboard's controller when `sim` is set, else into a register of the source's
+// own. Nothing, with `error` set, when TQ780_KEYS names a source that cannot be opened.
+std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(sim::SimController* sim, KeyInput& keys,
+                                                     std::string* error);
 
 }  // namespace tq780::console

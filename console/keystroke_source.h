@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "console/key_input.h"
 
 namespace tq780::console {
 
@@ -28,6 +31,22 @@ class KeystrokeSource {
   virtual void Begin() {}
   // The short pause after a data read, in loop counts.
   virtual void Pause(int counts) { (void)counts; }
+
+  // A key typed at the PC's own terminal while the keyboard is read, or "" when none is
+  // waiting. Where the terminal is apart from the keyboard that is simply its next key. A
+  // source that is fed by the terminal itself (the simulated keyboard) hands back only the
+  // key given to ReserveTerminalKey and sends every other key to the keyboard.
+  virtual std::string TakeTerminalKey(KeyInput& terminal) { return terminal.ReadKey(false); }
+  // Keeps `key` at the PC while it is reserved ("" ends the reservation).
+  virtual void ReserveTerminalKey(std::string key) { (void)key; }
+
+  // A source that reads a keyboard port the system lends out borrows it for one test and
+  // gives it back afterwards. Open returns false (and sets `error`) when it cannot.
+  virtual bool Open(std::string* error) {
+    (void)error;
+    return true;
+  }
+  virtual void Close() {}
 };
 
 }  // namespace tq780::console

@@ -23,6 +23,8 @@ class PortKeystrokeSource : public KeystrokeSource {
     if (flush_) flush_();
   }
   void Pause(int counts) override { port_.Pause(counts); }
+  bool Open(std::string* error) override { return port_.Open(error); }
+  void Close() override { port_.Close(); }
 
  private:
   ControllerPort& port_;

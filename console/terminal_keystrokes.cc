@@ -143,6 +143,18 @@ void TerminalKeystrokeSource::Begin() {
   wait_ = 0;
 }
 
+std::string TerminalKeystrokeSource::TakeTerminalKey(KeyInput&) {
+  if (kept_.empty()) return "";
+  std::string key = std::move(kept_.front());
+  kept_.pop_front();
+  return key;
+}
+
+void TerminalKeystrokeSource::ReserveTerminalKey(std::string key) {
+  reserved_ = std::move(key);
+  kept_.clear();
+}
+
 void TerminalKeystrokeSource::Queue(const TerminalStroke& stroke) {
   const std::uint16_t base = ShiftWord();
   const std::uint8_t modifier = stroke.held == kHeldLeftCtrl ? kSet1LeftCtrl : kSet1LeftShift;
@@ -174,6 +186,10 @@ std::uint16_t TerminalKeystrokeSource::ReadShiftWord() {
       const std::string key = keys_.ReadKey(false);
       if (key.empty()) {
         if (idle_.count() > 0) std::this_thread::sleep_for(idle_);
+        return seen;
+      }
+      if (!reserved_.empty() && key == reserved_) {
+        kept_.push_back(key);
         return seen;
       }
       if (const auto stroke = TranslateTerminalKey(key)) Queue(*stroke);

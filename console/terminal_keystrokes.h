@@ -58,6 +58,9 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   void FlushBuffer() override;
   // The rest of the keystroke in hand is sent at once.
   void Begin() override;
+  // The reserved key, typed in the terminal, is not sent but kept for TakeTerminalKey.
+  std::string TakeTerminalKey(KeyInput& terminal) override;
+  void ReserveTerminalKey(std::string key) override;
 
  private:
   struct Step {
@@ -76,6 +79,8 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   std::chrono::microseconds idle_;
   std::deque<Step> steps_;
   int wait_ = 0;
+  std::string reserved_;
+  std::deque<std::string> kept_;  // reserved keys typed and not yet taken
 };
 
 }  // namespace tq780::console

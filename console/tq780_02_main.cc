@@ -37,7 +37,9 @@ int main() {
 
   Terminal terminal;
   Console c(*link.port, terminal);
-  const auto keystrokes = OpenKeystrokeSource(link.sim, terminal);
+  std::string error;
+  const auto keystrokes = OpenKeystrokeSource(link.sim, terminal, &error);
+  if (!keystrokes) return Fail(error);
   c.keystrokes = keystrokes.get();
   const StartupResult start = StartUp(c, ".");
   if (!start.ok) {
@@ -47,7 +49,6 @@ int main() {
     return 1;
   }
 
-  std::string error;
   if (!terminal.Open(c.screen, &error)) return Fail(error);
   int status = 0;
   try {

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "control/dialogs.h"
+#include "control/keystroke_translation.h"
 
 namespace tq780::control {
 
-CTQ780XCtrl::CTQ780XCtrl(PortDriver& driver) : driver_(driver) {
+CTQ780XCtrl::CTQ780XCtrl(PortDriver& driver)
+    : capture_(
+          [this](const Keystroke& k) { TranslateKeystroke(k.virtual_key, k.repeat, k.flags); }),
+      driver_(driver) {
   key_ = 1;
-  hook_ = nullptr;
   RemoveAll();
 }
 
@@ -36,10 +39,19 @@ void CTQ780XCtrl::SetScanCodeEnable(bool on) {
   if (!SendCodePack(on ? 1 : 0, kSettingScanCodeEnable, 0)) scanCodeEnable_ = on ? 0 : 1;
 }
 
-void CTQ780XCtrl::SetCapKeyData(bool on) {
-  // Keystroke capture is not built yet: no hook is ever installed, so the property keeps
-  // reading false and turning it off has nothing to remove.
-  (void)on;
+void CTQ780XCtrl::SetCapKeyData(bool on) { capture_.Set(on); }
+
+void CTQ780XCtrl::TranslateKeystroke(int virtualKey, int repeatCount, std::uint32_t flags) {
+  // The translation's bytes go through AddKeyCode, so KeyCodeEvent fires for each of them.
+  struct Output : KeystrokeOutput {
+    explicit Output(CTQ780XCtrl& c) : control(c) {}
+    void OnVirtualKey(int vk) override {
+      control.FireEvent(kOnVirtualKey, static_cast<std::int16_t>(vk));
+    }
+    void AddKeyCode(int code) override { control.AddKeyCode(static_cast<std::int16_t>(code)); }
+    CTQ780XCtrl& control;
+  } output(*this);
+  tq780::TranslateKeystroke(output, virtualKey, repeatCount, flags);
 }
 
 void CTQ780XCtrl::SetMSRCountry(std::int16_t country) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "control/control_base.h"
+#include "control/key_capture.h"
 #include "control/port_driver.h"
 #include "protocol/frames.h"
 
@@ -43,7 +44,7 @@ class CTQ780XCtrl : public ControlBase {
   void SetBuzzer(bool on);
   bool GetScanCodeEnable() const { return scanCodeEnable_ != 0; }
   void SetScanCodeEnable(bool on);
-  bool GetCapKeyData() const { return hook_ != nullptr; }
+  bool GetCapKeyData() const { return capture_.IsOn(); }
   void SetCapKeyData(bool on);
   void SetMSRCountry(std::int16_t country);  // write only: sent, not kept
 
@@ -66,6 +67,9 @@ class CTQ780XCtrl : public ControlBase {
   virtual int BuildKeyPackets(int i, Bytes& buffer);
   // Sends the buffer over one port connection; true when every byte was accepted.
   virtual bool SendBytes(const std::uint8_t* buffer, std::size_t length);
+  // Turns one keystroke seen by the keyboard hook into set-2 codes for AddKeyCode, firing
+  // OnVirtualKey at a fresh press. `flags` is the keystroke flags word.
+  virtual void TranslateKeystroke(int virtualKey, int repeatCount, std::uint32_t flags);
 
   void OnDraw(DrawContext& dc, const Rect& bounds) override;
   void DoPropExchange(PropExchange& px) override;
@@ -89,7 +93,7 @@ class CTQ780XCtrl : public ControlBase {
   std::int16_t delayTime_ = 0;
   std::int32_t buzzer_ = 0;
   std::int32_t scanCodeEnable_ = 0;
-  void* hook_ = nullptr;  // the keyboard hook while capture is on
+  KeyCapture capture_;  // the keyboard hook while capture is on
   PortDriver& driver_;
 };
 

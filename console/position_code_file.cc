@@ -1,0 +1,125 @@
+#include "console/position_code_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "protocol/screen.h"
+
+namespace tq780::console {
+namespace {
+
+bool IsSeparator(int ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
+bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+
+// The items of the file, each checked; the codes are stored only when all are good.
+void Parse(std::istream& in, PositionCodes* codes, PositionFileRead& r) {
+  PositionCodes read = *codes;
+  std::istreambuf_iterator<char> it(in), end;
+  if (it == end) {
+    r.error = in.bad() ? PositionFileError::kUnreadable : PositionFileError::kEmpty;
+    return;
+  }
+  while (it != end) {
+    const int ch = static_cast<unsigned char>(*it);
+    if (IsSeparator(ch)) {
+      ++it;
+      continue;
+    }
+    // One item: an optional sign and the digits, up to the next separator.
+    bool negative = false;
+    if (ch == '-' || ch == '+') {
+      negative = ch == '-';
+      ++it;
+    }
+    long value = 0;
+    int digits = 0;
+    while (it != end && IsDigit(static_cast<unsigned char>(*it))) {
+      if (value <= 255) value = value * 10 + (*it - '0');
+      ++digits;
+      ++it;
+    }
+    if (digits == 0 || (it != end && !IsSeparator(static_cast<unsigned char>(*it)))) {
+      r.error = PositionFileError::kNotNumbers;
+      return;
+    }
+    if (value > 255 || (negative && value != 0)) {
+      r.error = PositionFileError::kOutOfRange;
+      return;
+    }
+    if (r.numbers < kPositionCount)
+      read[static_cast<std::size_t>(r.numbers)] = static_cast<int>(value);
+    ++r.numbers;
+  }
+  if (in.bad()) {
+    r.error = PositionFileError::kUnreadable;
+    return;
+  }
+  if (r.numbers < kPositionCount) {
+    r.error = PositionFileError::kTooFew;
+    return;
+  }
+  *codes = read;
+}
+
+}  // namespace
+
+PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* codes) {
+  PositionFileRead r;
+  std::error_code ec;
+  const auto kind = std::filesystem::status(path, ec).type();
+  if (kind == std::filesystem::file_type::not_found) {
+    r.error = PositionFileError::kMissing;
+    return r;
+  }
+  // A folder or a device is no file of numbers, and reading one fails or never ends.
+  if (kind != std::filesystem::file_type::regular) {
+    r.error = PositionFileError::kUnreadable;
+    return r;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    r.error = PositionFileError::kUnreadable;
+    return r;
+  }
+  try {
+    Parse(in, codes, r);
+  } catch (const std::ios_base::failure&) {
+    r.error = PositionFileError::kUnreadable;
+  }
+  return r;
+}
+
+bool WritePositionCodeFile(const std::string& path, const PositionCodes& codes, int count) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  for (int p = 0; p < count && p < kPositionRoom; ++p) {
+    out << FormatNumber(codes[static_cast<std::size_t>(p)]) << "\r\n";
+  }
+  out.close();
+  return !out.fail();
+}
+
+std::string DescribePositionFileError(const std::string& name, const PositionFileRead& read) {
+  switch (read.error) {
+    case PositionFileError::kNone:
+      return name + " READ";
+    case PositionFileError::kMissing:
+      return name + " NOT FOUND";
+    case PositionFileError::kEmpty:
+      return name + " IS EMPTY";
+    case PositionFileError::kUnreadable:
+      return name + " CANNOT BE READ";
+    case PositionFileError::kNotNumbers:
+      return name + ": ITEM " + std::to_string(read.numbers + 1) +
+             " IS NOT A WHOLE NUMBER (A KEY MAP FILE?)";
+    case PositionFileError::kOutOfRange:
+      return name + ": NUMBER " + std::to_string(read.numbers + 1) + " IS NOT 0..255";
+    case PositionFileError::kTooFew:
+      return name + " HOLDS " + std::to_string(read.numbers) + " NUMBERS, " +
+             std::to_string(kPositionCount) + " NEEDED";
+  }
+  return name;
+}
+
+}  // namespace tq780::console

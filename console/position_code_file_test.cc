@@ -1,0 +1,143 @@
+#include "console/position_code_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
+
+#include "console/key_map_file.h"
+#include "console/screen_test_fixture.h"
+
+namespace tq780::console {
+namespace {
+
+using PositionCodeFileTest = ScreenTest;
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// `count` numbers from `first` on, one per line in the console number format.
+std::string Numbers(int count, int first = 0) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += " " + std::to_string((first + i) % 256) + " \r\n";
+  return text;
+}
+
+TEST_F(PositionCodeFileTest, WrittenNumbersReadBackAsWritten) {
+  PositionCodes codes;
+  std::iota(codes.begin(), codes.end(), 100);  // 100..227
+  ASSERT_TRUE(WritePositionCodeFile("TQ780.KEY", codes, kPositionRoom));
+  const std::string bytes = ReadFile("TQ780.KEY");
+  EXPECT_EQ(bytes.substr(0, 12), " 100 \r\n 101 ");
+  EXPECT_EQ(bytes, Numbers(128, 100));
+
+  PositionCodes back{};
+  back.fill(-1);
+  const PositionFileRead r = ReadPositionCodeFile("TQ780.KEY", &back);
+  EXPECT_EQ(r.error, PositionFileError::kNone);
+  EXPECT_EQ(r.numbers, 128);
+  for (int p = 0; p < kPositionRoom; ++p) {
+    // Only positions 0..83 are taken from the file.
+    EXPECT_EQ(back[static_cast<std::size_t>(p)], p < kPositionCount ? 100 + p : -1) << p;
+  }
+}
+
+TEST_F(PositionCodeFileTest, TextFormIsAnySpacingOfEnoughWholeNumbers) {
+  const std::string cases[] = {
+      Numbers(84), "0 1\t2\n3\r\n" + Numbers(80, 4),  // blanks, tabs, bare line ends
+      Numbers(84) + "255\r\n-0\r\n+7",  // more numbers than needed, signs, no last line end
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text.substr(0, 20));
+    WriteFile("TQ780.KEY", text);
+    PositionCodes codes{};
+    EXPECT_EQ(ReadPositionCodeFile("TQ780.KEY", &codes).error, PositionFileError::kNone);
+    for (int p = 0; p < kPositionCount; ++p) EXPECT_EQ(codes[static_cast<std::size_t>(p)], p);
+  }
+}
+
+TEST_F(PositionCodeFileTest, AnythingElseIsRefusedWithoutTouchingTheCodes) {
+  struct Case {
+    std::string bytes;
+    PositionFileError error;
+    int numbers;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", PositionFileError::kEmpty, 0, "TQ780.KEY IS EMPTY"},
+      {Numbers(83), PositionFileError::kTooFew, 83, "TQ780.KEY HOLDS 83 NUMBERS, 84 NEEDED"},
+      {"  \r\n", PositionFileError::kTooFew, 0, "TQ780.KEY HOLDS 0 NUMBERS, 84 NEEDED"},
+      {Numbers(5) + " 256 \r\n" + Numbers(90), PositionFileError::kOutOfRange, 5,
+       "TQ780.KEY: NUMBER 6 IS NOT 0..255"},
+      {" -1 \r\n" + Numbers(90), PositionFileError::kOutOfRange, 0,
+       "TQ780.KEY: NUMBER 1 IS NOT 0..255"},
+      {" 99999999999999999999 \r\n" + Numbers(90), PositionFileError::kOutOfRange, 0,
+       "TQ780.KEY: NUMBER 1 IS NOT 0..255"},
+      {Numbers(2) + " 12a \r\n" + Numbers(90), PositionFileError::kNotNumbers, 2,
+       "TQ780.KEY: ITEM 3 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
+      {Numbers(84) + " 1.5 \r\n", PositionFileError::kNotNumbers, 84,
+       "TQ780.KEY: ITEM 85 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
+      {Numbers(90) + " - ", PositionFileError::kNotNumbers, 90,
+       "TQ780.KEY: ITEM 91 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
+      {std::string("\x03\x76\xF0\x76\xF7", 5) + std::string(5455, '\0'),
+       PositionFileError::kNotNumbers, 0,
+       "TQ780.KEY: ITEM 1 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    WriteFile("TQ780.KEY", k.bytes);
+    PositionCodes codes;
+    codes.fill(7);
+    const PositionFileRead r = ReadPositionCodeFile("TQ780.KEY", &codes);
+    EXPECT_EQ(r.error, k.error);
+    EXPECT_EQ(r.numbers, k.numbers);
+    EXPECT_EQ(DescribePositionFileError("TQ780.KEY", r), k.message);
+    for (int v : codes) ASSERT_EQ(v, 7);
+  }
+
+  std::filesystem::remove("TQ780.KEY");
+  PositionCodes codes{};
+  const PositionFileRead missing = ReadPositionCodeFile("TQ780.KEY", &codes);
+  EXPECT_EQ(missing.error, PositionFileError::kMissing);
+  EXPECT_EQ(DescribePositionFileError("TQ780.KEY", missing), "TQ780.KEY NOT FOUND");
+
+  // A folder of that name is refused, not read (reading one fails) nor taken as empty.
+  std::filesystem::create_directory("TQ780.KEY");
+  const PositionFileRead folder = ReadPositionCodeFile("TQ780.KEY", &codes);
+  EXPECT_EQ(folder.error, PositionFileError::kUnreadable);
+  EXPECT_EQ(DescribePositionFileError("TQ780.KEY", folder), "TQ780.KEY CANNOT BE READ");
+}
+
+// The shipped TQ780.KEY is the editor's default key map: whole for F1, refused as codes.
+TEST_F(PositionCodeFileTest, ShippedKeyMapIsAWholeKeyMapAndNoPositionCodes) {
+  const std::string path = std::string(TQ780_DATA_DIR) + "/TQ780.KEY";
+  KeyMapImage image{};
+  ASSERT_EQ(ReadKeyMapFile(path, &image), KeyMapRead::kOk);
+  EXPECT_EQ(std::filesystem::file_size(path), 5460u);
+  auto record = [&](int key) {
+    const std::size_t at = static_cast<std::size_t>(kKeyMapRecordSize * (key - 1));
+    return std::vector<int>(image.begin() + static_cast<long>(at),
+                            image.begin() + static_cast<long>(at) + 1 + image[at] + 1);
+  };
+  EXPECT_EQ(record(1), (std::vector<int>{3, 0x76, 0xF0, 0x76, 0xF7}));  // Esc
+  EXPECT_EQ(record(28), (std::vector<int>{6, 0x45, 0xF0, 0x45, 0x45, 0xF0, 0x45, 0xF7}));
+  EXPECT_EQ(record(71), (std::vector<int>{3, 0x78, 0xF0, 0x78, 0xF7}));              // F11
+  EXPECT_EQ(record(78), (std::vector<int>{3, 0x07, 0xF0, 0x07, 0xF7}));              // F12
+  EXPECT_EQ(record(77), (std::vector<int>{5, 0xE0, 0x72, 0xE0, 0xF0, 0x72, 0xF7}));  // Down
+  EXPECT_EQ(record(84), (std::vector<int>{0, 0xF7}));                                // free
+
+  PositionCodes codes{};
+  EXPECT_EQ(ReadPositionCodeFile(path, &codes).error, PositionFileError::kNotNumbers);
+}
+
+}  // namespace
+}  // namespace tq780::console

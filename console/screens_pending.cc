@@ -1,8 +1,0 @@
-// Screens of the main menu that are not built yet. Each is replaced by its own file.
-#include "console/screens.h"
-
-namespace tq780::console {
-
-void RunTestScreen(Console& c) { c.screen.Beep(); }
-
-}  // namespace tq780::console

@@ -1,0 +1,125 @@
+#include "console/test_screen.h"
+
+#include <string>
+
+#include "console/key_press_test.h"
+#include "console/manufacture.h"
+#include "console/read_char.h"
+#include "console/screens.h"
+#include "console/setting_step.h"
+#include "protocol/controller_port.h"
+
+namespace tq780::console {
+namespace {
+
+void DrawTestMenu(Screen& s) {
+  s.Normal();
+  s.ResetWindow();
+  s.Clear();
+  s.Locate(8, 20);
+  s.WriteLine("***** TEST SCREEN *****");
+  s.Locate(10, 15);
+  s.WriteLine("[1]  TEST KEYBOARD INPUT ( TQ780's MSR, KEY, RS232 Etc.)");
+  s.Locate(12, 15);
+  s.WriteLine("[2]  SELT TEST TQ780");
+  s.Locate(14, 15);
+  s.WriteLine("[3]  BACK TO MAIN MENU");
+}
+
+// One whole key: a half-read key left by a menu counts first.
+std::string NextKey(Console& c) {
+  if (!c.typeAhead.empty()) {
+    std::string key;
+    key.swap(c.typeAhead);
+    return key;
+  }
+  c.screen.Present();
+  std::string key;
+  while (key.empty()) key = c.keys.ReadKey(true);
+  return key;
+}
+
+}  // namespace
+
+void RunKeyboardInputTest(Console& c) {
+  Screen& s = c.screen;
+  s.Clear();
+  s.Locate(1, 1);
+  s.ShowCursor(true);
+  s.WriteLine("MSR & KEYBOARD TEST ( PRESS [ESC] KEY TO EXIT )");
+  for (;;) {
+    const std::string key = NextKey(c);
+    // Enter (and the carriage return after card data) starts a new line, as on a PC
+    // console; every other character is shown as it is.
+    if (key == "\r") {
+      s.NewLine();
+    } else {
+      s.Write(key);
+    }
+    if (key == "\x1b") return;
+  }
+}
+
+void RunKeyboardReset(Console& c) {
+  Screen& s = c.screen;
+  c.link.linkFail = 0;
+  s.Locate(16, 50);
+  s.WriteLine("SEND RESET COMMAND TO KEYBOARD");
+  {
+    PortSession session(c.link.port());
+    if (session.ok()) {
+      c.link.SendWithStatus(kResetCommand);
+    } else {
+      c.link.linkFail = 1;
+      ShowPortError(c, 23, 1, session.error());
+    }
+  }
+  s.WriteAt(25, 60, c.link.linkFail == 0 ? "STATUS : RESET OK " : "STATUS : RESET FAIL");
+  PressAnyKey(c);
+}
+
+void ShowPositionFileRefused(Console& c, const PositionFileRead& read, std::string_view notDone) {
+  Screen& s = c.screen;
+  s.Normal();
+  s.ResetWindow();
+  s.Clear();
+  s.Beep();
+  s.WriteAt(10, 10, DescribePositionFileError(kPositionCodeFile, read));
+  s.WriteAt(12, 10, notDone);
+  s.WriteAt(14, 10, "IT MUST HOLD 84 OR MORE NUMBERS 0..255 AS TEXT, ONE PER LINE.");
+  PressAnyKey(c);
+}
+
+void ShowPortError(Console& c, int row, int col, std::string_view error) {
+  const auto room = static_cast<std::size_t>(Screen::kCols - col + 1);
+  c.screen.WriteAt(row, col, error.substr(0, room));
+}
+
+void RunTestScreen(Console& c) {
+  for (;;) {
+    DrawTestMenu(c.screen);
+    // The whole key: the rest of an extended key must not reach the next menu.
+    const std::string key = NextKey(c);
+    switch (key[0]) {
+      case '1':
+        RunKeyboardInputTest(c);
+        break;
+      case '2':
+        RunKeyboardReset(c);
+        break;
+      case 'K':
+        RunKeyPressTest(c);
+        break;
+      case 'M':
+        RunManufacture(c);
+        break;
+      case '3':
+        return;
+      default:
+        c.screen.Beep();
+        return;
+    }
+  }
+}
+
+}  // namespace tq780::console

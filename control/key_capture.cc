@@ -1,0 +1,35 @@
+#include "control/key_capture.h"
+
+#include <utility>
+
+namespace tq780 {
+namespace {
+
+// One per loaded module; read and written only on the user-interface thread.
+KeyCapture* capturing = nullptr;
+
+}  // namespace
+
+KeyCapture::KeyCapture(KeystrokeProc translate) : translate_(std::move(translate)) {}
+
+KeyCapture::~KeyCapture() { Set(false); }
+
+void KeyCapture::Set(bool on) {
+  if (on) {
+    if (!hook_) hook_ = InstallKeyboardHook([this](const Keystroke& k) { OnKeystroke(k); });
+    capturing = this;
+  } else {
+    hook_.reset();
+    if (capturing == this) capturing = nullptr;
+  }
+}
+
+bool KeyCapture::IsCapturing() const { return capturing == this; }
+
+void KeyCapture::OnKeystroke(const Keystroke& stroke) {
+  // Every control with capture on has a hook that sees each keystroke; only the capturing
+  // control's own hook translates, so that a keystroke is recorded once.
+  if (capturing == this) translate_(stroke);
+}
+
+}  // namespace tq780
