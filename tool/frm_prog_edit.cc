@@ -95,8 +95,7 @@ void FrmProg::TQ780X_KeyCodeEvent(int code) {
   if (!s_.Loading) ShowMonitor(code);
 }
 
-void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button,
-                               Qt::KeyboardModifiers modifiers) {
+void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   KeyButton* key = c_.chkKey[index];
   c_.txtLabel->hide();
   if (button != Qt::RightButton) {
@@ -281,8 +280,8 @@ void FrmProg::Form_KeyPress(const QString& character) {
     if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9')) {
       // Five digits or more cannot be a test number: the number stops growing there and is
       // dropped at Enter, where a 16-bit number would wrap round into one.
-      s_.TestInput = static_cast<int16_t>(
-          std::min(s_.TestInput * 10 + typed.digitValue(), int{INT16_MAX}));
+      s_.TestInput =
+          static_cast<int16_t>(std::min(s_.TestInput * 10 + typed.digitValue(), int{INT16_MAX}));
     } else if (typed == QLatin1Char('\r')) {
       TestKeyFound();
     }

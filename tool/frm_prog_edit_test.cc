@@ -45,7 +45,7 @@ class FrmProgEditTest : public QObject {
     QVERIFY(editor->isVisible());
     // Directly below the key, in front of the keys below it.
     QCOMPARE(editor->pos(), QPoint(w.key(12)->x(), w.key(12)->y() + w.key(12)->height()));
-    QCOMPARE(w.frm.childAt(editor->geometry().center()), editor);
+    QVERIFY(editor->isAncestorOf(w.frm.childAt(editor->geometry().center())));
     QCOMPARE(editor->toPlainText(), QString("12"));
     QCOMPARE(editor->textCursor().selectedText(), QString("12"));
     QVERIFY(editor->hasFocus());
@@ -95,21 +95,17 @@ class FrmProgEditTest : public QObject {
         << 10 << QList<int>{3};
     QTest::newRow("keys 1 and 2 carry key id 0")
         << none << 1 << right << 2 << 1 << QSize(1, 2) << QList<int>{1, 2} << 0 << 1 << none;
-    QTest::newRow("rule 1, up-left selected")
-        << none << 2 << right << 10 << 2 << QSize(2, 2) << QList<int>{2, 3, 9, 10} << 8 << 9
-        << none;
+    QTest::newRow("rule 1, up-left selected") << none << 2 << right << 10 << 2 << QSize(2, 2)
+                                              << QList<int>{2, 3, 9, 10} << 8 << 9 << none;
     QTest::newRow("rule 2, down-right selected")
-        << none << 18 << right << 10 << 10 << QSize(2, 2) << QList<int>{10, 11, 17, 18} << 16
-        << 17 << QList<int>{10};
-    QTest::newRow("rule 3, up-right selected")
-        << none << 16 << right << 10 << 9 << QSize(2, 2) << QList<int>{9, 10, 16, 17} << 15 << 16
-        << none;
-    QTest::newRow("rule 4, down-left selected")
-        << none << 4 << right << 10 << 3 << QSize(2, 2) << QList<int>{3, 4, 10, 11} << 9 << 10
-        << none;
-    QTest::newRow("rule 6, below selected")
-        << none << 11 << right << 10 << 10 << QSize(1, 2) << QList<int>{10, 11} << 9 << 10
+        << none << 18 << right << 10 << 10 << QSize(2, 2) << QList<int>{10, 11, 17, 18} << 16 << 17
         << QList<int>{10};
+    QTest::newRow("rule 3, up-right selected") << none << 16 << right << 10 << 9 << QSize(2, 2)
+                                               << QList<int>{9, 10, 16, 17} << 15 << 16 << none;
+    QTest::newRow("rule 4, down-left selected") << none << 4 << right << 10 << 3 << QSize(2, 2)
+                                                << QList<int>{3, 4, 10, 11} << 9 << 10 << none;
+    QTest::newRow("rule 6, below selected") << none << 11 << right << 10 << 10 << QSize(1, 2)
+                                            << QList<int>{10, 11} << 9 << 10 << QList<int>{10};
     QTest::newRow("rule 8, left selected")
         << none << 3 << right << 10 << 3 << QSize(2, 1) << QList<int>{3, 10} << 9 << 10 << none;
     // Index 7 is no neighbour of index 6: the bottom of column 0 and the top of column 1.
@@ -143,10 +139,10 @@ class FrmProgEditTest : public QObject {
     for (int number = 1; number <= 84; ++number) w.setCodes(number, {number});
     QList<int> ids_before;
     for (const KeyButton* key : w.c().chkKey) ids_before.append(key->keyId());
-    w.s().Modified = false;
 
     w.leftClick(selected);
     QVERIFY(w.c().txtLabel->isVisible());
+    w.s().Modified = false;
     if (press == Press::kRight) {
       w.rightPress(pressed);
     } else {
@@ -245,8 +241,8 @@ class FrmProgEditTest : public QObject {
         << true << "x" << K{Qt::Key_Backspace} << "Back Space";
     QTest::newRow("Page Down, Up, Ins")
         << true << "" << K{Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Insert} << "Page DownUpIns";
-    QTest::newRow("ESC and Caps Lock") << true << "" << K{Qt::Key_Escape, Qt::Key_CapsLock}
-                                       << "ESCCaps Lock";
+    QTest::newRow("ESC and Caps Lock")
+        << true << "" << K{Qt::Key_Escape, Qt::Key_CapsLock} << "ESCCaps Lock";
     QTest::newRow("a letter has no name") << true << "" << K{'q'} << "q";
     QTest::newRow("ampersand") << true << "" << K{'&'} << "&&";
     QTest::newRow("ampersand, capture off") << false << "" << K{'&'} << "&&";

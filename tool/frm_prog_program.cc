@@ -23,9 +23,12 @@ int ButtonOfTestNumber(int test_number) {
   return ((test_number - 1) % 12) * 7 + (test_number - 1) / 12;
 }
 
-// Repaints (the progress bar above all) while the download holds the window's thread;
-// the operator's clicks and keys wait until it has ended.
-void ShowProgress() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+// The download holds the window's thread: the bar is painted at once, and what else waits
+// to be drawn is drawn between keys. The operator's clicks and keys wait until it has ended.
+void ShowProgress(QProgressBar* bar) {
+  bar->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace
 
@@ -55,9 +58,9 @@ void FrmProg::Program() {
     for (int index = 0; index < kKeyCount; ++index) {
       const int key = control_->Key();
       if (c_.chkKey[index]->keyId() + 1 == key || index + 1 == key) {
+        ShowProgress(c_.prbProg);
         all_taken = ProgramKey(index) && all_taken;
         programmed = true;
-        ShowProgress();
       }
     }
     result = programmed && all_taken;
@@ -66,8 +69,8 @@ void FrmProg::Program() {
     int index = 0;
     for (; index < kKeyCount; ++index) {
       c_.prbProg->setValue(index);
+      ShowProgress(c_.prbProg);
       result = ProgramKey(index);
-      ShowProgress();
       if (!result) break;
     }
     // After a refused key the bar stays at its index.

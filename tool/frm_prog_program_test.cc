@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 
 #include "tool/frm_prog_fixture.h"
@@ -139,8 +138,9 @@ class FrmProgProgramTest : public QObject {
     bool busy = false;
     connect(w.c().prbProg, &QProgressBar::valueChanged, [&](int value) {
       bar.append(value);
-      if (value == 83) busy = QApplication::overrideCursor() != nullptr &&
-                              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+      if (value == 83)
+        busy = QApplication::overrideCursor() != nullptr &&
+               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
 
     w.click(w.c().chkProg);
@@ -160,8 +160,7 @@ class FrmProgProgramTest : public QObject {
     QTest::addColumn<int>("master");
     QTest::addColumn<QStringList>("link");
     QTest::newRow("top-left button of a side-by-side pair")
-        << 10 << 3 << 0 << 3 << 10
-        << QStringList{"cc A7", "key 3: ", "key 10: 1C F0 1C", "cc A8"};
+        << 10 << 3 << 0 << 3 << 10 << QStringList{"cc A7", "key 3: ", "key 10: 1C F0 1C", "cc A8"};
     QTest::newRow("keys 1 and 2 one above the other")
         << 1 << 2 << 1 << 2 << 1 << QStringList{"cc A7", "key 1: 1C F0 1C", "key 2: ", "cc A8"};
   }
@@ -199,8 +198,9 @@ class FrmProgProgramTest : public QObject {
     QVERIFY(w.checked().isEmpty());
     // Where the bar stands, and how many keys the keyboard holds then.
     QList<QPair<int, int>> bar;
-    connect(w.c().prbProg, &QProgressBar::valueChanged,
-            [&](int value) { bar.append({value, KeysDownloaded(trace_)}); });
+    connect(w.c().prbProg, &QProgressBar::valueChanged, [&](int value) {
+      bar.append({value, KeysDownloaded(trace_)});
+    });
     // What the operator sees: the bar is painted while the download runs.
     QList<int> painted;
     struct PaintSpy : QObject {
@@ -227,7 +227,8 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(bar, expected);   // the bar starts at 0, which is no change
     QCOMPARE(Memory(state_).value("keys").toObject().value("84").toArray(),
              (QJsonArray{0x5A, 0xF0, 0x5A}));
-    for (int index = 1; index < 84; ++index) QVERIFY2(painted.contains(index), qPrintable(QString::number(index)));
+    for (int index = 1; index < 84; ++index)
+      QVERIFY2(painted.contains(index), qPrintable(QString::number(index)));
     QCOMPARE(Result(w), QString("Program TQ780 is successful"));
     CheckDownloadEnded(w);
   }
@@ -250,9 +251,25 @@ class FrmProgProgramTest : public QObject {
     w.setCodes(10, {0x1C, 0xF0, 0x1C});
     w.leftClick(10);
     w.rightPress(3);
-    // Key 3, the first of the two, is refused; the keyboard is back for key 10.
-    qputenv("TQ780_SIM_FAULTS", "absent");
-    QTimer::singleShot(0, [] { qunsetenv("TQ780_SIM_FAULTS"); });
+    // Key 3, the first of the two, is refused; the keyboard is back for key 10. The bar is
+    // painted before each key: the keyboard is away until key 3 has been tried.
+    struct Unplug : QObject {
+      QString trace;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+          QFile file(trace);
+          const bool tried = file.open(QIODevice::ReadOnly) && file.readAll().contains("tx ");
+          if (tried) {
+            qunsetenv("TQ780_SIM_FAULTS");
+          } else {
+            qputenv("TQ780_SIM_FAULTS", "absent");
+          }
+        }
+        return false;
+      }
+    } unplug;
+    unplug.trace = trace_;
+    w.c().prbProg->installEventFilter(&unplug);
     w.click(w.c().chkProg);
     QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
     QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
@@ -312,8 +329,7 @@ class FrmProgProgramTest : public QObject {
     QTest::newRow("other characters change nothing") << "1x\r" << QList<int>{1};
     // 65537 would wrap round to 1 in 16 bits.
     QTest::newRow("five digits are no test number") << "65537\r" << QList<int>{};
-    QTest::newRow("many digits, then the next number")
-        << "99999999999\r1\r" << QList<int>{1};
+    QTest::newRow("many digits, then the next number") << "99999999999\r1\r" << QList<int>{1};
   }
   void keyTest() {
     QFETCH(QString, typed);

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The programming tool end to end on an Xvfb display, driven by xdotool: a key is selected,
+a keystroke is recorded into it with the Edit toggle, and the Download toggle sends it to the
+simulated keyboard, which must then hold the keystroke's codes.
+
+Usage: tq780pro_xvfb_test.py <tq780pro> <tq780-sim>"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 10.0
+KEY = 12  # column 1, row 4 of the grid
+KEY_UNIT = 42
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def start_xvfb():
+    # Xvfb picks a free display number itself and writes it to the descriptor.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        number = pipe.readline().strip().decode()
+    if not number:
+        xvfb.kill()
+        xvfb.wait()
+        fail("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def key_centre(number):
+    index = number - 1
+    return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
+
+
+# Centres of the Edit ("Program") and Download toggles, in window pixels.
+EDIT_TOGGLE = (232 + 30, 370 + 29)
+DOWNLOAD_TOGGLE = (296 + 30, 308 + 29)
+
+
+def wait_until(what, check):
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            fail(what)
+        time.sleep(0.05)
+
+
+def main():
+    tool, sim = (os.path.abspath(path) for path in sys.argv[1:3])
+    xvfb, display = start_xvfb()
+    program = None
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            state = os.path.join(tmp, "keyboard.json")
+            trace = os.path.join(tmp, "link.trace")
+            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
+                       TQ780_SIM_STATE=state, TQ780_SIM_TRACE=trace,
+                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp)
+            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
+                             "LC_MESSAGES"):
+                env.pop(variable, None)
+
+            def xdotool(*args, check=True):
+                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
+                                      stdout=subprocess.PIPE, text=True).stdout
+
+            program = subprocess.Popen([tool], env=env, cwd=tmp)
+            window = wait_until("the window never appeared", lambda: xdotool(
+                "search", "--onlyvisible", "--name", "^TQ780 Program Kit$", check=False).split())[0]
+            xdotool("windowfocus", "--sync", window)
+
+            def click(x, y):
+                xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+
+            click(*key_centre(KEY))   # selects the key, opens its label editor
+            click(*EDIT_TOGGLE)       # capture on, into that key
+            xdotool("key", "--delay", "40", "a")
+            click(*EDIT_TOGGLE)       # capture off
+            click(*key_centre(KEY))   # selected again
+            click(*DOWNLOAD_TOGGLE)
+
+            def stored():
+                try:
+                    with open(state) as file:
+                        return json.load(file).get("keys", {}).get(str(KEY))
+                except (OSError, ValueError):
+                    return None
+            codes = wait_until(f"key {KEY} never reached the keyboard", stored)
+            if codes != [0x1C, 0xF0, 0x1C]:
+                fail(f"key {KEY} holds {codes}, not the codes of A")
+            shown = subprocess.run([sim, "show"], env=env, check=True, timeout=TIMEOUT,
+                                   stdout=subprocess.PIPE, text=True).stdout
+            if f"key {KEY} (3): 1C F0 1C" not in shown:
+                fail("tq780-sim show does not list the key:\n" + shown)
+
+            # The mouse port was off for the download and is on again.
+            wait_until("the mouse port was not switched on again",
+                       lambda: "cc A8" in open(trace).read())
+            commands = [line for line in open(trace).read().split("\n") if line.startswith("cc ")]
+            if commands != ["cc A7", "cc A8"]:
+                fail(f"controller commands {commands}")
+            if program.poll() is not None:
+                fail(f"the tool ended with {program.returncode}")
+    finally:
+        if program is not None:
+            program.terminate()
+            try:
+                program.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    print("tq780pro under Xvfb: ok")
+
+
+if __name__ == "__main__":
+    main()
