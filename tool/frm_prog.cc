@@ -315,7 +315,7 @@ bool FrmProg::LoadKeyCode(const QString& path) {
   }
 
   s_.Loading = true;
-  c_.txtLabel->hide();
+  HideLabelEditor();
   // Both run their handlers, which send the settings to the keyboard.
   c_.chkBuzzer->setChecked(record.BuzzerOn != 0);
   c_.sidSpeed->setValue(record.Speed);

@@ -120,6 +120,7 @@ class FrmProg : public QWidget {
   // Key definition editing.
   void ShowMonitor(int code);
   void SetLabelText(const QString& text);
+  void HideLabelEditor();
   void OpenLabelEditor(int index);
   void SplitBlock(int index);
   void FindNeighbour(int index);

@@ -97,7 +97,7 @@ void FrmProg::TQ780X_KeyCodeEvent(int code) {
 
 void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   KeyButton* key = c_.chkKey[index];
-  c_.txtLabel->hide();
+  HideLabelEditor();
   if (button != Qt::RightButton) {
     // The left press toggles the button; its click handling follows.
     s_.ClickShift = static_cast<int16_t>(ShiftState(modifiers));
@@ -268,10 +268,16 @@ void FrmProg::chkEdit_Click() {
   if (!c_.chkEdit->isChecked()) return;
   // The keystrokes that follow go into the key selected before.
   for (KeyButton* key : c_.chkKey) key->setChecked(false);
+  HideLabelEditor();
+}
+
+void FrmProg::HideLabelEditor() {
+  // A text editor keeps the focus when it is hidden: what is typed next, keystrokes being
+  // recorded among them, would go on into the key's caption unseen. The window itself takes
+  // the focus and does nothing with them.
+  const bool had_focus = c_.txtLabel->hasFocus();
   c_.txtLabel->hide();
-  // Recorded keystrokes also reach the focused control: the window itself does nothing with
-  // them, where a button or the slider would act on Space, Enter or the arrows.
-  setFocus();
+  if (had_focus) setFocus();
 }
 
 void FrmProg::Form_KeyPress(const QString& character) {

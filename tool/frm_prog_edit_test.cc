@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -304,6 +305,14 @@ class FrmProgEditTest : public QObject {
     QVERIFY(w.checked().isEmpty());
     QVERIFY(w.c().txtLabel->isHidden());
     QVERIFY(w.s().Modified);
+    // Keys typed while recording reach no button, no slider and not the hidden editor.
+    w.type("ab");
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Left, Qt::Key_Tab}) w.press(key);
+    QCOMPARE(w.key(5)->text(), QString("5"));
+    QVERIFY(w.checked().isEmpty());
+    QVERIFY(w.c().chkEdit->isChecked());
+    QCOMPARE(w.c().sidSpeed->value(), 63);
+    QCOMPARE(w.control().Key(), 5);
 
     w.click(w.c().chkEdit);
     QVERIFY(!w.control().CapKeyData());
@@ -316,6 +325,23 @@ class FrmProgEditTest : public QObject {
     QVERIFY(w.control().CapKeyData());
     w.c().chkEdit->setChecked(false);
     QVERIFY(!w.control().CapKeyData());
+  }
+
+  void keysTypedAfterLoadingReachNoCaption() {
+    const QString path = dir_.filePath("keys.bin");
+    {
+      ShownWindow saved;
+      QVERIFY(saved.frm.SaveKeyCode(path));
+    }
+    ShownWindow w;
+    w.leftClick(5);
+    QVERIFY(w.c().txtLabel->hasFocus());
+    w.dialogs.files = {ScriptedDialogs::Chosen(path)};
+    w.click(w.c().cmdKB[0]);
+    QVERIFY(w.c().txtLabel->isHidden());
+    w.type("ab");
+    QCOMPARE(w.key(5)->text(), QString("5"));
+    QVERIFY(!w.s().Modified);
   }
 
   void monitorListsCodesAsTheyArrive() {
@@ -347,6 +373,16 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text().isEmpty(), emptied);
     w.c().chkEdit->setChecked(false);
     w.c().chkTest->setChecked(false);
+  }
+
+  void pastingWhileRecordingPastesNothing() {
+    ShownWindow w;
+    w.click(w.c().chkEdit);
+    w.leftClick(20);
+    QGuiApplication::clipboard()->setText("xyz");
+    w.press(Qt::Key_V, Qt::ControlModifier);  // Ctrl goes down first and enters its name
+    QCOMPARE(w.c().txtLabel->toPlainText(), QString("Ctrl"));
+    w.click(w.c().chkEdit);
   }
 
   void resetWithNothingSelected_data() {
