@@ -30,7 +30,7 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
 }
 
 // A key press that carries a character for the editor, as a Windows edit control gets one.
-// Delete moves the text, it types nothing.
+// Delete removes text but types nothing.
 bool IsCharacter(const QKeyEvent* event) {
   return !event->text().isEmpty() && event->key() != Qt::Key_Delete;
 }
