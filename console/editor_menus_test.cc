@@ -65,6 +65,45 @@ TEST_F(EditorMenus, AnswersOtherThanOneOrTwoAbort) {
   }
 }
 
+TEST_F(EditorMenus, ClearMenuKeepsRow23AndProgramMenuBlanksIt) {
+  // Ten long names fill row 22 and the first half of row 23.
+  Slot(12).names[0] = " 10";
+  for (int i = 1; i <= 10; ++i) Slot(12).names[i] = "<Backspace>";
+  ShowSelectedKey(c());
+  const std::string namesOn23 = screen().Text(23, 33, 8);
+  ASSERT_NE(namesOn23, std::string(8, ' '));
+  struct Seen {
+    std::string status, rows;
+    bool cursor;
+  };
+  std::vector<Seen> seen;
+  keys.onRead = [&] {
+    seen.push_back({Status(),
+                    screen().Row(19) + screen().Row(20) + screen().Row(21) + screen().Row(22) +
+                        screen().Row(23),
+                    screen().cursorVisible()});
+  };
+  keys.Add("3");
+  RunClearMenu(c());
+  keys.Add("3");
+  RunProgramMenu(c());
+  ASSERT_EQ(seen.size(), 2u);
+  const auto menu = [](const std::string& r21, const std::string& r22, const std::string& r23) {
+    return std::string(160, ' ') + r21 + std::string(80 - r21.size(), ' ') + r22 +
+           std::string(80 - r22.size(), ' ') + r23;
+  };
+  EXPECT_EQ(seen[0].status, "CLEAR           ");
+  EXPECT_EQ(seen[0].rows.substr(0, 360), menu("[1] CLEAR ALL MAP.", "[2] CLEAR SPECIFIC KEY.",
+                                              "[3] ABORT TO CLEAR KEY.  SELECT:" + namesOn23));
+  EXPECT_TRUE(seen[0].cursor);
+  EXPECT_EQ(seen[1].status, "PROGRAM         ");
+  const std::string abort = "[3] ABORT TO PROGRAM KEY.  SELECT:";
+  EXPECT_EQ(seen[1].rows, menu("[1] PROGRAM ALL MAP.", "[2] PROGRAM SPECIFIC KEY.",
+                               abort + std::string(80 - abort.size(), ' ')));
+  EXPECT_TRUE(seen[1].cursor);
+  EXPECT_FALSE(screen().cursorVisible());  // the editor's redraw hides it again
+}
+
 TEST_F(EditorMenus, ProgramSelectedKeySendsOnlyThatKey) {
   std::vector<std::string> seen;
   keys.onRead = [&] { seen.push_back(Status() + "|" + screen().Row(19) + screen().Row(23)); };

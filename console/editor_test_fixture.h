@@ -32,7 +32,14 @@ class EditorKeys : public KeyInput {
     OutOfKeys() : std::runtime_error("no more scripted keys") {}
   };
   void Add(std::string key) { keys_.push_back(std::move(key)); }
+  // A key typed ahead: already waiting, so any read takes it and a flush drops it.
+  void AddWaiting(std::string key) { waiting_.push_back(std::move(key)); }
   std::string ReadKey(bool wait) override {
+    if (!waiting_.empty()) {
+      std::string k = std::move(waiting_.front());
+      waiting_.pop_front();
+      return k;
+    }
     if (!wait) return "";
     if (onRead) onRead();
     if (keys_.empty()) throw OutOfKeys();
@@ -45,6 +52,7 @@ class EditorKeys : public KeyInput {
 
  private:
   std::deque<std::string> keys_;
+  std::deque<std::string> waiting_;
 };
 
 inline const std::string kUp = Ext(72), kDown = Ext(80), kLeft = Ext(75), kRight = Ext(77);

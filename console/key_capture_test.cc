@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/editor_test_fixture.h"
+#include "console/layout_screen.h"
 #include "console/port_keystroke_source.h"
 #include "console/scripted_keystroke_source.h"
 
@@ -46,16 +47,31 @@ TEST_F(KeyCapture, F12AtOnceKeepsTheOldBytesAfterACountOfZero) {
 }
 
 TEST_F(KeyCapture, OneKeyAddsMakeBreakAndAName) {
+  // An old string on screen, which the capture's panel replaces.
+  SetCodes(1, {0x32, 0xF0, 0x32, 0x1C, 0xF0, 0x1C});
+  Slot(1).names[0] = " 2";
+  Slot(1).names[1] = "B";
+  Slot(1).names[2] = "A";
+  ShowSelectedKey(c());
   const int beeps = screen().beeps();
   std::vector<std::string> shown;
+  std::string start;
   script.Tap(kA).Send(kF12);
   // The running displays while the capture is on: look at them on the way.
-  screen().SetPresenter(
-      [&] { shown.push_back(screen().Text(19, 1, 12) + "|" + screen().Text(22, 1, 2)); });
+  screen().SetPresenter([&] {
+    if (start.empty()) {
+      start = screen().Text(24, 65, 16) + "|" + screen().Row(19) + screen().Row(20) +
+              screen().Row(21) + screen().Row(22) + screen().Row(23);
+    }
+    shown.push_back(screen().Text(19, 1, 12) + "|" + screen().Text(22, 1, 2));
+  });
   Capture();
   EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
   EXPECT_THAT(Names(1), ElementsAre("A"));
-  EXPECT_EQ(screen().beeps() - beeps, 2);  // at the start and at F12
+  EXPECT_EQ(screen().beeps() - beeps, 2);                        // at the start and at F12
+  const std::string strokes = "KEY STROKE LENGTH [MAX.21]: 2 ";  // the count before capture
+  EXPECT_EQ(start, "EDIT KEY        |" + std::string(160, ' ') + strokes +
+                       std::string(160 + 80 - strokes.size(), ' '));
   EXPECT_EQ(shown.back(), "1C  F0  1C  |A ");
 }
 
@@ -155,6 +171,68 @@ TEST_F(KeyCapture, StrokeNamesStopAtThirty) {
   EXPECT_EQ(Slot(1).codes[0], 32);
   EXPECT_EQ(Slot(1).strokeCount(), 30);
   EXPECT_EQ(Slot(1).names[30], "H");  // the 30th press, set-1 23
+}
+
+// A controller whose status and data register change from one read to the next: each
+// status read takes the next entry, and a data read after it gives that entry's byte.
+class ReadByRead : public KeystrokeSource {
+ public:
+  struct Read {
+    std::uint8_t status, data;
+  };
+  explicit ReadByRead(std::vector<Read> reads) : reads_(std::move(reads)) {}
+  std::uint8_t ReadStatus() override {
+    current_ = next_ < reads_.size() ? reads_[next_++] : Read{0, 0x80};
+    return current_.status;
+  }
+  std::uint8_t ReadData() override {
+    ++dataReads;
+    return current_.data;
+  }
+  std::uint16_t ReadShiftWord() override { return 0; }
+  void FlushBuffer() override {}
+  int dataReads = 0;
+
+ private:
+  std::vector<Read> reads_;
+  std::size_t next_ = 0;
+  Read current_{0, 0x80};
+};
+
+TEST_F(KeyCapture, PollSeesAReleaseAfterFourTriesWithoutAMake) {
+  using R = ReadByRead::Read;
+  const R up{0, 0x9E}, waiting{1, 0};
+  const KeyEvent none{}, releaseA{KeyEvent::kRelease, 0x1C};
+  const struct {
+    const char* what;
+    int lastKey;
+    std::vector<R> reads;
+    KeyEvent event;
+    int lastKeyAfter;
+    int dataReads;
+  } cases[] = {
+      {"four release bytes", 0x1C, {up, up, up, up}, releaseA, kNoKey, 4},
+      {"a byte kept waiting", 0x1C, {waiting, waiting, waiting, waiting}, releaseA, kNoKey, 0},
+      {"the held key at the fourth try", 0x1C, {up, up, up, {0, kA}}, none, 0x1C, 4},
+      {"a new key at the fourth try",
+       0x1C,
+       {waiting, up, up, {0, 0x30}},
+       KeyEvent{KeyEvent::kMake, 0x32},
+       0x32,
+       3},
+      {"a modifier's make", 0x1C, {{0, kLeftShift}}, none, kNoKey, 1},
+      {"F11 let go after it started capture", kRowF11, {up, up, up, up}, none, kNoKey, 4},
+      {"nothing pressed", kNoKey, {up, up, up, up}, none, kNoKey, 4},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    ReadByRead source(tc.reads);
+    PollState state;
+    state.lastKey = tc.lastKey;
+    EXPECT_EQ(PollKeyEvent(c(), source, state), tc.event);
+    EXPECT_EQ(state.lastKey, tc.lastKeyAfter);
+    EXPECT_EQ(source.dataReads, tc.dataReads);
+  }
 }
 
 TEST_F(KeyCapture, PollsTheSimulatedController) {

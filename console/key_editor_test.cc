@@ -100,6 +100,17 @@ TEST_F(KeyEditor, CommandLoop) {
   EXPECT_THAT(Codes(2), ElementsAre(0x1C, 0xF0, 0x1C));
 }
 
+TEST_F(KeyEditor, KeysTypedBeforeEntryAreDropped) {
+  // Acted on, these would clear every key and leave the editor.
+  for (const std::string& k : {Fn(4), std::string("1"), kEsc}) keys.AddWaiting(k);
+  Type({kDown, kEsc});
+  RunKeyCodeEditor(c());
+  EXPECT_EQ(c().selected, 1);
+  EXPECT_EQ(keys.left(), 0u);
+  EXPECT_THAT(Codes(1), ElementsAre());
+  EXPECT_EQ(Slot(1).codes[1], 0xF7);
+}
+
 TEST_F(KeyEditor, F11CapturesTheSelectedKey) {
   ScriptedKeystrokeSource script;
   script.Tap(0x1E).Send(0x58);
