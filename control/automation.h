@@ -104,7 +104,8 @@ TQX_API extern const tqx_guid TQX_IID_IDispatch;
 TQX_API extern const tqx_guid TQX_IID_IConnectionPointContainer;
 TQX_API extern const tqx_guid TQX_IID_IConnectionPoint;
 
-/* "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with capitals; `out` holds 39 chars. */
+/* "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with capitals; `out` holds 39 chars. A NULL
+ * guid writes "", a NULL out nothing. */
 TQX_API void TQX_GuidToString(const tqx_guid* guid, char* out);
 /* Parses that form (either case). Returns 1, or 0 for a malformed text. */
 TQX_API int32_t TQX_GuidFromString(const char* text, tqx_guid* guid);

@@ -114,6 +114,9 @@ class ControlObject final : public Object, public EventTarget {
     }
   }
 
+  void EnterCallback() override { AddRef(); }
+  void LeaveCallback() override { Release(); }
+
   tqx_result InitNew() override { return TQX_S_OK; }
   tqx_result Save(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* size,
                   std::int32_t clearDirty) override {

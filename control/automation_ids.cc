@@ -31,6 +31,11 @@ const tqx_guid TQX_IID_IConnectionPoint = {
     0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
 void TQX_GuidToString(const tqx_guid* g, char* out) {
+  if (!out) return;
+  if (!g) {
+    out[0] = '\0';
+    return;
+  }
   std::snprintf(out, 39, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g->data1, g->data2,
                 g->data3, g->data4[0], g->data4[1], g->data4[2], g->data4[3], g->data4[4],
                 g->data4[5], g->data4[6], g->data4[7]);

@@ -45,6 +45,10 @@ TEST(AutomationTest, IdentifiersHaveTheirFixedValues) {
     EXPECT_FALSE(TQX_GuidFromString(bad, &g)) << bad;
   }
   EXPECT_FALSE(TQX_GuidFromString(nullptr, &g));
+  char text[39] = "unchanged";
+  TQX_GuidToString(nullptr, text);
+  EXPECT_STREQ(text, "");
+  TQX_GuidToString(&g, nullptr);
 }
 
 TEST(AutomationTest, AHostWrittenInCDrivesTheControl) { EXPECT_EQ(tq780x_c_host_round_trip(), 0); }

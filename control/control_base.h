@@ -21,6 +21,11 @@ class EventTarget {
  public:
   virtual ~EventTarget() = default;
   virtual void FireEvent(int dispid, std::int16_t argument) = 0;
+  // Around a call that reaches the control from elsewhere than its host (a keystroke from the
+  // keyboard hook): the host may release the control from an event fired inside it, so the
+  // object that carries the control must stay until the call is over. Leaving may destroy it.
+  virtual void EnterCallback() {}
+  virtual void LeaveCallback() {}
 };
 
 class ControlBase {
@@ -45,6 +50,23 @@ class ControlBase {
 
  protected:
   void FireEvent(int dispid, std::int16_t argument);
+
+  // Keeps the control alive for the length of a scope its host did not call; the control may
+  // be gone once the scope has ended.
+  class CallbackScope {
+   public:
+    explicit CallbackScope(ControlBase& control) : target_(control.events_) {
+      if (target_) target_->EnterCallback();
+    }
+    ~CallbackScope() {
+      if (target_) target_->LeaveCallback();
+    }
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+   private:
+    EventTarget* target_;
+  };
   // Saves `version`, or leaves the loaded one in px.
   static void ExchangeVersion(PropExchange& px, std::uint32_t version);
 

@@ -29,7 +29,10 @@ bool KeyCapture::IsCapturing() const { return capturing == this; }
 void KeyCapture::OnKeystroke(const Keystroke& stroke) {
   // Every control with capture on has a hook that sees each keystroke; only the capturing
   // control's own hook translates, so that a keystroke is recorded once.
-  if (capturing == this) translate_(stroke);
+  if (capturing != this) return;
+  // The translation may end this control (a host releasing it from an event): call a copy.
+  const KeystrokeProc translate = translate_;
+  translate(stroke);
 }
 
 }  // namespace tq780

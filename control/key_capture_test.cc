@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "control/automation.h"
 #include "control/tq780x_ctrl.h"
 
 namespace tq780 {
@@ -217,6 +218,50 @@ TEST_F(CaptureThroughQt, HostTurnsCaptureOffFromItsEventHandler) {
   EXPECT_EQ(InstalledKeyboardHooks(), 0);
   Type(Qt::Key_B, KEY_B, "b");
   EXPECT_EQ(control.log, "vk65");
+  EXPECT_EQ(edit_->text(), "ab");
+}
+
+// The host drops its last reference from inside an event that a keystroke fires: the control
+// lives until that keystroke is translated, then goes, taking its hook with it.
+TEST_F(CaptureThroughQt, HostReleasesTheControlFromAnEventOfAKeystroke) {
+  tqx_object* factory = nullptr;
+  ASSERT_EQ(DllGetClassObject(&TQX_CLSID_TQ780X, &TQX_IID_IClassFactory, &factory), TQX_S_OK);
+  tqx_object* object = nullptr;
+  ASSERT_EQ(factory->vtbl->CreateInstance(factory, nullptr, &TQX_IID_IDispatch, &object), TQX_S_OK);
+  factory->vtbl->Release(factory);
+  tqx_object* point = nullptr;
+  ASSERT_EQ(object->vtbl->FindConnectionPoint(object, &TQX_DIID__DTQ780XEvents, &point), TQX_S_OK);
+  struct Host {
+    tqx_object* control;
+    std::string log;
+  } host{object, {}};
+  const tqx_event_sink sink{[](void* context, int32_t dispid, const tqx_variant* args, uint32_t) {
+                              auto* h = static_cast<Host*>(context);
+                              char text[8];
+                              std::snprintf(text, sizeof text, dispid == 2 ? "vk%d" : "%02X",
+                                            args[0].value);
+                              h->log += (h->log.empty() ? "" : " ") + std::string(text);
+                              if (dispid == 1 && h->control) {
+                                h->control->vtbl->Release(h->control);
+                                h->control = nullptr;
+                              }
+                            },
+                            &host};
+  uint32_t cookie = 0;
+  ASSERT_EQ(point->vtbl->Advise(point, &sink, &cookie), TQX_S_OK);
+  point->vtbl->Release(point);
+  const tqx_variant on = tqx_bool(1);
+  ASSERT_EQ(object->vtbl->Invoke(object, TQX_DISPID_CAPKEYDATA, TQX_DISPATCH_PROPERTYPUT, &on, 1,
+                                 nullptr, nullptr),
+            TQX_S_OK);
+  ASSERT_EQ(InstalledKeyboardHooks(), 1);
+
+  Type(Qt::Key_A, KEY_A, "a");  // released at the first code of the release
+  EXPECT_EQ(host.log, "vk65 1C F0 1C");
+  EXPECT_EQ(DllCanUnloadNow(), TQX_S_OK);
+  EXPECT_EQ(InstalledKeyboardHooks(), 0);
+  Type(Qt::Key_B, KEY_B, "b");
+  EXPECT_EQ(host.log, "vk65 1C F0 1C");
   EXPECT_EQ(edit_->text(), "ab");
 }
 

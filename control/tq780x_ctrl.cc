@@ -8,8 +8,10 @@
 namespace tq780::control {
 
 CTQ780XCtrl::CTQ780XCtrl(PortDriver& driver)
-    : capture_(
-          [this](const Keystroke& k) { TranslateKeystroke(k.virtual_key, k.repeat, k.flags); }),
+    : capture_([this](const Keystroke& k) {
+        const CallbackScope scope(*this);
+        TranslateKeystroke(k.virtual_key, k.repeat, k.flags);
+      }),
       driver_(driver) {
   key_ = 1;
   RemoveAll();
