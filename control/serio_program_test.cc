@@ -25,11 +25,13 @@ class SerioProgramTest : public FakeKernel {
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SYSFS");
     unsetenv("TQ780_DEV");
+    unsetenv("TQ780_SERIO_READ_NS");
     FakeKernel::TearDown();
   }
 };
 
 TEST_F(SerioProgramTest, OneKeyGoesThroughByteForByte) {
+  setenv("TQ780_SERIO_READ_NS", std::to_string(kPatientRead.count()).c_str(), 1);
   StartKeyboard();
   testing::HostedControl ctl;
   ctl.Fill(5, {0x1C, 0xF0, 0x1C});

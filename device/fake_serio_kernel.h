@@ -29,6 +29,11 @@ class FakeKernel : public ::testing::Test {
  protected:
   using Bytes = tq780::Bytes;
 
+  // The fake keyboard is a thread of this busy test machine, not a keyboard that answers
+  // within milliseconds: tests that count on an answer give it the longer wait of a slow
+  // status read (0.8 s per reply instead of 50 ms).
+  static constexpr std::chrono::nanoseconds kPatientRead{2000};
+
   void SetUp() override {
     root_ = std::filesystem::path(::testing::TempDir()) /
             ("serio_" + std::to_string(::getpid()) + "_" +

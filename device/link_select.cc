@@ -79,10 +79,8 @@ LinkChoice OpenLinkFromEnv() {
   LinkChoice choice;
   const std::string value = link;
   if (value.rfind("serio:", 0) == 0 && value.size() > 6 && value.find('/') == std::string::npos) {
-    SerioPaths paths;
-    if (const char* p = Env("TQ780_SYSFS"); p && *p) paths.sysfs = p;
-    if (const char* p = Env("TQ780_DEV"); p && *p) paths.dev = p;
-    auto port = std::make_unique<SerioPort>(value.substr(6), paths);
+    auto port =
+        std::make_unique<SerioPort>(value.substr(6), SerioPathsFromEnv(), SerioReadCostFromEnv());
     // Borrow the port once now, so that a missing port or permission shows at once.
     std::string error;
     if (!port->Open(&error)) {

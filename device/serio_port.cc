@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -36,8 +37,26 @@ std::vector<std::string> Entries(const std::string& dir, const std::string& pref
 
 }  // namespace
 
-SerioPort::SerioPort(std::string name, SerioPaths paths)
-    : name_(std::move(name)), paths_(std::move(paths)) {}
+SerioPaths SerioPathsFromEnv() {
+  SerioPaths paths;
+  if (const char* p = std::getenv("TQ780_SYSFS"); p && *p) paths.sysfs = p;
+  if (const char* p = std::getenv("TQ780_DEV"); p && *p) paths.dev = p;
+  return paths;
+}
+
+std::chrono::nanoseconds SerioReadCostFromEnv() {
+  // A slower read lengthens every wait alike, for a machine that cannot answer in time.
+  if (const char* v = std::getenv("TQ780_SERIO_READ_NS"); v && *v) {
+    char* end = nullptr;
+    const long ns = std::strtol(v, &end, 10);
+    if (*end == '\0' && ns >= SerioPort::kStatusReadCost.count() && ns <= 100000)
+      return std::chrono::nanoseconds(ns);
+  }
+  return SerioPort::kStatusReadCost;
+}
+
+SerioPort::SerioPort(std::string name, SerioPaths paths, std::chrono::nanoseconds readCost)
+    : name_(std::move(name)), paths_(std::move(paths)), readCost_(readCost) {}
 
 SerioPort::~SerioPort() { Close(); }
 
@@ -157,7 +176,7 @@ void SerioPort::Pace() {
   while (now < next_) now = Clock::now();
   // Behind time (a read of the device took long): catch up without waiting, but never bank
   // more than a moment, so a wait never gets shorter than its count of reads.
-  next_ = std::max(next_, now - std::chrono::microseconds(20)) + kStatusReadCost;
+  next_ = std::max(next_, now - std::chrono::microseconds(20)) + readCost_;
 }
 
 std::uint8_t SerioPort::ReadStatus() {

@@ -18,13 +18,19 @@ struct SerioPaths {
   std::string dev = "/dev";    // TQ780_DEV
 };
 
+// The settings of the serio link from the environment: TQ780_SYSFS, TQ780_DEV, and
+// TQ780_SERIO_READ_NS, the time one status read costs (default 128 ns).
+SerioPaths SerioPathsFromEnv();
+std::chrono::nanoseconds SerioReadCostFromEnv();
+
 class SerioPort : public ControllerPort {
  public:
   // Each status read costs at least this long, so that the byte link's waits (counted in
   // reads) last as long as on the hardware they were made for: 393,216 reads ~ 50 ms.
   static constexpr std::chrono::nanoseconds kStatusReadCost{128};
 
-  SerioPort(std::string name, SerioPaths paths);
+  SerioPort(std::string name, SerioPaths paths,
+            std::chrono::nanoseconds readCost = kStatusReadCost);
   ~SerioPort() override;
 
   bool Open(std::string* error) override;
@@ -54,6 +60,7 @@ class SerioPort : public ControllerPort {
   bool held_ = false;
   std::deque<std::uint8_t> input_;
   std::uint8_t dataRegister_ = 0;
+  std::chrono::nanoseconds readCost_;
   std::chrono::steady_clock::time_point next_{};
   std::chrono::steady_clock::time_point lastPoll_{};
 };

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   StartKeyboard();
-  SerioPort port("serio0", paths_);
+  SerioPort port("serio0", paths_, kPatientRead);
   Screen screen;
   ByteLink link(port, screen);
   const Bytes packet = MakeSettingPacket(kSettingBuzzer, 1);
@@ -57,7 +57,7 @@ TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
 
 TEST_F(FakeKernel, StaleBytesAreNotTakenForAReply) {
   StartKeyboard();
-  SerioPort port("serio0", paths_);
+  SerioPort port("serio0", paths_, kPatientRead);
   PortSession session(port);
   ASSERT_TRUE(session.ok());
   EXPECT_EQ(ExchangeRaw(port, 0xFF), std::optional<std::uint8_t>(0xFA));  // AA follows

@@ -15,10 +15,7 @@ std::unique_ptr<Connection> OpenSerioConnection(std::string* error) {
     *error = "TQ780_LINK=" + value + ": name the port, for example serio:serio0";
     return nullptr;
   }
-  SerioPaths paths;
-  if (const char* p = std::getenv("TQ780_SYSFS"); p && *p) paths.sysfs = p;
-  if (const char* p = std::getenv("TQ780_DEV"); p && *p) paths.dev = p;
-  auto port = std::make_unique<SerioPort>(name, paths);
+  auto port = std::make_unique<SerioPort>(name, SerioPathsFromEnv(), SerioReadCostFromEnv());
   if (!port->Open(error)) {
     *error = "TQ780_LINK=" + value + ": " + *error;
     return nullptr;
