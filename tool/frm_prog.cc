@@ -261,6 +261,9 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   KeyFileRecord record;
   record.BuzzerOn = c_.chkBuzzer->isChecked() ? -1 : 0;
   record.Speed = static_cast<int16_t>(c_.sidSpeed->value());
+  // Reading the codes moves the control from key to key; capture may be on, and what is
+  // typed after the save must go on into the key it went into before.
+  const int current_key = control_->Key();
   for (int i = 0; i < kKeyCount; ++i) {
     const KeyButton* key = c_.chkKey[i];
     KeyEntry& entry = record.Keys[i];
@@ -274,6 +277,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
       entry.Codes[j] = static_cast<int16_t>(control_->GetKeyCode(j));
     }
   }
+  control_->setKey(current_key);
 
   // Written beside the old file and renamed over it, so a failed save leaves it whole.
   // Unbuffered, so that a failing write is seen by the save file itself: a buffered one

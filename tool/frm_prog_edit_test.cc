@@ -1,6 +1,9 @@
 // Editing key definitions in the tool's window through mouse and key events: selection,
 // merging and splitting keys, the label editor, capture and the Reset command.
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -325,6 +328,27 @@ class FrmProgEditTest : public QObject {
     QVERIFY(w.control().CapKeyData());
     w.c().chkEdit->setChecked(false);
     QVERIFY(!w.control().CapKeyData());
+  }
+
+  void recordingGoesOnIntoTheEditedKeyAfterASave() {
+    const QString path = dir_.filePath("recording.bin");
+    ShownWindow w;
+    w.click(w.c().chkEdit);
+    w.leftClick(5);  // the editor on key 5: what is typed is recorded into key 5
+    w.dialogs.files = {ScriptedDialogs::Chosen(path)};
+    w.click(w.c().cmdKB[1]);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(w.c().txtLabel->isVisible());
+    QCOMPARE(w.control().Key(), 5);
+    // A as the keyboard delivers it: with its scan code (Linux key 30), to the window.
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, 30 + 8, 0, 0, "a");
+      QSpontaneKeyEvent::setSpontaneous(&event);
+      QCoreApplication::sendEvent(w.frm.windowHandle(), &event);
+    }
+    QTRY_COMPARE(w.codes(5), (QList<int>{0x1C, 0xF0, 0x1C}));
+    QVERIFY(w.codes(84).isEmpty());
+    w.click(w.c().chkEdit);
   }
 
   void keysTypedAfterLoadingReachNoCaption() {

@@ -122,6 +122,7 @@ class KeyTableFileTest : public QObject {
     SetCodes(window.TQ780X(), 84, {0x5A, 0xF0, 0x5A});
     MergeSomeKeys(window);
     const QString path = Path("layout.bin");
+    window.TQ780X().setKey(7);
     QVERIFY(window.SaveKeyCode(path));
     const QByteArray bytes = ReadAll(path);
     QCOMPARE(bytes.size(), 13192);
@@ -135,7 +136,8 @@ class KeyTableFileTest : public QObject {
     const int last = 4 + 157 * 83;
     QCOMPARE(bytes.mid(last + 25, 10), QByteArray("\xff\xff\x03\x00\x5a\x00\xf0\x00\x5a\x00", 10));
     QCOMPARE(bytes.mid(last + 35), QByteArray(122, '\0'));
-    QCOMPARE(window.TQ780X().Key(), 84);
+    // The control is pointed back at the key it was on.
+    QCOMPARE(window.TQ780X().Key(), 7);
 
     window.controls().chkBuzzer->setChecked(false);
     QVERIFY(window.SaveKeyCode(path));
