@@ -61,6 +61,7 @@ TEST_F(FakeKernel, StaleBytesAreNotTakenForAReply) {
   PortSession session(port);
   ASSERT_TRUE(session.ok());
   EXPECT_EQ(ExchangeRaw(port, 0xFF), std::optional<std::uint8_t>(0xFA));  // AA follows
+  usleep(100000);  // the self-test code has come in by the next exchange
   EXPECT_EQ(ExchangeRaw(port, 0xF4), std::optional<std::uint8_t>(0xFA));
 }
 
