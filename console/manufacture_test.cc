@@ -122,6 +122,19 @@ TEST_F(ManufactureTest, WithoutPositionFileCreatesItAndProgramsTheKeyboard) {
   EXPECT_EQ(c().keyboardType, 0);
 }
 
+// An empty file is taken like a missing one: filled with 128 numbers 96 and programmed so.
+TEST_F(ManufactureTest, EmptyPositionFileIsFilledWithNoKeyCodes) {
+  Open();
+  { std::ofstream(kPositionCodeFile, std::ios::binary); }
+  EXPECT_EQ(Results(Run()), kAllOk);
+  std::string all96;
+  for (int i = 0; i < 128; ++i) all96 += " 96 \r\n";
+  EXPECT_EQ(ReadFile(kPositionCodeFile), all96);
+  const Packet sent = Sent();
+  ASSERT_GE(sent.size(), 420u);
+  EXPECT_EQ(Packet(sent.begin(), sent.begin() + 420), Step1(std::vector<int>(84, 0x60)));
+}
+
 TEST_F(ManufactureTest, PositionCodesOfTheTextFileReachTheKeyboard) {
   Open();
   PositionCodes codes;

@@ -1,6 +1,7 @@
 #include "device/link_select.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,6 +54,17 @@ LinkChoice OpenSimFromEnv() {
     auto loaded = sim::LoadMemory(statePath, &choice.error);
     if (!loaded) return choice;
     memory = *loaded;
+    // The file is written by renaming a new one over it: without a writable folder every
+    // frame the keyboard accepts would be forgotten without a word.
+    const std::size_t slash = statePath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : statePath.substr(0, slash);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+      choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
+                     ": " + std::strerror(errno);
+      return choice;
+    }
   } else {
     memory = sim::NewKeyboardMemory();
   }

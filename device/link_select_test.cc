@@ -71,6 +71,17 @@ TEST_F(LinkSelectTest, ErrorsNameWhatIsWrong) {
   EXPECT_EQ(text, "{\"keys\": 5}");  // never overwritten
 }
 
+// A state file that could never be written would lose every frame the keyboard accepts.
+TEST_F(LinkSelectTest, StateInAFolderThatCannotBeWrittenIsRefused) {
+  const std::string missing = ::testing::TempDir() + "link_select_no_such_folder_" +
+                              std::to_string(::getpid()) + "/state.json";
+  setenv("TQ780_SIM_STATE", missing.c_str(), 1);
+  LinkChoice choice = OpenLinkFromEnv();
+  EXPECT_FALSE(choice.port);
+  EXPECT_NE(choice.error.find(missing), std::string::npos) << choice.error;
+  EXPECT_NE(choice.error.find("TQ780_SIM_STATE"), std::string::npos) << choice.error;
+}
+
 TEST_F(LinkSelectTest, EmptyStateMeansMemoryOnly) {
   setenv("TQ780_SIM_STATE", "", 1);
   LinkChoice choice = OpenLinkFromEnv();

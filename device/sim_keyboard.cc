@@ -108,6 +108,8 @@ std::vector<std::uint8_t> SimKeyboard::Receive(std::uint8_t byte) {
 //  - 6 bytes when the sixth byte is F4 and the fifth is the sum of bytes 2..4 (checksum
 //    command frame); a checksum frame whose sum is F4 is therefore read as a 5-byte frame;
 //  - 8 bytes for a character pair frame (its fourth and seventh bytes are pages 4..7).
+//    Pages 4..7 are written only by pair frames, so a fifth byte F4 after an index below 64
+//    and a page 4..7 is the character's code, not the end of a packet.
 // Any frame ends after at most 8 bytes. Within a 5-byte frame the third byte 0x80 marks a
 // direct packet; after the direct setting packet 0x81 (keyboard type), frames whose third
 // byte is the next character number 0, 1, .. 127 are direct character packets.
@@ -165,10 +167,13 @@ void SimKeyboard::Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
 
 bool SimKeyboard::TryCompleteFrame() {
   const auto& f = frame_;
-  if (f.size() == 5 && f[4] == kFrameEnd) {
+  const bool directCharacter =
+      nextDirectCharacter_ >= 0 && f.size() >= 3 && f[2] == nextDirectCharacter_;
+  const bool pairStart = f.size() >= 4 && f[2] < 64 && f[3] >= 4 && f[3] <= 7;
+  if (f.size() == 5 && f[4] == kFrameEnd && (f[2] == 0x80 || directCharacter || !pairStart)) {
     if (f[2] == 0x80) {
       ApplyDirect(f[1], f[2], f[3]);
-    } else if (nextDirectCharacter_ >= 0 && f[2] == nextDirectCharacter_) {
+    } else if (directCharacter) {
       const std::size_t x = 2u * f[2];
       memory_.charTable[x] = f[1];
       memory_.charTable[x + 1] = f[3];

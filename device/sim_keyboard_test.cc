@@ -41,6 +41,7 @@ TEST(SimKeyboard, KeepsWhatTheFramesCarry) {
   add(MakeKeyCodePackets(84, full, 64, EndRule::kConsole));
   add(MakeKeyCodePackets(2, full, 64, EndRule::kControl));
   add(MakeCharacterPairFrame(0x41, 1, 0x1C));
+  add(MakeCharacterPairFrame(0x42, 0xF4, 0xF4));  // its fifth byte F4 is a code, no end
   add(MakeChecksumCommandFrame(1, 7, 0));
   add(MakeTypematicCommand(1, 11));
   add(MakeDirectKeyPacket(5, 0x33));
@@ -48,6 +49,7 @@ TEST(SimKeyboard, KeepsWhatTheFramesCarry) {
   add(MakeDirectSettingPacket(1, 0));
   add(MakeDirectCharacterPacket(0, 0, 0x45));
   add(MakeDirectCharacterPacket(1, 1, 0x16));
+  add(MakeDirectCharacterPacket(2, 3, 0x05));             // a code that looks like a table page
   add(MakeKeyCodePackets(3, abc, 3, EndRule::kConsole));  // ends the character run
 
   const Replies replies = SendAll(kb, run);
@@ -69,6 +71,10 @@ TEST(SimKeyboard, KeepsWhatTheFramesCarry) {
   EXPECT_EQ(m.charTable[1], 0x45);
   EXPECT_EQ(m.charTable[2], 1);
   EXPECT_EQ(m.charTable[3], 0x16);
+  EXPECT_EQ(m.charTable[4], 3);
+  EXPECT_EQ(m.charTable[5], 0x05);
+  EXPECT_EQ(m.charTable[0x84], 0xF4);
+  EXPECT_EQ(m.charTable[0x85], 0xF4);
   EXPECT_EQ(m.typematic, 0x2B);
   EXPECT_EQ(m.positionCodes[5], 0x33);
   EXPECT_EQ(m.positionCodes[6], 0x60);

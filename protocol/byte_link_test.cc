@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +134,72 @@ TEST_F(ByteLinkTest, StaleByteOnTheDataPortIsNotTakenForTheReply) {
   EXPECT_FALSE(ExchangeRaw(*port_, 0xF1).has_value());
   port_->ReleaseInterrupts();
   EXPECT_EQ(ExchangeRaw(*port_, 0xF4), std::optional<std::uint8_t>(0xFA));
+}
+
+// A controller whose status is a function of the read count: how many status reads each
+// wait spends, and whether the reply is read, write by write.
+class CountingPort : public ControllerPort {
+ public:
+  explicit CountingPort(std::function<std::uint8_t(long read, long afterWrite)> status)
+      : status_(std::move(status)) {}
+  std::uint8_t ReadStatus() override {
+    ++reads;
+    return status_(reads, writes ? reads - readsAtWrite_ : -1);
+  }
+  void WriteCommand(std::uint8_t) override { ++commands; }
+  void WriteData(std::uint8_t) override {
+    ++writes;
+    readsAtWrite_ = reads;
+  }
+  std::uint8_t ReadData() override {
+    ++dataReads;
+    return 0xFA;
+  }
+  void HoldInterrupts() override { ++held; }
+  void ReleaseInterrupts() override { --held; }
+
+  long reads = 0, writes = 0, commands = 0, dataReads = 0, held = 0;
+
+ private:
+  std::function<std::uint8_t(long, long)> status_;
+  long readsAtWrite_ = 0;
+};
+
+TEST(ExchangeWaits, AreCountedInStatusReads) {
+  constexpr long kBusy = kStatusInputFull, kFull = kStatusOutputFull;
+  struct Case {
+    const char* what;
+    std::function<std::uint8_t(long, long)> status;
+    long reads, writes;
+    bool replied;
+  };
+  const Case cases[] = {
+      {"controller never takes a byte", [](long, long) { return kBusy; }, 65536, 0, false},
+      {"ready at the last read, reply at once",
+       [](long r, long w) { return r < 65536 ? kBusy : (w == 2 ? kFull : 0); }, 65536 + 1 + 1, 1,
+       true},
+      {"a byte stays waiting", [](long, long w) { return w < 0 ? 0 : kFull; }, 1 + 65536, 1, false},
+      {"no reply", [](long, long) { return 0; }, 1 + 1 + 393216, 1, false},
+      {"reply at the last read", [](long, long w) { return w == 1 + 393216 ? kFull : 0; },
+       1 + 1 + 393216, 1, true},
+      {"reply one read too late", [](long, long w) { return w == 2 + 393216 ? kFull : 0; },
+       1 + 1 + 393216, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CountingPort port(c.status);
+    const std::int16_t value = ExchangeByte(port, 0x1F1);
+    EXPECT_EQ(port.reads, c.reads);
+    EXPECT_EQ(port.writes, c.writes);
+    EXPECT_EQ(port.dataReads, c.replied ? 1 : 0);
+    EXPECT_EQ(value, c.replied ? 0xFA : 0x1F1);  // unchanged, high half too, without a reply
+    EXPECT_EQ(port.held, 0);                     // interrupts given back
+  }
+
+  CountingPort stuck([](long, long) { return kBusy; });
+  EXPECT_FALSE(WriteControllerCommand(stuck, 0xD1));
+  EXPECT_EQ(stuck.commands, 1);
+  EXPECT_EQ(stuck.reads, 65536);
 }
 
 }  // namespace
