@@ -1,6 +1,8 @@
 #include "console/line_input.h"
 
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace tq780::console {
 namespace {
@@ -29,10 +31,14 @@ bool ParseWhole(const std::string& text, std::int16_t* out) {
 }  // namespace
 
 std::string ReadLine(Console& c) {
+  Screen& s = c.screen;
   std::string line;
-  c.screen.ShowCursor(true);
+  // Where each echoed character landed: after one in column 80 the cursor stays there until
+  // the next wraps, so Backspace cannot go by the cursor alone.
+  std::vector<std::pair<int, int>> cells;
+  s.ShowCursor(true);
   for (;;) {
-    c.screen.Present();
+    s.Present();
     const std::string key = c.keys.ReadKey(true);
     if (key.empty()) continue;
     const unsigned char ch = static_cast<unsigned char>(key[0]);
@@ -40,19 +46,27 @@ std::string ReadLine(Console& c) {
     if (ch == 8 || ch == 127) {
       if (line.empty()) continue;
       line.pop_back();
-      const int col = c.screen.cursorCol();
-      if (col > 1) {
-        c.screen.Locate(c.screen.cursorRow(), col - 1);
-        c.screen.Write(" ");
-        c.screen.Locate(c.screen.cursorRow(), col - 1);
-      }
+      const auto [row, col] = cells.back();
+      cells.pop_back();
+      s.Locate(row, col);
+      s.Write(" ");
+      s.Locate(row, col);
       continue;
     }
     if (ch == 0 || ch >= 128 || ch < 32) continue;  // extended and function keys, controls
     line.push_back(static_cast<char>(ch));
-    c.screen.Write(std::string(1, static_cast<char>(ch)));
+    const int row = s.cursorRow(), col = s.cursorCol();
+    s.Write(std::string(1, static_cast<char>(ch)));
+    if (s.cursorRow() == row && s.cursorCol() < col) {  // the window scrolled
+      for (auto& cell : cells) --cell.first;
+    }
+    if (s.cursorRow() == row && s.cursorCol() == col) {
+      cells.emplace_back(row, col);  // column 80: the wrap waits for the next character
+    } else {
+      cells.emplace_back(s.cursorRow(), s.cursorCol() - 1);
+    }
   }
-  c.screen.NewLine();
+  s.NewLine();
   return line;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/screens.h"
 #include "console/test_console.h"
@@ -75,6 +77,20 @@ TEST(MainMenu, WrongKeysBeepOncePerCharacter) {
     EXPECT_EQ(run.reads, static_cast<int>(k.keys.size()) + 1);  // both halves of a pair in one read
     EXPECT_EQ(run.t.c.screen.Text(1, 1, 31), "EXIT TQ780 PROGRAM ENVIRONMENT.");
   }
+}
+
+TEST(MainMenu, IsDrawnAnewAfterEachWrongCharacter) {
+  TestConsole t;
+  t.keys.Add(Ext(kExtUp));  // both characters arrive in one read
+  t.keys.Add("5");
+  std::vector<std::string> atBeep;
+  Screen& s = t.c.screen;
+  s.SetBeeper([&] {
+    atBeep.push_back(s.Text(25, 1, 3) + "|" + s.Text(18, 23, 9));
+    s.WriteAt(25, 1, "old");  // gone only if the menu is drawn again
+  });
+  RunMainMenu(t.c);
+  EXPECT_EQ(atBeep, (std::vector<std::string>{"   |[5]  QUIT", "   |[5]  QUIT"}));
 }
 
 TEST(MainMenu, DrawsInNormalColoursOverTheWholeScreen) {
