@@ -147,8 +147,9 @@ std::string LookupKeyName(const NameTable& table, std::string_view s) {
 void BuildKeyNames(Console& c) {
   for (int k = 1; k <= 84; ++k) {
     KeySlot& slot = c.keyMap[static_cast<std::size_t>(k)];
-    // A count read from a file may be anything; only the code entries that exist count.
-    const int n = std::clamp<int>(slot.codes[0], 0, static_cast<int>(slot.codes.size()) - 1);
+    // A count read from a file may be anything; a key holds at most 64 codes (the entries
+    // after them are not the key's, nor in its file).
+    const int n = std::clamp<int>(slot.codes[0], 0, 64);
     std::vector<std::int16_t> list(slot.codes.begin() + 1, slot.codes.begin() + 1 + n);
     for (bool found = true; found;) {
       found = false;

@@ -103,6 +103,21 @@ TEST(NameTable, BuildKeyNamesStaysInsideTheLists) {
   EXPECT_EQ(many.names[30], "A");
   EXPECT_EQ(wild.names[0], " 30");
   EXPECT_EQ(negative.names[0], " 0");
+
+  // A count above 64 names the 64 codes a key holds, not the entries after them.
+  KeySlot& over = t.c.keyMap[4];
+  over.codes[0] = 200;
+  for (int i = 0; i < 21; ++i) {
+    over.codes[3 * i + 1] = 0x16;
+    over.codes[3 * i + 2] = 0xF0;
+    over.codes[3 * i + 3] = 0x16;
+  }
+  over.codes[64] = 0x16;
+  for (int i = 65; i <= 70; ++i) over.codes[i] = 0x1C;
+  BuildKeyNames(t.c);
+  EXPECT_EQ(over.names[0], " 22");
+  EXPECT_EQ(over.names[22], "1");
+  EXPECT_EQ(over.names[23], "");
 }
 
 TEST(NameDisplay, ShowCodeListWritesTheLastFortyCodes) {

@@ -1,4 +1,6 @@
 // The simulated keyboard's memory as a JSON state file.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -218,7 +220,7 @@ std::optional<Memory> LoadMemory(const std::string& path, std::string* error) {
 
 bool SaveMemory(const Memory& memory, const std::string& path, std::string* error) {
   // A new file beside the old one, renamed over it, so a reader never sees half a file.
-  const std::string tmp = path + ".tmp";
+  const std::string tmp = path + ".tmp" + std::to_string(::getpid());  // one per program
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   bool ok = f != nullptr;
   if (ok) {
