@@ -2,14 +2,10 @@
 // into the screen model alone and through the terminal layer to a pseudo-terminal. (The
 // terminal's cost during a download is bench_console_download's.)
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "bench/counting_pty.h"
 #include "console/names.h"
@@ -17,7 +13,6 @@
 #include "console/startup.h"
 #include "console/terminal.h"
 #include "console/test_console.h"
-#include "protocol/frames.h"
 
 namespace tq780::console {
 namespace {
