@@ -8,27 +8,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from xvfb_display import fail, start_xvfb  # noqa: E402
+
 TIMEOUT = 10.0
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def start_xvfb():
-    # Xvfb picks a free display number itself and writes it to the descriptor.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        number = pipe.readline().strip().decode()
-    if not number:
-        xvfb.kill()
-        fail("Xvfb did not start")
-    return xvfb, ":" + number
 
 
 class Host:
@@ -74,7 +57,7 @@ class Host:
 
 def main():
     host_program = sys.argv[1]
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("640x480x24")
     host = None
     try:
         with tempfile.TemporaryDirectory() as tmp:

@@ -11,30 +11,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from xvfb_display import fail, start_xvfb  # noqa: E402
+
 TIMEOUT = 10.0
 KEY = 12  # column 1, row 4 of the grid
 KEY_UNIT = 42
-
-
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def start_xvfb():
-    # Xvfb picks a free display number itself and writes it to the descriptor.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        number = pipe.readline().strip().decode()
-    if not number:
-        xvfb.kill()
-        xvfb.wait()
-        fail("Xvfb did not start")
-    return xvfb, ":" + number
 
 
 def key_centre(number):
@@ -60,7 +42,7 @@ def wait_until(what, check):
 
 def main():
     tool, sim = (os.path.abspath(path) for path in sys.argv[1:3])
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("800x600x24")
     program = None
     try:
         with tempfile.TemporaryDirectory() as tmp:
