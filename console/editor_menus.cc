@@ -20,8 +20,7 @@ void Redraw(Console& c) {
 // Rows 21 to 23 of a menu; the cursor stays visible after the last line while it waits.
 void WriteMenu(Console& c, const char* all, const char* one, const char* abort) {
   Screen& s = c.screen;
-  s.Locate(21, 1);
-  s.WriteLine(all);
+  s.WriteLineAt(21, 1, all);
   s.WriteAt(22, 1, one);
   s.Locate(23, 1);
   s.ShowCursor(true);

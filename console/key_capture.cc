@@ -135,8 +135,7 @@ void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
   state.lastKey = kRowF11;  // the release of the F11 that started capture records nothing
   state.oldShift = ReadShiftState(source);
   s.ClearRows(19, 23);
-  s.Locate(21, 1);
-  s.WriteLine("KEY STROKE LENGTH [MAX.21]:" + FormatNumber(slot.strokeCount()));
+  s.WriteLineAt(21, 1, "KEY STROKE LENGTH [MAX.21]:" + FormatNumber(slot.strokeCount()));
   s.Locate(19, 1);
   for (int i = 0; i < kMaxStaleBytes && (source.ReadStatus() & kStatusOutputFull); ++i) {
     source.ReadData();

@@ -27,14 +27,10 @@ void DelayStep(Console& c) {
 void RunKeyConfiguration(Console& c) {
   for (;;) {
     c.screen.Clear();
-    c.screen.Locate(7, 20);
-    c.screen.WriteLine("***** KEY CONFIGURATION *****");
-    c.screen.Locate(10, 25);
-    c.screen.WriteLine("[1]  KEY BUZZER SWITCH");
-    c.screen.Locate(12, 25);
-    c.screen.WriteLine("[2]  SET DELAY TIME");
-    c.screen.Locate(14, 25);
-    c.screen.WriteLine("[3]  BACK TO MAIN MENU");
+    c.screen.WriteLineAt(7, 20, "***** KEY CONFIGURATION *****");
+    c.screen.WriteLineAt(10, 25, "[1]  KEY BUZZER SWITCH");
+    c.screen.WriteLineAt(12, 25, "[2]  SET DELAY TIME");
+    c.screen.WriteLineAt(14, 25, "[3]  BACK TO MAIN MENU");
     switch (ReadChar(c)) {
       case '1':
         RunOnOffStep(c, 18, 35, "KEY BUZZER (1)ON or (2)OFF :", kSettingBuzzer);

@@ -27,8 +27,7 @@ void ShowFileFailure(Console& c, const std::string& what, const std::string& nam
   s.Beep();
   s.Normal();
   s.Clear();
-  s.Locate(1, 1);
-  s.WriteLine(what + " " + name + " FILE FAILURE.");
+  s.WriteLineAt(1, 1, what + " " + name + " FILE FAILURE.");
   s.WriteAt(25, 25, "<Press any key to continue>");
   WaitForKey(c);
   Redraw(c);
@@ -46,8 +45,7 @@ std::string AskFileName(Console& c) {
   std::string name = Trim(ReadLine(c));
   if (name.empty()) {
     name = kUserKeyMapFile;
-    c.screen.Locate(23, 40);
-    c.screen.WriteLine(name);
+    c.screen.WriteLineAt(23, 40, name);
   }
   return name;
 }

@@ -33,8 +33,7 @@ void ShowLayoutFormFailure(Console& c) {
   Screen& s = c.screen;
   s.Normal();
   s.Clear();
-  s.Locate(1, 1);
-  s.WriteLine(std::string("LOAD ") + kLayoutFormFile + " FILE FAILURE.");
+  s.WriteLineAt(1, 1, std::string("LOAD ") + kLayoutFormFile + " FILE FAILURE.");
 }
 
 bool DrawLayoutScreen(Console& c) {
@@ -69,16 +68,14 @@ void ShowSelectedKey(Console& c) {
 
   const auto codes = ShownCodes(slot);
   s.WriteAt(17, 1, std::string(18, ' '));
-  s.Locate(17, 1);
-  s.WriteLine("KEY POSITION : " + FormatNumber(c.selected + 1));
+  s.WriteLineAt(17, 1, "KEY POSITION : " + FormatNumber(c.selected + 1));
   s.WriteAt(18, 1, std::string(25, ' '));
   s.WriteAt(18, 1, "SCAN CODE LENGTH [MAX.64]:" + FormatNumber(codes[0]));
   s.ClearRows(19, 23);
   s.Locate(19, 1);
   ShowCodeList(s, codes);
   ShowNameList(s, ShownNames(slot));
-  s.Locate(21, 1);
-  s.WriteLine("KEY STROKE LENGTH [MAX.21]:" + FormatNumber(slot.strokeCount()));
+  s.WriteLineAt(21, 1, "KEY STROKE LENGTH [MAX.21]:" + FormatNumber(slot.strokeCount()));
   s.ResetWindow();
 }
 

@@ -10,22 +10,14 @@ void DrawMainMenu(Screen& s) {
   s.Normal();
   s.ResetWindow();
   s.Clear();
-  s.Locate(4, 20);
-  s.WriteLine("  TQ780-02 SERIES 84-KEY P.O.S. KEYBOARD");
-  s.Locate(5, 20);
-  s.WriteLine("       STRING PROGRAMMING SOFTWARE");
-  s.Locate(6, 20);
-  s.WriteLine("        VERSION 1.3  ZELTRONA INC.");
-  s.Locate(10, 23);
-  s.WriteLine("[1]  PROGRAMMING KEY-CODE");
-  s.Locate(12, 23);
-  s.WriteLine("[2]  P.O.S. KEYBOARD CONFIGURATION ");
-  s.Locate(14, 23);
-  s.WriteLine("[3]  MAGNETIC STRIPE READER CONFIGURATION");
-  s.Locate(16, 23);
-  s.WriteLine("[4]  TEST TQ780");
-  s.Locate(18, 23);
-  s.WriteLine("[5]  QUIT");
+  s.WriteLineAt(4, 20, "  TQ780-02 SERIES 84-KEY P.O.S. KEYBOARD");
+  s.WriteLineAt(5, 20, "       STRING PROGRAMMING SOFTWARE");
+  s.WriteLineAt(6, 20, "        VERSION 1.3  ZELTRONA INC.");
+  s.WriteLineAt(10, 23, "[1]  PROGRAMMING KEY-CODE");
+  s.WriteLineAt(12, 23, "[2]  P.O.S. KEYBOARD CONFIGURATION ");
+  s.WriteLineAt(14, 23, "[3]  MAGNETIC STRIPE READER CONFIGURATION");
+  s.WriteLineAt(16, 23, "[4]  TEST TQ780");
+  s.WriteLineAt(18, 23, "[5]  QUIT");
   s.Locate(1, 1);
   s.ShowCursor(false);
 }
@@ -54,8 +46,7 @@ void RunMainMenu(Console& c) {
       case '5':
         s.Clear();
         s.ShowCursor(false);
-        s.Locate(1, 1);
-        s.WriteLine("EXIT TQ780 PROGRAM ENVIRONMENT.");
+        s.WriteLineAt(1, 1, "EXIT TQ780 PROGRAM ENVIRONMENT.");
         s.Present();
         return;
       default:

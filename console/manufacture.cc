@@ -76,8 +76,7 @@ void RunManufacture(Console& c) {
   s.Normal();
   s.ResetWindow();
   s.Clear();
-  s.Locate(10, 20);
-  s.WriteLine("1. NOW PROGRAMMING KEY-CODE TABLE");
+  s.WriteLineAt(10, 20, "1. NOW PROGRAMMING KEY-CODE TABLE");
   c.link.linkFail = 0;
   if (create) {
     // A keyboard without a position-code file gets no key at any place.
@@ -90,8 +89,7 @@ void RunManufacture(Console& c) {
   SendStep(c, PositionCodeBytes(c), 14);
   ShowResult(c, 10);
 
-  s.Locate(11, 20);
-  s.WriteLine("2. NOW PROGRAMMING KEY CONFIG");
+  s.WriteLineAt(11, 20, "2. NOW PROGRAMMING KEY CONFIG");
   SendStep(c, SettingBytes(), 15);
   ShowResult(c, 11);
 
@@ -106,10 +104,8 @@ void RunManufacture(Console& c) {
   }
   ShowResult(c, 12);
 
-  s.Locate(20, 22);
-  s.WriteLine("*** MANUFACTURE PROGRAMMING IS FINISHED ***");
-  s.Locate(21, 22);
-  s.WriteLine("     < Press Any Key to Back Main >");
+  s.WriteLineAt(20, 22, "*** MANUFACTURE PROGRAMMING IS FINISHED ***");
+  s.WriteLineAt(21, 22, "     < Press Any Key to Back Main >");
   s.Beep();
   WaitForKey(c);
 }

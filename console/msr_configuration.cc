@@ -40,8 +40,7 @@ void ShowCharacter(Console& c, int character) {
   auto hex = [](std::int16_t v) { return Hex(static_cast<std::uint16_t>(v)); };
   c.screen.WriteAt(23, 10, "LOCATE CODE : " + Hex(static_cast<unsigned>(character)));
   c.screen.WriteAt(23, 29, "ATTR : " + hex(c.charTable[x]));
-  c.screen.Locate(23, 43);
-  c.screen.WriteLine("CODE : " + hex(c.charTable[x + 1]));
+  c.screen.WriteLineAt(23, 43, "CODE : " + hex(c.charTable[x + 1]));
 }
 
 void KeyboardTypeStep(Console& c) {
@@ -92,8 +91,7 @@ bool SelectKeyboardType(Console& c, std::string* status) {
   } while (answer < 1 || answer > 4);
   const KeyboardTypeChoice& choice = kChoices[answer - 1];
   if (!LoadTable(c, choice, status)) return false;
-  c.screen.Locate(21, 20);
-  c.screen.WriteLine(std::string("OPEN ") + choice.file + " LOAD TO TQ780");
+  c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
   return true;
 }
 
@@ -104,16 +102,11 @@ bool LoadUsCharacterTable(Console& c, std::string* status) {
 void RunMsrConfiguration(Console& c) {
   for (;;) {
     c.screen.Clear();
-    c.screen.Locate(7, 20);
-    c.screen.WriteLine("***** MAGNETIC STRIPE READER CONFIGURATION *****");
-    c.screen.Locate(10, 25);
-    c.screen.WriteLine("[1]  MSR ADD SS/ES");
-    c.screen.Locate(12, 25);
-    c.screen.WriteLine("[2]  MSR ADD CARRIAGE RETURN (CR)");
-    c.screen.Locate(14, 25);
-    c.screen.WriteLine("[3]  SET KEYBOARD TYPE");
-    c.screen.Locate(16, 25);
-    c.screen.WriteLine("[4]  BACK TO MAIN MENU");
+    c.screen.WriteLineAt(7, 20, "***** MAGNETIC STRIPE READER CONFIGURATION *****");
+    c.screen.WriteLineAt(10, 25, "[1]  MSR ADD SS/ES");
+    c.screen.WriteLineAt(12, 25, "[2]  MSR ADD CARRIAGE RETURN (CR)");
+    c.screen.WriteLineAt(14, 25, "[3]  SET KEYBOARD TYPE");
+    c.screen.WriteLineAt(16, 25, "[4]  BACK TO MAIN MENU");
     c.screen.Locate(1, 1);
     c.screen.ShowCursor(false);
     switch (ReadChar(c)) {

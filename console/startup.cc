@@ -77,8 +77,7 @@ FileResult LoadSequenceFile(Console& c, const std::string& dir, const char* name
   Screen& s = c.screen;
   s.Beep();
   s.Clear();
-  s.Locate(1, 1);
-  s.WriteLine(std::string("LOAD ") + name + " FILE FAILURE.");
+  s.WriteLineAt(1, 1, std::string("LOAD ") + name + " FILE FAILURE.");
   return {false, ""};
 }
 

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "console/cp437.h"
-#include "device/port_release.h"
 #include "console/terminal_keys.h"
+#include "device/port_release.h"
 
 namespace tq780::console {
 namespace {

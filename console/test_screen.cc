@@ -16,14 +16,10 @@ void DrawTestMenu(Screen& s) {
   s.Normal();
   s.ResetWindow();
   s.Clear();
-  s.Locate(8, 20);
-  s.WriteLine("***** TEST SCREEN *****");
-  s.Locate(10, 15);
-  s.WriteLine("[1]  TEST KEYBOARD INPUT ( TQ780's MSR, KEY, RS232 Etc.)");
-  s.Locate(12, 15);
-  s.WriteLine("[2]  SELT TEST TQ780");
-  s.Locate(14, 15);
-  s.WriteLine("[3]  BACK TO MAIN MENU");
+  s.WriteLineAt(8, 20, "***** TEST SCREEN *****");
+  s.WriteLineAt(10, 15, "[1]  TEST KEYBOARD INPUT ( TQ780's MSR, KEY, RS232 Etc.)");
+  s.WriteLineAt(12, 15, "[2]  SELT TEST TQ780");
+  s.WriteLineAt(14, 15, "[3]  BACK TO MAIN MENU");
 }
 
 // One whole key: a half-read key left by a menu counts first.
@@ -63,8 +59,7 @@ void RunKeyboardInputTest(Console& c) {
 void RunKeyboardReset(Console& c) {
   Screen& s = c.screen;
   c.link.linkFail = 0;
-  s.Locate(16, 50);
-  s.WriteLine("SEND RESET COMMAND TO KEYBOARD");
+  s.WriteLineAt(16, 50, "SEND RESET COMMAND TO KEYBOARD");
   {
     PortSession session(c.link.port());
     if (session.ok()) {

@@ -67,8 +67,7 @@ void ByteLink::SendWithTrace(std::int16_t byte) {
   retryCount = 0;
   for (;;) {
     const std::int16_t value = sendSlot;
-    screen_.Locate(24, 50);
-    screen_.WriteLine("OUT :" + Hex(static_cast<std::uint16_t>(value)));
+    screen_.WriteLineAt(24, 50, "OUT :" + Hex(static_cast<std::uint16_t>(value)));
     screen_.Present();
     const std::int16_t reply = ExchangeByte(port_, value);
     port_.Pause(kPauseCounts);

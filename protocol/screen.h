@@ -48,6 +48,10 @@ class Screen {
     Locate(row, col);
     Write(text);
   }
+  void WriteLineAt(int row, int col, std::string_view text) {
+    Locate(row, col);
+    WriteLine(text);
+  }
 
   void Beep();
   int beeps() const { return beeps_; }
