@@ -178,8 +178,9 @@ TEST(SimKeyboard, StateFileRoundTripsAndBadFilesAreRefused) {
   EXPECT_EQ(loaded->keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
   EXPECT_EQ(loaded->settings.at(2), 1);
 
-  for (const char* text : {"not json", "[1,2]", "{\"keys\": {\"85\": []}}",
-                           "{\"charTable\": [1, 2]}", "{\"keys\": {\"1\": [300]}}"}) {
+  for (const char* text :
+       {"not json", "[1,2]", "{\"keys\": {\"85\": []}}", "{\"charTable\": [1, 2]}",
+        "{\"keys\": {\"1\": [300]}}", "{\"setings\": {}}"}) {
     { std::ofstream(path) << text; }
     EXPECT_FALSE(LoadMemory(path, &error)) << text;
     EXPECT_NE(error.find(path), std::string::npos);

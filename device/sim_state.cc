@@ -1,9 +1,11 @@
 // The simulated keyboard's memory as a JSON state file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -47,6 +49,14 @@ bool ParseDecimal(const std::string& s, int lo, int hi, int* out) {
 // Fills `m` from `j`; returns what is wrong, or an empty text.
 std::string FromJson(const json& j, Memory& m) {
   if (!j.is_object()) return "not a JSON object";
+  // A misspelt member would otherwise read as a new keyboard and be written over.
+  for (const auto& [k, v] : j.items()) {
+    (void)v;
+    static const char* const kMembers[] = {"settings",  "keys",      "charTable", "positionCodes",
+                                           "typematic", "mousePort", "resets"};
+    if (std::find(std::begin(kMembers), std::end(kMembers), k) == std::end(kMembers))
+      return "unknown member \"" + k + "\"";
+  }
   if (j.contains("settings")) {
     const json& s = j["settings"];
     if (!s.is_object()) return "\"settings\" is not an object";
