@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -89,8 +91,14 @@ class FakeSerioKernel : public SerioWait {
     if (!keyboard_) SetKeyboard();
     running_ = true;
     thread_ = std::thread([this, wire] {
-      // The wire time is the measure of a benchmark: sleep to the microsecond.
-      prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+      if (wire.count() > 0) {
+        // The wire time is the measure of a benchmark: sleep to the microsecond, and wake
+        // as an interrupt would, ahead of the busy machine's other work (where allowed).
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        sched_param realtime{};
+        realtime.sched_priority = 1;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
+      }
       while (running_) {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, 10) <= 0) continue;
@@ -110,9 +118,12 @@ class FakeSerioKernel : public SerioWait {
     });
   }
 
+  // Stops the thread; what was written and not yet read is answered here, so received()
+  // holds every byte the port sent.
   void StopThread() {
     running_ = false;
     if (thread_.joinable()) thread_.join();
+    Readable(-1, {});
   }
 
   // SerioWait: the keyboard answers every byte written so far, then the reply is there or
