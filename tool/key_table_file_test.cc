@@ -76,7 +76,8 @@ Picture PictureOf(FrmProg& window) {
 }
 
 // A small merged layout, as the editing commands leave it: keys 1 and 2 one above the
-// other (key id 0), keys 10, 11, 17, 18 as a 2 x 2 block (master 18, key id 17).
+// other (key id 0), keys 10, 11, 17, 18 as a 2 x 2 block (master 17, the top-right key:
+// key id 16).
 void MergeSomeKeys(FrmProg& window) {
   const auto& keys = window.controls().chkKey;
   const int w = window.state().KeyWidth, h = window.state().KeyHeight;
@@ -84,7 +85,7 @@ void MergeSomeKeys(FrmProg& window) {
   keys[0]->setKeyId(0);
   keys[1]->setKeyId(0);
   keys[9]->resize(2 * w, 2 * h);
-  for (int i : {9, 10, 16, 17}) keys[i]->setKeyId(17);
+  for (int i : {9, 10, 16, 17}) keys[i]->setKeyId(16);
 }
 
 }  // namespace
@@ -130,8 +131,8 @@ class KeyTableFileTest : public QObject {
     // Key 1: label "1", 1 x 2 units, key id 0, no codes.
     QCOMPARE(bytes.mid(4, 29),
              QByteArray("1\0                   \x01\x00\x02\x00\x00\x00\x00\x00", 29));
-    // Key 10: 2 x 2 units, key id 17.
-    QCOMPARE(bytes.mid(4 + 157 * 9 + 21, 6), QByteArray("\x02\x00\x02\x00\x11\x00", 6));
+    // Key 10: 2 x 2 units, key id 16.
+    QCOMPARE(bytes.mid(4 + 157 * 9 + 21, 6), QByteArray("\x02\x00\x02\x00\x10\x00", 6));
     // Key 84: its three codes, the other slots 0.
     const int last = 4 + 157 * 83;
     QCOMPARE(bytes.mid(last + 25, 10), QByteArray("\xff\xff\x03\x00\x5a\x00\xf0\x00\x5a\x00", 10));
@@ -161,7 +162,7 @@ class KeyTableFileTest : public QObject {
       for (int j = 0; j < 64; ++j) full.append((j * 37) % 256);
       SetCodes(window.TQ780X(), 1, {0x16});
       SetCodes(window.TQ780X(), 2, {0x1E, 0xF0, 0x1E});  // a covered key keeps its codes
-      SetCodes(window.TQ780X(), 18, full);
+      SetCodes(window.TQ780X(), 17, full);
       SetCodes(window.TQ780X(), 84, {0xE0, 0x75, 0xE0, 0xF0, 0x75});
       window.controls().chkBuzzer->setChecked(false);
       window.controls().sidSpeed->setValue(7);
@@ -264,6 +265,55 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(window.controls().chkKey[6]->text(), label.left(10));
   }
 
+  // A file made under another code page: labels nobody edited keep their bytes; an edited
+  // one that the code page cannot hold is refused, never stored as "?".
+  void foreignCodePageRoundTrip_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("GBK under English") << "CP1252" << QByteArray("\x81\x40\x8d\x41", 4);
+    QTest::newRow("1252 under Traditional Chinese") << "CP950" << QByteArray("Caf\xe9");
+  }
+  void foreignCodePageRoundTrip() {
+    QFETCH(QString, codePage);
+    QFETCH(QByteArray, label);
+    QByteArray bytes = GoodFile();
+    bytes.replace(4 + 157 * 5, label.size() + 1, label + QByteArray(1, '\0'));
+    const QString path = Path("foreign.bin");
+    WriteAll(path, bytes);
+
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    QVERIFY(window.LoadKeyCode(path));
+    window.controls().chkKey[2]->setText("B");  // another key edited
+    const QString again = Path("again.bin");
+    QVERIFY(window.SaveKeyCode(again));
+    QByteArray expected = bytes;
+    expected[4 + 157 * 2] = 'B';
+    QCOMPARE(ReadAll(again), expected);
+
+    window.controls().chkKey[5]->setText(window.controls().chkKey[5]->text() + "!");
+    window.state().Modified = true;
+    QVERIFY(!window.SaveKeyCode(again));
+    QCOMPARE(ReadAll(again), expected);
+    QVERIFY(window.state().Modified);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY2(dialogs.shown[0].text.contains("The label of key 6 holds"),
+             qPrintable(dialogs.shown[0].text));
+    QVERIFY2(dialogs.shown[0].text.contains(codePage), qPrintable(dialogs.shown[0].text));
+  }
+
+  void editedLabelOutsideTheCodePageIsRefused() {
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().chkKey[0]->setText("按");
+    const QString path = Path("never.bin");
+    QVERIFY(!window.SaveKeyCode(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY2(dialogs.shown[0].text.contains("The label of key 1 holds \u201c按\u201d"),
+             qPrintable(dialogs.shown[0].text));
+  }
+
   void badFilesAreRefused_data() {
     QTest::addColumn<int>("offset");  // where the fault is written; -1 a short file
     QTest::addColumn<QByteArray>("value");
@@ -277,6 +327,14 @@ class KeyTableFileTest : public QObject {
                               << "Key 5 has a code outside";
     QTest::newRow("key id 84") << key5 + 25 << QByteArray("\x54\0", 2) << "Key 5 has a key id";
     QTest::newRow("key id -2") << key5 + 25 << QByteArray("\xfe\xff", 2) << "Key 5 has a key id";
+    // Each field in range, the keyboard impossible.
+    const int key84 = 4 + 157 * 83;
+    QTest::newRow("key 84 spans 2 x 2")
+        << key84 + 21 << QByteArray("\x02\0\x02\0\x53\0", 6) << "Key 84 is a merged key";
+    QTest::newRow("key id of a key with no block")
+        << key5 + 25 << QByteArray("\x00\0", 2) << "Key 5 names a merged key";
+    QTest::newRow("speed 64") << 2 << QByteArray("\x40\0", 2) << "speed of the file is outside";
+    QTest::newRow("speed -1") << 2 << QByteArray("\xff\xff", 2) << "speed of the file is outside";
   }
   void badFilesAreRefused() {
     QFETCH(int, offset);
