@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <csignal>
 
+#include "layout/files.h"
+#include "layout/layout_file.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/scripted_dialogs.h"
@@ -263,6 +265,44 @@ class KeyTableFileTest : public QObject {
     window.controls().chkKey[6]->setText("x");
     QVERIFY(window.LoadKeyCode(path));
     QCOMPARE(window.controls().chkKey[6]->text(), label.left(10));
+  }
+
+  // What the window saves goes through the text layout file and back byte for byte.
+  void savedFileGoesThroughTheLayoutFile_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("1252") << "CP1252" << QString("Caf\u00e9 && Bar");
+    QTest::newRow("950") << "CP950" << QString("按鍵按鍵按鍵按鍵按鍵按");
+    QTest::newRow("936") << "CP936" << QString("按键\n总计");
+  }
+  void savedFileGoesThroughTheLayoutFile() {
+    QFETCH(QString, codePage);
+    QFETCH(QString, label);
+    const QString path = Path("through.bin");
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    const auto& keys = window.controls().chkKey;
+    keys[3]->setText(label);
+    keys[1]->setText("ABCDEFGHIJKLMNOPQRSTU");
+    keys[2]->setText("");
+    MergeSomeKeys(window);
+    SetCodes(window.TQ780X(), 2, {0x1E, 0xF0, 0x1E});  // covered
+    SetCodes(window.TQ780X(), 17, {0x5A, 0xF0, 0x5A});
+    window.controls().chkBuzzer->setChecked(false);
+    window.controls().sidSpeed->setValue(7);
+    QVERIFY(window.SaveKeyCode(path));
+    const QByteArray saved = ReadAll(path);
+    const std::vector<uint8_t> bytes(saved.begin(), saved.end());
+
+    const tq780::layout::CodePage page(codePage.toStdString());
+    const tq780::layout::ReadResult read = tq780::layout::ReadKeyTable(bytes, "through.bin", page);
+    QVERIFY2(read.ok(), read.error.c_str());
+    const std::string text = tq780::layout::WriteLayoutText(read.layout);
+    tq780::layout::Layout back;
+    QCOMPARE(tq780::layout::ReadLayoutText(text, "through.toml", &back), std::string());
+    std::vector<uint8_t> again;
+    QVERIFY(tq780::layout::WriteKeyTable(back, "through.bin", page, &again).ok());
+    QVERIFY2(again == bytes, text.c_str());
   }
 
   // A file made under another code page: labels nobody edited keep their bytes; an edited
