@@ -81,6 +81,8 @@ class FrmProg : public QWidget {
   // what is wrong, when that cannot be done; the window then keeps what it had.
   bool SaveKeyCode(const QString& path);
   bool LoadKeyCode(const QString& path);
+  // The key table as the window holds it: labels, blocks, codes and the two options.
+  layout::Layout LayoutOfWindow();
 
   // Points the control at the key behind the first selected key button (the master key of
   // its block), or at 0 when none is selected; returns that key number.
@@ -119,8 +121,6 @@ class FrmProg : public QWidget {
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);
-  // The key table as the window holds it: labels, blocks, codes and the two options.
-  layout::Layout LayoutOfWindow();
   // Only the blocks of the window, for what a download sends.
   layout::Layout BlocksOfWindow() const;
   // Shows a key table; the options run their handlers, which send them to the keyboard.
