@@ -30,7 +30,7 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// A console on a simulated keyboard (memory only) with the given faults, drawn into a
+// A console on a simulated keyboard (memory only), present or absent, drawn into a
 // pseudo-terminal.
 struct Bench {
   explicit Bench(bool absent)

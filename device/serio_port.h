@@ -34,8 +34,9 @@ std::chrono::nanoseconds SerioReadCostFromEnv();
 
 class SerioPort : public ControllerPort {
  public:
-  // Each status read costs at least this long, so that the byte link's waits (counted in
-  // reads) last as long as on the hardware they were made for: 393,216 reads ~ 50 ms.
+  // A status read stands for this long (a read made one by one takes at least as long), so
+  // that the byte link's waits (counted in reads) last as long as on the hardware they were
+  // made for: 393,216 reads ~ 50 ms.
   static constexpr std::chrono::nanoseconds kStatusReadCost{128};
 
   // `wait` null: ppoll on the device.
