@@ -22,6 +22,10 @@ class LinkSelectTest : public ::testing::Test {
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SIM_FAULTS");
     unsetenv("TQ780_SIM_TRACE");
+    unsetenv("TQ780_TRACE");
+    // No configuration file of the machine's chooses the link here.
+    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+    setenv("TQ780_ETC", "/nonexistent", 1);
   }
   void TearDown() override {
     unsetenv("TQ780_SIM_STATE");

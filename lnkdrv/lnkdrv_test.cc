@@ -31,6 +31,9 @@ class LnkDrvTest : public ::testing::Test {
     setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_TRACE");
+    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+    setenv("TQ780_ETC", "/nonexistent", 1);
   }
   void TearDown() override {
     LNK_Close();
