@@ -84,6 +84,9 @@ class FakeKernel : public ::testing::Test {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back(b);
         const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
+        // A keyboard answers a moment after the byte, never before the link has seen that
+        // nothing from earlier still waits (the first status read after its write).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!reply.empty()) (void)!write(master_, reply.data(), reply.size());
       }
     });
