@@ -92,8 +92,13 @@ class FrmProg : public QWidget {
   void LoadCommand();
   void SaveCommand();
 
+  // The link the keyboard is reached by, added to every caption the window shows
+  // (" — simulated keyboard"), so that a download to the wrong one cannot pass unseen.
+  void SetLinkName(const QString& name);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -141,6 +146,7 @@ class FrmProg : public QWidget {
   std::unique_ptr<ControlHost> control_;
   FrmProgControls c_;
   WindowState s_;
+  QString link_suffix_;  // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool
