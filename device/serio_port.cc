@@ -148,6 +148,7 @@ bool SerioPort::Open(std::string* error) {
   std::string driver;
   if (!CheckPort(&driver, error)) return false;
   if (driver != "serio_raw") {
+    repeat_ = ReadRepeat(paths_, name_);
     if (!BindDriver("serio_raw", error)) return false;
     owner_ = driver;
     RememberBorrowedPort(DriverControl(), owner_);
@@ -192,11 +193,15 @@ void SerioPort::GiveBack() {
   ForgetBorrowedPort();
   const bool keyboardDriver = owner_ == "atkbd";
   owner_.clear();
-  if (typematic_ && keyboardDriver) {
+  if (repeat_ && keyboardDriver) {
     typematicError_.clear();
-    ApplyTypematic(paths_, name_, *typematic_, &typematicError_);
-    typematic_.reset();
+    ApplyRepeat(paths_, name_, *repeat_, &typematicError_);
   }
+  repeat_.reset();
+}
+
+void SerioPort::KeepTypematic(std::uint8_t parameter) {
+  repeat_ = TypematicFromParameter(parameter);
 }
 
 void SerioPort::Close() {

@@ -15,6 +15,11 @@
 
 namespace tq780 {
 
+struct TypematicMs {
+  int delay;   // before a held key repeats
+  int period;  // between repeats
+};
+
 struct SerioPaths {
   std::string sysfs = "/sys";  // TQ780_SYSFS
   std::string dev = "/dev";    // TQ780_DEV
@@ -46,8 +51,9 @@ class SerioPort : public ControllerPort {
   std::string BoundDriver() const;
 
   // A typematic parameter the keyboard accepted: handed to the kernel after the next Close,
-  // since atkbd sets its own rate when it takes the port back.
-  void KeepTypematic(std::uint8_t parameter) { typematic_ = parameter; }
+  // since atkbd sets its own rate when it takes the port back. Without one, the rate the
+  // keyboard's input device had before the port was borrowed is handed back.
+  void KeepTypematic(std::uint8_t parameter);
   const std::string& typematicError() const { return typematicError_; }
 
   std::uint8_t ReadStatus() override;
@@ -73,7 +79,7 @@ class SerioPort : public ControllerPort {
   SerioPaths paths_;
   int fd_ = -1;
   std::string owner_;  // the driver to give the port back to; "" when it was not taken
-  std::optional<std::uint8_t> typematic_;
+  std::optional<TypematicMs> repeat_;
   std::string typematicError_;
   bool held_ = false;
   std::deque<std::uint8_t> input_;

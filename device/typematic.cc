@@ -30,13 +30,13 @@ std::string FirstEntry(const std::string& dir, const char* prefix) {
 }
 
 // The eventN of the port's input device; it appears a moment after the driver is bound.
-std::string FindEventDevice(const SerioPaths& paths, const std::string& port) {
+std::string FindEventDevice(const SerioPaths& paths, const std::string& port, int tries) {
   const std::string inputs = paths.sysfs + "/bus/serio/devices/" + port + "/input";
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < tries; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string input = FirstEntry(inputs, "input");
     const std::string event = input.empty() ? "" : FirstEntry(inputs + "/" + input, "event");
     if (!event.empty()) return event;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return "";
 }
@@ -50,9 +50,21 @@ TypematicMs TypematicFromParameter(std::uint8_t parameter) {
   return {250 * (1 + ((parameter >> 5) & 0x03)), (8 + a) * (1 << b) * 1000 / 240};
 }
 
-bool ApplyTypematic(const SerioPaths& paths, const std::string& port, std::uint8_t parameter,
-                    std::string* error) {
-  const std::string event = FindEventDevice(paths, port);
+std::optional<TypematicMs> ReadRepeat(const SerioPaths& paths, const std::string& port) {
+  const std::string event = FindEventDevice(paths, port, 1);
+  if (event.empty()) return std::nullopt;
+  const int fd = ::open((paths.dev + "/input/" + event).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  unsigned int rep[2] = {};
+  const bool ok = ::ioctl(fd, EVIOCGREP, rep) == 0;
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return TypematicMs{static_cast<int>(rep[0]), static_cast<int>(rep[1])};
+}
+
+bool ApplyRepeat(const SerioPaths& paths, const std::string& port, TypematicMs repeat,
+                 std::string* error) {
+  const std::string event = FindEventDevice(paths, port, 100);
   if (event.empty()) {
     *error = "no input device of " + port + " appeared to take the repeat rate";
     return false;
@@ -63,8 +75,8 @@ bool ApplyTypematic(const SerioPaths& paths, const std::string& port, std::uint8
     *error = "cannot open " + node + " to set the repeat rate: " + std::strerror(errno);
     return false;
   }
-  const TypematicMs ms = TypematicFromParameter(parameter);
-  unsigned int rep[2] = {static_cast<unsigned int>(ms.delay), static_cast<unsigned int>(ms.period)};
+  unsigned int rep[2] = {static_cast<unsigned int>(repeat.delay),
+                         static_cast<unsigned int>(repeat.period)};
   const bool ok = ::ioctl(fd, EVIOCSREP, rep) == 0;
   if (!ok) *error = "cannot set the repeat rate on " + node + ": " + std::strerror(errno);
   ::close(fd);

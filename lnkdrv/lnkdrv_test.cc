@@ -163,12 +163,14 @@ TEST_F(LnkDrvSerio, BorrowedForOneConnectionAndTheRateKept) {
   StartKeyboard();
   ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
   EXPECT_EQ(DriverControl(), "serio_raw");
+  InputDeviceOpened();  // its rate is read before borrowing: a plain file has none
   EXPECT_NE(LNK_Command(0xF4), 0);
   LNK_Close();
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-  EXPECT_FALSE(InputDeviceOpened());  // nothing asked a rate of it
+  EXPECT_FALSE(InputDeviceOpened());  // no rate to hand back
 
   ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+  InputDeviceOpened();
   EXPECT_NE(LNK_Command(0xF3), 0);
   EXPECT_NE(LNK_Command(0x2B), 0);
   LNK_Close();
