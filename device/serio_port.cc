@@ -188,12 +188,14 @@ bool SerioPort::Open(std::string* error) {
 }
 
 void SerioPort::GiveBack() {
-  if (owner_.empty()) return;
+  if (owner_.empty()) {  // left on serio_raw: nobody resets the keyboard's rate
+    repeat_.reset();
+    return;
+  }
   BindDriver(owner_, nullptr);
   ForgetBorrowedPort();
-  const bool keyboardDriver = owner_ == "atkbd";
   owner_.clear();
-  if (repeat_ && keyboardDriver) {
+  if (repeat_) {
     typematicError_.clear();
     ApplyRepeat(paths_, name_, *repeat_, &typematicError_);
   }
