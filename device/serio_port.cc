@@ -239,6 +239,12 @@ void SerioPort::Pace() {
 
 std::uint8_t SerioPort::ReadStatus() {
   Pace();
+  // The first look after a write finds nothing waiting, since HoldInterrupts took what was
+  // there, even when this process was held up and the reply is in already: it is the reply.
+  if (justSent_) {
+    justSent_ = false;
+    return 0;
+  }
   const auto now = Clock::now();
   if (now - lastPoll_ >= std::chrono::microseconds(2)) {
     lastPoll_ = now;
@@ -250,7 +256,10 @@ std::uint8_t SerioPort::ReadStatus() {
 void SerioPort::WriteData(std::uint8_t b) {
   if (fd_ < 0) return;
   for (int tries = 0; tries < 100; ++tries) {
-    if (::write(fd_, &b, 1) == 1) return;
+    if (::write(fd_, &b, 1) == 1) {
+      justSent_ = held_;
+      return;
+    }
     if (errno != EAGAIN && errno != EINTR) return;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }

@@ -82,6 +82,7 @@ class SerioPort : public ControllerPort {
   std::optional<TypematicMs> repeat_;
   std::string typematicError_;
   bool held_ = false;
+  bool justSent_ = false;  // a byte went out during this hold and nothing has been looked at
   std::deque<std::uint8_t> input_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;

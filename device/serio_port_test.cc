@@ -88,6 +88,25 @@ TEST_F(FakeKernel, StaleBytesAreNotTakenForAReply) {
   EXPECT_EQ(ExchangeRaw(port, 0xF4), std::optional<std::uint8_t>(0xFA));
 }
 
+// A reply already in when the link first looks (the program was held up after writing) is
+// the reply, not a byte left from before.
+TEST_F(FakeKernel, ReplyInBeforeTheFirstLookIsTaken) {
+  StartKeyboard();
+  SerioPort port("serio0", paths_);
+  PortSession session(port);
+  ASSERT_TRUE(session.ok()) << session.error();
+  port.HoldInterrupts();
+  port.WriteData(0xF4);
+  pollfd p{slave_, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 5000), 1);  // the keyboard has answered
+  EXPECT_EQ(port.ReadStatus(), 0);
+  std::uint8_t status = 0;
+  for (int i = 0; i < 1000 && !(status & kStatusOutputFull); ++i) status = port.ReadStatus();
+  EXPECT_EQ(status & kStatusOutputFull, kStatusOutputFull);
+  EXPECT_EQ(port.ReadData(), 0xFA);
+  port.ReleaseInterrupts();
+}
+
 TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
   std::string error;
   EXPECT_FALSE(SerioPort("serio7", paths_).Open(&error));

@@ -55,14 +55,19 @@ def real_port(tool, env, tmp, xdotool):
     errors = os.path.join(tmp, "stderr.txt")
     with open(errors, "w") as err:
         program = subprocess.Popen([tool], env=real, cwd=tmp, stderr=err)
-    if os.geteuid() == 0:
+    box = None
+    if os.geteuid() == 0:  # the box comes before the window
         box = wait_until("no word about root", lambda: xdotool(
             "search", "--onlyvisible", "--name", "^TQ780 Program Kit$", check=False).split())[0]
-        xdotool("windowfocus", "--sync", box)
-        xdotool("key", "Return")
-    wait_until("the title does not name the port", lambda: xdotool(
-        "search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 serio0$",
-        check=False).split())
+
+    def window_shown():
+        if box:  # Return closes the box once it has the focus
+            xdotool("windowfocus", box, check=False)
+            xdotool("key", "Return", check=False)
+        return xdotool("search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 serio0$",
+                       check=False).split()
+
+    wait_until("the title does not name the port", window_shown)
     said = [line for line in open(errors).read().splitlines() if "root" in line]
     if len(said) != (1 if os.geteuid() == 0 else 0):
         fail(f"the tool said about root: {said}")
