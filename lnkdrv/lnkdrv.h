@@ -23,8 +23,10 @@ extern "C" {
 LNK_API int InstallDriver(void);
 
 /* Opens a connection: non-zero when the keyboard controller can be reached, 0 when it
- * cannot (unknown link, unreadable simulator state, malformed fault rules) or when a
- * connection is already open: connections do not nest. */
+ * cannot (unknown link, a configuration file that cannot be parsed, a real port that is not
+ * a keyboard's or may not be borrowed, unreadable simulator state, malformed fault rules) or
+ * when a connection is already open: connections do not nest. A real port is borrowed from
+ * here to LNK_Close. */
 LNK_API int LNK_Open(void);
 
 /* Sends one byte to the keyboard through the controller's data port: non-zero exactly when
