@@ -70,9 +70,15 @@ bool ApplyRepeat(const SerioPaths& paths, const std::string& port, TypematicMs r
     return false;
   }
   const std::string node = paths.dev + "/input/" + event;
-  const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = -1, err = ENOENT;
+  // The node can come a moment after the device's sysfs entry.
+  for (int i = 0; i < 100 && fd < 0 && err == ENOENT; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    err = fd < 0 ? errno : 0;
+  }
   if (fd < 0) {
-    *error = "cannot open " + node + " to set the repeat rate: " + std::strerror(errno);
+    *error = "cannot open " + node + " to set the repeat rate: " + std::strerror(err);
     return false;
   }
   unsigned int rep[2] = {static_cast<unsigned int>(repeat.delay),
