@@ -46,6 +46,7 @@ class FakeSerioKernel : public SerioWait {
     fs::create_directories(root_ / "sys/bus/serio/drivers/serio_raw");
     fs::create_directories(root_ / "dev");
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
+    Bind("atkbd");
 
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -138,6 +139,16 @@ class FakeSerioKernel : public SerioWait {
 
   // Writes `bytes` as the keyboard's own (a self-test code, a keystroke).
   void Send(const Bytes& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+
+  // The driver the port is bound to, as its sysfs `driver` link shows it ("": none). The
+  // fake kernel does not follow what is written to drvctl.
+  void Bind(const std::string& driver) {
+    const std::filesystem::path link = root_ / "sys/bus/serio/devices/serio0/driver";
+    std::filesystem::remove(link);
+    if (driver.empty()) return;
+    std::filesystem::create_directories(root_ / "sys/bus/serio/drivers" / driver);
+    std::filesystem::create_directory_symlink("../../drivers/" + driver, link);
+  }
 
   std::string DriverControl() const {
     std::ifstream in(root_ / "sys/bus/serio/devices/serio0/drvctl");

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "device/fake_serio_kernel.h"
+#include "device/fake_kernel_fixture.h"
+#include "device/link_select.h"
+#include "device/link_trace.h"
 #include "device/sim_controller.h"
+#include "device/typematic.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -21,25 +24,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeKernel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    kernel_ = std::make_unique<FakeSerioKernel>(
-        fs::path(::testing::TempDir()) /
-        ("serio_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ASSERT_TRUE(kernel_->ok());
-    paths_ = kernel_->paths();
-  }
-  void TearDown() override { kernel_.reset(); }
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
-  // A port whose waits let the fake keyboard answer.
-  std::unique_ptr<SerioPort> Port() {
-    return std::make_unique<SerioPort>("serio0", paths_, SerioPort::kStatusReadCost, kernel_.get());
+// The link table reads its settings from the environment; each test sets its own.
+struct EnvGuard {
+  std::vector<std::string> names;
+  void Set(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+    names.push_back(name);
   }
-
-  std::unique_ptr<FakeSerioKernel> kernel_;
-  SerioPaths paths_;
+  ~EnvGuard() {
+    for (const std::string& n : names) unsetenv(n.c_str());
+  }
 };
 
 TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
@@ -51,15 +52,15 @@ TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   {
     PortSession session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
-    EXPECT_EQ(kernel_->DriverControl(), "serio_raw");
+    EXPECT_EQ(DriverControl(), "serio_raw");
     link.WriteControllerCommand(0xD1);  // nothing reaches the controller: no resend follows
     for (std::uint8_t b : packet) link.SendWithStatus(b);
   }
-  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
   EXPECT_EQ(link.linkFail, 0);
   EXPECT_EQ(screen.Text(25, 60, 21), "STATUS:Linking       ");
-  EXPECT_EQ(kernel_->received(), packet);
-  EXPECT_EQ(kernel_->keyboard().memory().settings.at(kSettingBuzzer), 1);
+  EXPECT_EQ(received(), packet);
+  EXPECT_EQ(keyboard().memory().settings.at(kSettingBuzzer), 1);
 }
 
 TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
@@ -74,8 +75,8 @@ TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
   }
   EXPECT_EQ(link.linkFail, 1);
   EXPECT_EQ(screen.Text(25, 67, 13), "No Responce  ");
-  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
-  EXPECT_EQ(kernel_->received(), Bytes(7, 0xF1));
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  EXPECT_EQ(received(), Bytes(7, 0xF1));
 }
 
 TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
@@ -90,19 +91,31 @@ TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
   EXPECT_EQ(ExchangeRaw(*port, 0xF4), std::optional<std::uint8_t>(0xFA));
 }
 
-TEST_F(FakeKernel, AReplyThatComesAtOnceIsNotTakenForAStaleByte) {
+// A reply already in when the link first looks (the program was held up after writing, or
+// the keyboard is quick) is the reply, not a byte left from before: through the wait and
+// through status reads made one by one. Without an answer the real wait runs out.
+TEST_F(FakeKernel, ReplyInBeforeTheFirstLookIsTaken) {
   kernel_->SetKeyboard();
   SerioPort port("serio0", paths_);  // the real wait
   PortSession session(port);
-  ASSERT_TRUE(session.ok());
-  port.HoldInterrupts();
-  port.WriteData(0xF4);
-  kernel_->Readable(-1, {});  // the keyboard answers before the link looks at the status
-  EXPECT_TRUE(port.WaitStatus(kStatusOutputFull, 0, kReadyWait));
-  EXPECT_TRUE(port.WaitStatus(kStatusOutputFull, kStatusOutputFull, kReplyWait));
-  EXPECT_EQ(port.ReadData(), 0xFA);
-  port.ReleaseInterrupts();
-  // Without an answer the real wait runs out and says so.
+  ASSERT_TRUE(session.ok()) << session.error();
+  for (const bool oneByOne : {false, true}) {
+    SCOPED_TRACE(oneByOne ? "status reads" : "wait");
+    port.HoldInterrupts();
+    port.WriteData(0xF4);
+    kernel_->Readable(-1, {});  // the keyboard has answered
+    if (oneByOne) {
+      EXPECT_EQ(port.ReadStatus(), 0);
+      std::uint8_t status = 0;
+      for (int i = 0; i < 1000 && !(status & kStatusOutputFull); ++i) status = port.ReadStatus();
+      EXPECT_EQ(status & kStatusOutputFull, kStatusOutputFull);
+    } else {
+      EXPECT_TRUE(port.WaitStatus(kStatusOutputFull, 0, kReadyWait));
+      EXPECT_TRUE(port.WaitStatus(kStatusOutputFull, kStatusOutputFull, kReplyWait));
+    }
+    EXPECT_EQ(port.ReadData(), 0xFA);
+    port.ReleaseInterrupts();
+  }
   kernel_->SetKeyboard("absent");
   port.HoldInterrupts();
   port.WriteData(0xF4);
@@ -111,35 +124,34 @@ TEST_F(FakeKernel, AReplyThatComesAtOnceIsNotTakenForAStaleByte) {
   port.ReleaseInterrupts();
 }
 
-// The byte link's edge cases give the same lines on both links: what the keyboard received
-// and answered, the flag, and every verdict shown. The serio link has no controller of its
-// own, so the byte after D1 goes straight to the keyboard there.
+// The byte link's edge cases give the same trace lines, flag and verdicts on both links. Where
+// they differ it is by design: the simulated controller traces what the keyboard sent (the
+// self-test code too), the serio link what it read.
 TEST_F(FakeKernel, EdgeCasesGiveTheSameLinesOnBothLinks) {
   struct Case {
     const char* what;
     const char* faults;
     Bytes bytes;
     bool trace;  // SendWithTrace instead of SendWithStatus
-    const char* lines;
+    std::string lines;
     int flag;
     std::vector<std::string> shown;
+    std::string serioLines = "";  // when not `lines`
   };
   const std::string link = "STATUS:Linking       ", resend = "STATUS:Resend        ",
                     none = "STATUS:No Responce   ";
-  const std::vector<std::string> sixResends(6, resend);
-  auto then = [](std::vector<std::string> v, const std::string& last) {
-    v.push_back(last);
-    return v;
+  auto seven = [](const std::string& lines) {
+    std::string out;
+    for (int i = 0; i < 7; ++i) out += lines;
+    return out;
   };
+  std::vector<std::string> gaveUp(6, resend);
+  gaveUp.push_back(none);
+  const std::string packet =
+      "tx F1\nrx FA\ntx 01\nrx FA\ntx 02\nrx FA\ntx 00\nrx FA\ntx F4\nrx FA\n";
   const Case cases[] = {
       {"acknowledged at once", "", {0xF1}, false, "tx F1\nrx FA\n", 0, {link}},
-      {"never answered",
-       "absent",
-       {0xF1},
-       false,
-       "tx F1\ntx F1\ntx F1\ntx F1\ntx F1\ntx F1\ntx F1\n",
-       1,
-       then(sixResends, none)},
+      {"never answered", "absent", {0xF1}, false, seven("tx F1\nto F1\n"), 1, gaveUp},
       {"refused twice, then accepted",
        "fe@1-2",
        {0xF1},
@@ -151,28 +163,21 @@ TEST_F(FakeKernel, EdgeCasesGiveTheSameLinesOnBothLinks) {
        "absent",
        {0xFA},
        false,
-       "tx FA\ntx FA\ntx FA\ntx FA\ntx FA\ntx FA\ntx FA\n",
+       seven("tx FA\nto FA\n"),
        1,
-       then(sixResends, none)},
+       gaveUp},
       {"a reset, then a packet",
        "",
        {0xFF, 0xF1, 0x01, 0x02, 0x00, 0xF4},
        false,
-       "tx FF\nrx FA\nrx AA\ntx F1\nrx FA\ntx 01\nrx FA\ntx 02\nrx FA\ntx 00\nrx FA\ntx F4\nrx "
-       "FA\n",
+       "tx FF\nrx FA\nrx AA\n" + packet,
        0,
-       std::vector<std::string>(6, link)},
+       std::vector<std::string>(6, link),
+       "tx FF\nrx FA\n" + packet},
       {"trace sender", "", {0xF1, 0x00}, true, "tx F1\nrx FA\ntx 00\nrx FA\n", 0, {}},
-      {"trace sender, never answered",
-       "absent",
-       {0x80},
-       true,
-       "tx 80\ntx 80\ntx 80\ntx 80\ntx 80\ntx 80\ntx 80\n",
-       1,
-       {}},
+      {"trace sender, never answered", "absent", {0x80}, true, seven("tx 80\nto 80\n"), 1, {}},
   };
-  const std::string tracePath =
-      ::testing::TempDir() + "serio_edge_" + std::to_string(::getpid()) + ".txt";
+  const std::string tracePath = (root_ / "trace.txt").string();
   for (const Case& c : cases) {
     for (const bool serio : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (serio ? ", serio" : ", simulated"));
@@ -184,39 +189,30 @@ TEST_F(FakeKernel, EdgeCasesGiveTheSameLinesOnBothLinks) {
       std::string error;
       const auto faults = sim::ParseFaults(c.faults, &error);
       ASSERT_TRUE(faults) << error;
-      std::string lines;
-      int flag = -1;
+      std::remove(tracePath.c_str());
+      std::unique_ptr<ControllerPort> port;
       if (serio) {
         kernel_->SetKeyboard(c.faults);
-        auto port = Port();
-        ByteLink l(*port, screen);
+        port = std::make_unique<TracingPort>(Port(), tracePath);
+      } else {
+        port = std::make_unique<sim::SimController>(
+            std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *faults), tracePath);
+      }
+      ByteLink l(*port, screen);
+      {
         PortSession session(*port);
         ASSERT_TRUE(session.ok()) << session.error();
-        const std::string before = kernel_->trace();
         for (std::uint8_t b : c.bytes) c.trace ? l.SendWithTrace(b) : l.SendWithStatus(b);
-        lines = kernel_->trace().substr(before.size());
-        flag = l.linkFail;
-      } else {
-        std::remove(tracePath.c_str());
-        sim::SimController port(
-            std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *faults), tracePath);
-        ByteLink l(port, screen);
-        for (std::uint8_t b : c.bytes) c.trace ? l.SendWithTrace(b) : l.SendWithStatus(b);
-        std::ifstream in(tracePath);
-        std::stringstream s;
-        s << in.rdbuf();
-        lines = s.str();
-        flag = l.linkFail;
       }
-      EXPECT_EQ(lines, c.lines);
-      EXPECT_EQ(flag, c.flag);
+      port.reset();  // the trace is complete
+      EXPECT_EQ(ReadAll(tracePath), serio && !c.serioLines.empty() ? c.serioLines : c.lines);
+      EXPECT_EQ(l.linkFail, c.flag);
       EXPECT_EQ(shown, c.shown);
       if (c.trace) {
         EXPECT_EQ(screen.Text(24, 50, 7), c.bytes.size() > 1 ? "OUT :01" : "OUT :80");
       }
     }
   }
-  std::remove(tracePath.c_str());
 }
 
 TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
@@ -225,19 +221,18 @@ TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
   EXPECT_NE(error.find("no such port"), std::string::npos) << error;
   EXPECT_NE(error.find("serio7"), std::string::npos) << error;
 
-  const fs::path root = kernel_->root();
-  fs::remove(root / "dev/serio_raw0");
+  fs::remove(root_ / "dev/serio_raw0");
   EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
   EXPECT_NE(error.find("serio_raw"), std::string::npos) << error;
-  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");  // given back after the failure
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");  // given back after the failure
 
-  fs::remove_all(root / "sys/bus/serio/drivers/serio_raw");
+  fs::remove_all(root_ / "sys/bus/serio/drivers/serio_raw");
   EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
   EXPECT_NE(error.find("modprobe serio_raw"), std::string::npos) << error;
 
   if (geteuid() != 0) {  // root may write anything: the check means nothing there
-    fs::create_directories(root / "sys/bus/serio/drivers/serio_raw");
-    fs::permissions(root / "sys/bus/serio/devices/serio0/drvctl", fs::perms::owner_read);
+    fs::create_directories(root_ / "sys/bus/serio/drivers/serio_raw");
+    fs::permissions(root_ / "sys/bus/serio/devices/serio0/drvctl", fs::perms::owner_read);
     EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
     EXPECT_NE(error.find("permission denied"), std::string::npos) << error;
   }
@@ -261,12 +256,124 @@ TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
   char x;
   ASSERT_EQ(read(ready[0], &x, 1), 1);
   close(ready[0]);
-  ASSERT_EQ(kernel_->DriverControl(), "serio_raw");
+  ASSERT_EQ(DriverControl(), "serio_raw");
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+}
+
+// The port goes back to the driver that had it, and a port that is not a keyboard's (a
+// touchpad's on psmouse) is never taken.
+TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
+  struct Case {
+    const char* bound;
+    bool opens;
+    const char* written;  // to drvctl, over the open and the close
+    const char* named;    // in the error
+  };
+  for (const Case& c : {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "", ""},
+                        Case{"psmouse", false, "", "psmouse"}, Case{"", false, "", "no driver"}}) {
+    SCOPED_TRACE(c.bound);
+    std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
+    Bind(c.bound);
+    SerioPort port("serio0", paths_);
+    std::string error;
+    EXPECT_EQ(port.Open(&error), c.opens) << error;
+    port.Close();
+    EXPECT_EQ(DriverControl(), c.written);
+    if (!c.opens) {
+      EXPECT_NE(error.find("serio0"), std::string::npos) << error;
+      EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
+  }
+}
+
+TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
+  EnvGuard env;
+  const fs::path trace = root_ / "trace.txt";
+  env.Set("TQ780_SYSFS", paths_.sysfs);
+  env.Set("TQ780_DEV", paths_.dev);
+  env.Set("TQ780_TRACE", trace.string());
+  kernel_->SetKeyboard("mute@2");
+  LinkChoice link = OpenLink("serio:serio0");
+  ASSERT_TRUE(link.port) << link.error;
+  link.serio->SetWait(kernel_.get());
+  EXPECT_EQ(link.name, "serio0");
+  EXPECT_EQ(DriverControl(), "");  // checked, not borrowed
+  {
+    PortSession session(*link.port);
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::optional<std::uint8_t>(0xFA));
+    EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::nullopt);
+  }
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  EXPECT_EQ(ReadAll(trace), "tx F4\nrx FA\ntx F4\nto F4\n");
+}
+
+TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
+  EnvGuard env;
+  env.Set("TQ780_SYSFS", paths_.sysfs);
+  env.Set("TQ780_DEV", paths_.dev);
+  struct Case {
+    const char* value;
+    const char* bound;
+    const char* named;
+  };
+  for (const Case& c :
+       {Case{"serio:", "atkbd", "name the port"}, Case{"serio:../serio0", "atkbd", "name the port"},
+        Case{"serio:serio9", "atkbd", "no such port"}, Case{"serio:serio0", "psmouse", "psmouse"},
+        Case{"parallel", "atkbd", "not a known link; accepted values: sim, serio:"}}) {
+    SCOPED_TRACE(c.value);
+    Bind(c.bound);
+    const LinkChoice link = OpenLink(c.value, std::string("TQ780_LINK=") + c.value);
+    EXPECT_FALSE(link.port);
+    EXPECT_EQ(link.error.rfind(std::string("TQ780_LINK=") + c.value + ": ", 0), 0u) << link.error;
+    EXPECT_NE(link.error.find(c.named), std::string::npos) << link.error;
+  }
+  EXPECT_EQ(DriverControl(), "");
+  EXPECT_EQ(LinkDisplayName("sim"), "simulated keyboard");
+  EXPECT_EQ(LinkDisplayName("serio:serio1"), "serio1");
+}
+
+TEST(Typematic, ParameterBitsGiveDelayAndPeriod) {
+  struct Case {
+    std::uint8_t parameter;
+    int delay, period;
+  };
+  for (const Case& c : {Case{0x00, 250, 33}, Case{0x2B, 500, 91}, Case{0x1F, 250, 500},
+                        Case{0x60, 1000, 33}, Case{0x7F, 1000, 500}}) {
+    const TypematicMs ms = TypematicFromParameter(c.parameter);
+    EXPECT_EQ(ms.delay, c.delay) << int(c.parameter);
+    EXPECT_EQ(ms.period, c.period) << int(c.parameter);
+  }
+}
+
+// The keyboard driver sets its own rate when it takes the port back: the rate asked for goes
+// to the keyboard's input device after that. A plain file stands in for the device here, so
+// the attempt shows as an error that names it.
+TEST_F(FakeKernel, RepeatRateGoesToTheKeyboardsInputDeviceAfterTheGiveBack) {
+  fs::create_directories(root_ / "sys/bus/serio/devices/serio0/input/input4/event3");
+  fs::create_directories(root_ / "dev/input");
+  std::ofstream(root_ / "dev/input/event3").close();
+  SerioPort port("serio0", paths_);
+  std::string error;
+  ASSERT_TRUE(port.Open(&error)) << error;
+  port.KeepTypematic(0x2B);
+  EXPECT_EQ(port.typematicError(), "");
+  port.Close();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  EXPECT_NE(port.typematicError().find((root_ / "dev/input/event3").string()), std::string::npos)
+      << port.typematicError();
+
+  // Left on serio_raw, nobody resets the keyboard's rate.
+  Bind("serio_raw");
+  SerioPort raw("serio0", paths_);
+  ASSERT_TRUE(raw.Open(&error)) << error;
+  raw.KeepTypematic(0x2B);
+  raw.Close();
+  EXPECT_EQ(raw.typematicError(), "");
 }
 
 }  // namespace
