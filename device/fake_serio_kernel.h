@@ -161,11 +161,6 @@ class FakeSerioKernel : public SerioWait {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
-  // The keyboard's lines as the simulated controller traces them: "tx XX", "rx XX".
-  std::string trace() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return trace_;
-  }
   sim::SimKeyboard& keyboard() { return *keyboard_; }
 
  private:
@@ -173,15 +168,8 @@ class FakeSerioKernel : public SerioWait {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!keyboard_) return;
     received_.push_back(b);
-    Line("tx", b);
     const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
-    for (std::uint8_t r : reply) Line("rx", r);
     if (!reply.empty()) (void)!write(master_, reply.data(), reply.size());
-  }
-  void Line(const char* kind, std::uint8_t b) {
-    char line[8];
-    std::snprintf(line, sizeof line, "%s %02X\n", kind, b);
-    trace_ += line;
   }
 
   std::filesystem::path root_;
@@ -193,7 +181,6 @@ class FakeSerioKernel : public SerioWait {
   std::thread thread_;
   std::mutex mutex_;
   Bytes received_;
-  std::string trace_;
 };
 
 }  // namespace tq780
