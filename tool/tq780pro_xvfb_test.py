@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The programming tool end to end on an Xvfb display, driven by xdotool.
 
-- Download: a key is selected, a keystroke is recorded into it with the Edit toggle, and the
+- Download, where another build's control was registered: the tool registers its own and
+  says so; a key is selected, a keystroke is recorded into it with the Edit toggle, and the
   Download toggle sends it to the simulated keyboard, which must then hold the keystroke's
   codes.
 - Labels: paste into the label editor from a clipboard that has no owner (a fresh session)
@@ -12,6 +13,7 @@
 Usage: tq780pro_xvfb_test.py <tq780pro> <tq780-sim>"""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -56,18 +58,23 @@ def wait_until(what, check):
 class Tool:
     """The real program on its own Xvfb display, with the simulated keyboard in `tmp`."""
 
-    def __init__(self, program, tmp):
+    def __init__(self, program, tmp, registry=None):
         self.tmp = tmp
+        self.registry = os.path.join(tmp, "registry.json")
+        if registry is not None:
+            with open(self.registry, "w") as file:
+                json.dump(registry, file)
         self.state = os.path.join(tmp, "keyboard.json")
         self.trace = os.path.join(tmp, "link.trace")
         self.xvfb, display = start_xvfb("800x600x24")
         self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
                         TQ780_SIM_STATE=self.state, TQ780_SIM_TRACE=self.trace,
-                        TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp)
+                        TQ780_REGISTRY=self.registry, XDG_RUNTIME_DIR=tmp)
         for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
                          "LC_MESSAGES"):
             self.env.pop(variable, None)
-        self.program = subprocess.Popen([program], env=self.env, cwd=tmp)
+        self.errors = open(os.path.join(tmp, "stderr"), "w+")
+        self.program = subprocess.Popen([program], env=self.env, cwd=tmp, stderr=self.errors)
         self.window = wait_until("the window never appeared", lambda: self.xdotool(
             "search", "--onlyvisible", "--name", "^TQ780 Program Kit$", check=False).split())[0]
         self.xdotool("windowfocus", "--sync", self.window)
@@ -120,6 +127,11 @@ class Tool:
             self.program.wait()
         self.xvfb.terminate()
         self.xvfb.wait()
+        self.errors.close()
+
+    def stderr(self):
+        self.errors.seek(0)
+        return self.errors.read()
 
 
 def download(tool, sim):
@@ -185,13 +197,43 @@ def labels(tool):
     tool.alive("the save")
 
 
+CLASS_ID = "{AF118526-3ABC-11D3-B4E7-0080C86EBE10}"
+
+
+def another_build(tmp):
+    """A registry that names a whole control of another build, copied into `tmp`."""
+    lib = os.path.join(os.path.dirname(program_path()), "..", "lib")
+    other = os.path.join(tmp, "other")
+    os.mkdir(other)
+    for name in ("libtq780x.so", "liblnkdrv.so"):
+        shutil.copy(os.path.join(lib, name), other)
+    return {"CLSID": {CLASS_ID: {"InprocServer32": os.path.join(other, "libtq780x.so")}}}
+
+
+def program_path():
+    return os.path.abspath(sys.argv[1])
+
+
+def runs_its_own_control(tool):
+    with open(tool.registry) as file:
+        registered = json.load(file)["CLSID"][CLASS_ID]["InprocServer32"]
+    own = os.path.realpath(os.path.join(os.path.dirname(program_path()), "..", "lib",
+                                        "libtq780x.so"))
+    if os.path.realpath(registered) != own:
+        fail(f"the registry names {registered}, not the tool's own {own}")
+    if f"registered {own}, which came with this program" not in tool.stderr():
+        fail("the tool did not say that it replaced the registration:\n" + tool.stderr())
+
+
 def main():
-    program, sim = (os.path.abspath(path) for path in sys.argv[1:3])
+    program, sim = program_path(), os.path.abspath(sys.argv[2])
     for scenario in (download, labels):
         with tempfile.TemporaryDirectory() as tmp:
-            tool = Tool(program, tmp)
+            # The download runs where another build's control was registered before.
+            tool = Tool(program, tmp, another_build(tmp) if scenario is download else None)
             try:
                 if scenario is download:
+                    runs_its_own_control(tool)
                     download(tool, sim)
                 else:
                     scenario(tool)
