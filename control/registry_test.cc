@@ -90,7 +90,16 @@ TEST_F(RegistryTest, AHostCreatesTheControlByClassIdentifier) {
   tqx_object* control = nullptr;
   EXPECT_EQ(TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &control),
             TQX_REGDB_E_CLASSNOTREG);
+  char library[512];
+  EXPECT_EQ(TQX_GetInprocServer(&TQX_CLSID_TQ780X, library, sizeof library),
+            TQX_REGDB_E_CLASSNOTREG);
   ASSERT_EQ(DllRegisterServer(), TQX_S_OK);
+  // The host learns which library it would load; a buffer one byte short is refused.
+  const std::string registered = Registry()["CLSID"][kControl]["InprocServer32"];
+  ASSERT_EQ(TQX_GetInprocServer(&TQX_CLSID_TQ780X, library, sizeof library), TQX_S_OK);
+  EXPECT_EQ(std::string(library), registered);
+  EXPECT_EQ(TQX_GetInprocServer(&TQX_CLSID_TQ780X, library, registered.size()),
+            TQX_E_NOT_SUFFICIENT_BUFFER);
   tqx_guid clsid{};
   ASSERT_EQ(TQX_CLSIDFromProgID("TQ780X.TQ780XCtrl.1", &clsid), TQX_S_OK);
   ASSERT_EQ(TQX_CoCreateInstance(&clsid, &TQX_IID_IDispatch, &control), TQX_S_OK);
