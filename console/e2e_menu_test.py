@@ -76,6 +76,18 @@ class MainMenu(TerminalChecks):
         # Start-up and the menu send nothing to the keyboard.
         self.assertEqual(open(trace).read() if os.path.exists(trace) else "", "")
 
+    def test_control_characters_are_keys(self):
+        # Ctrl+S would stop the output, Ctrl+Q, Ctrl+Z and Ctrl+\ would never arrive (and
+        # Ctrl+Z suspend, Ctrl+\ end the program): each is a wrong choice that beeps.
+        with run() as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            for n, key in enumerate((b"\x13", b"\x11", b"\x1a", b"\x1c"), 1):
+                r.send(key)
+                r.wait_bells(n)
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+            self.assertRestored(r)
+
     def test_esc_alone_is_a_wrong_key_at_once(self):
         with run() as r:
             r.wait_text(18, 23, "[5]  QUIT")

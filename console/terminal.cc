@@ -87,6 +87,24 @@ void CloseAtExit() {
   if (g_open) g_open->Close();
 }
 
+// The terminal's line discipline must not act on keys behind the program's back: Ctrl+S
+// and Ctrl+Q would stop and restart the output, Ctrl+Z suspend the program and Ctrl+\ end
+// it. Ctrl+C stays a signal, the way out, unless every key is recorded.
+void SetKeyModes(int fd, bool everyKeyRecorded) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  if (everyKeyRecorded) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  } else {
+    t.c_lflag |= ISIG;
+  }
+  ::tcsetattr(fd, TCSANOW, &t);
+  def_prog_mode();  // ncurses restores these modes, not its own idea of them
+}
+
 // PC text colours to curses colours (the PC's 1 is blue, curses' 1 is red).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -130,6 +148,8 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   nonl();  // Enter arrives as 13
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
+  inFd_ = fileno(in);
+  SetKeyModes(inFd_, false);
   colors_ = has_colors() && start_color() == OK;
   pairs_ = {};
   nextPair_ = 1;
@@ -286,6 +306,10 @@ void Terminal::ShowTooSmall(int rows, int cols) {
   cursorShown_ = 0;
   wnoutrefresh(stdscr);
   doupdate();
+}
+
+void Terminal::SetEveryKeyRecorded(bool on) {
+  if (isOpen()) SetKeyModes(inFd_, on);
 }
 
 std::string Terminal::ReadKey(bool wait) {

@@ -37,6 +37,7 @@ class Terminal : public KeyInput {
   void Beep();
 
   std::string ReadKey(bool wait) override;
+  void SetEveryKeyRecorded(bool on) override;
 
   // Shortest time between two draws from Present.
   static constexpr std::chrono::milliseconds kPresentInterval{8};
@@ -48,6 +49,7 @@ class Terminal : public KeyInput {
 
   Screen* screen_ = nullptr;
   void* term_ = nullptr;  // the ncurses SCREEN
+  int inFd_ = -1;
   std::array<Cell, Screen::kRows * Screen::kCols> drawn_{};
   bool drawnValid_ = false;
   bool tooSmall_ = false;
