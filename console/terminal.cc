@@ -27,6 +27,8 @@ struct Restore {
   termios modes{};
   char text[256] = {};  // leave the full-screen mode, show the cursor, plain attributes
   std::size_t length = 0;
+  int errHeld = -1;   // where standard error goes meanwhile
+  int errSaved = -1;  // the standard error to give back
 };
 Restore g_restore;
 Terminal* g_open = nullptr;  // for exit()
@@ -44,6 +46,40 @@ void AppendCap(const char* name) {
   g_restore.length += n;
 }
 
+// Messages on standard error while the screen is taken over would scroll and garble it (the
+// simulated keyboard's, say): they are kept in a file and written out once the terminal is
+// given back. Standard error that is no terminal gets them at once.
+void HoldStandardError() {
+  if (!::isatty(STDERR_FILENO)) return;
+  std::FILE* f = std::tmpfile();
+  if (!f) return;
+  const int held = ::dup(fileno(f));
+  std::fclose(f);
+  const int saved = held < 0 ? -1 : ::dup(STDERR_FILENO);
+  if (saved < 0 || ::dup2(held, STDERR_FILENO) < 0) {
+    if (held >= 0) ::close(held);
+    if (saved >= 0) ::close(saved);
+    return;
+  }
+  g_restore.errHeld = held;
+  g_restore.errSaved = saved;
+}
+
+// Only calls that are safe in a signal handler.
+void ReleaseStandardError() {
+  if (g_restore.errSaved < 0) return;
+  ::dup2(g_restore.errSaved, STDERR_FILENO);
+  ::close(g_restore.errSaved);
+  g_restore.errSaved = -1;
+  char buf[4096];
+  ::lseek(g_restore.errHeld, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(g_restore.errHeld, buf, sizeof buf)) > 0;) {
+    [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+  }
+  ::close(g_restore.errHeld);
+  g_restore.errHeld = -1;
+}
+
 void RestoreNow() {
   if (!g_restore.active) return;
   g_restore.active = 0;
@@ -51,6 +87,7 @@ void RestoreNow() {
     [[maybe_unused]] const ssize_t n = ::write(g_restore.outFd, g_restore.text, g_restore.length);
   }
   ::tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+  ReleaseStandardError();
 }
 
 void OnSignal(int sig) {
@@ -166,6 +203,7 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   AppendCap("rmkx");
   AppendCap("rmcup");
   g_restore.active = 1;
+  HoldStandardError();
   InstallHandlers();
   static const bool registered = std::atexit(CloseAtExit) == 0;
   (void)registered;
@@ -190,14 +228,29 @@ void Terminal::Close() {
   delscreen(static_cast<SCREEN*>(term_));
   term_ = nullptr;
   g_restore.active = 0;
+  ReleaseStandardError();
   RemoveHandlers();
   if (g_open == this) g_open = nullptr;
 }
 
 void Terminal::Present() {
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastDraw_ < kPresentInterval) return;
+  if (now - lastDraw_ < kPresentInterval && !StatusRowChanged()) return;
   Flush();
+}
+
+// The byte link writes its verdict for every attempt on row 25; one that differs from what
+// the terminal shows ("Resend", "No Responce") is drawn at once, before the next attempt can
+// write over it. The same verdict again changes nothing and waits for the interval.
+bool Terminal::StatusRowChanged() const {
+  if (!drawnValid_ || tooSmall_) return false;
+  constexpr int kStatusRow = Screen::kRows;
+  for (int c = 1; c <= Screen::kCols; ++c) {
+    if (!(screen_->At(kStatusRow, c) ==
+          drawn_[static_cast<std::size_t>((kStatusRow - 1) * Screen::kCols + (c - 1))]))
+      return true;
+  }
+  return false;
 }
 
 void Terminal::Flush() {

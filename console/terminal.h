@@ -30,7 +30,8 @@ class Terminal : public KeyInput {
   bool isOpen() const { return screen_ != nullptr; }
 
   // The screen's presenter: draws at most every few milliseconds, so a download that writes
-  // its status for every byte stays cheap; a key read always draws first.
+  // its status for every byte stays cheap; a key read always draws first, and a changed
+  // verdict on the status row is drawn at once.
   void Present();
   // Draws the changed cells and the cursor now.
   void Flush();
@@ -45,6 +46,7 @@ class Terminal : public KeyInput {
  private:
   void DrawCell(int row, int col, const Cell& cell);
   void ShowTooSmall(int rows, int cols);
+  bool StatusRowChanged() const;
   short PairFor(int fg, int bg);
 
   Screen* screen_ = nullptr;
