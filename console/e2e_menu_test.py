@@ -155,6 +155,17 @@ class Endings(TerminalChecks):
                 self.assertIn(word, out)
             self.assertNeverTookOver(r)
 
+    def test_an_item_is_shown_with_its_control_bytes_escaped(self):
+        # A data file must not retitle or recolour the terminal through the message.
+        def hostile(workdir):
+            with open(os.path.join(workdir, "MAKE.DAT"), "wb") as f:
+                f.write(b"40000\x1b]0;owned\x07\x1b[31m\n")
+        with run(prepare=hostile) as r:
+            self.assertEqual(r.wait_exit(), 1)
+            self.assertIn(b'"40000\\x1B]0;owned\\x07\\x1B[31m"', r.raw)
+            self.assertNotIn(b"\x1b]0;", r.raw)
+            self.assertNotIn(b"\x1b[31m", r.raw)
+
     def test_unknown_link_and_refused_state_file(self):
         with run(env={"TQ780_LINK": "bogus"}) as r:
             self.assertNotEqual(r.wait_exit(), 0)

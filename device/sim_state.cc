@@ -11,6 +11,7 @@
 
 #include "device/sim_keyboard.h"
 #include "protocol/frames.h"
+#include "protocol/printable.h"
 #include "protocol/saved_file.h"
 #include "protocol/screen.h"
 
@@ -56,14 +57,15 @@ std::string FromJson(const json& j, Memory& m) {
     static const char* const kMembers[] = {"settings",  "keys",      "charTable", "positionCodes",
                                            "typematic", "mousePort", "resets"};
     if (std::find(std::begin(kMembers), std::end(kMembers), k) == std::end(kMembers))
-      return "unknown member \"" + k + "\"";
+      return "unknown member \"" + Printable(k) + "\"";
   }
   if (j.contains("settings")) {
     const json& s = j["settings"];
     if (!s.is_object()) return "\"settings\" is not an object";
     for (const auto& [k, v] : s.items()) {
       int id = 0;
-      if (!ParseDecimal(k, 0, 255, &id) || !IsByte(v)) return "bad setting \"" + k + "\"";
+      if (!ParseDecimal(k, 0, 255, &id) || !IsByte(v))
+        return "bad setting \"" + Printable(k) + "\"";
       m.settings[id] = v.get<int>();
     }
   }
@@ -72,7 +74,7 @@ std::string FromJson(const json& j, Memory& m) {
     if (!keys.is_object()) return "\"keys\" is not an object";
     for (const auto& [k, v] : keys.items()) {
       int n = 0;
-      if (!ParseDecimal(k, 1, kKeyCount, &n)) return "bad key number \"" + k + "\"";
+      if (!ParseDecimal(k, 1, kKeyCount, &n)) return "bad key number \"" + Printable(k) + "\"";
       if (!v.is_array() || v.size() > static_cast<std::size_t>(kMaxCodes))
         return "key " + k + " is not a list of at most 64 codes";
       std::vector<std::uint8_t> codes;
