@@ -257,6 +257,12 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->Text(10, 10, static_cast<int>(std::strlen(k.why))), k.why);
     EXPECT_EQ(shown->Text(12, 10, 25), "NO KEY PRESS TEST IS RUN.");
+    // A key map in its place: the message goes on to what to do about it.
+    EXPECT_EQ(shown->Text(16, 10, 5), k.shipped ? "NEXT:" : "     ");
+    if (k.shipped) {
+      EXPECT_EQ(shown->Text(17, 10, 40), "PUT A POSITION-CODE FILE NAMED TQ780.KEY");
+      EXPECT_EQ(shown->Text(18, 10, 41), "OR REMOVE TQ780.KEY: M THEN CREATES ONE W");
+    }
     EXPECT_EQ(shown->Text(25, 30, 27), "<Press any key to continue>");
     EXPECT_EQ(screen().beeps(), beeps + 1);
     EXPECT_EQ(script_.polls(), 0);
