@@ -88,6 +88,13 @@ class MainMenu(TerminalChecks):
             self.assertEqual(r.wait_exit(), 0)
             self.assertRestored(r)
 
+    def test_a_terminal_of_the_right_size_is_not_asked_to_resize(self):
+        with run() as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+            self.assertNotIn(b"\x1b[8;", r.raw)
+
     def test_esc_alone_is_a_wrong_key_at_once(self):
         with run() as r:
             r.wait_text(18, 23, "[5]  QUIT")
@@ -100,9 +107,15 @@ class MainMenu(TerminalChecks):
         with run(rows=20, cols=60) as r:
             r.wait_for(lambda: "80 x 25" in "".join(r.screen.display), what="the size message")
             self.assertNotIn("QUIT", "".join(r.screen.display))
+            self.assertIn("drag a corner", " ".join(r.screen.display))
             r.send("5")  # nothing it could see: ignored
             r.settle()
             self.assertTrue(r.running())
+            # Asked once at start (a terminal that does not follow is not asked again).
+            r.resize(24, 80)
+            r.wait_for(lambda: "80 x 24" in "".join(r.screen.display), what="the new size")
+            self.assertEqual(r.raw.count(b"\x1b[8;"), 1)
+            self.assertIn(b"\x1b[8;25;80t", r.raw)
             r.resize(25, 80)
             r.wait_text(18, 23, "[5]  QUIT")
             r.send("5")

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -212,9 +213,20 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   screen.SetPresenter([this] { Present(); });
   screen.SetBeeper([this] { Beep(); });
   screen.MarkAllDirty();
+  AskForRoom(out);
   clear();
   Flush();
   return true;
+}
+
+// Most terminal emulators open at 80 x 24, one row short: ask once, at start, with the xterm
+// window operation (many emulators honour it, the rest ignore it) for room for the screen.
+void Terminal::AskForRoom(std::FILE* out) {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  if (rows >= Screen::kRows && cols >= Screen::kCols) return;
+  std::fprintf(out, "\x1b[8;%d;%dt", std::max(rows, Screen::kRows), std::max(cols, Screen::kCols));
+  std::fflush(out);
 }
 
 void Terminal::Close() {
@@ -340,7 +352,9 @@ void Terminal::ShowTooSmall(int rows, int cols) {
   erase();
   const std::string text = "The console needs a terminal of at least 80 x 25; this one is " +
                            std::to_string(cols) + " x " + std::to_string(rows) +
-                           ". Please make it larger.";
+                           ". Please make it larger: drag a corner of its window, or set 80 "
+                           "columns and 25 rows in the terminal's preferences. The screen "
+                           "appears as soon as it fits.";
   // Wrapped at blanks to the width there is.
   int row = 0;
   std::size_t start = 0;

@@ -46,6 +46,7 @@ class Terminal : public KeyInput {
  private:
   void DrawCell(int row, int col, const Cell& cell);
   void ShowTooSmall(int rows, int cols);
+  void AskForRoom(std::FILE* out);
   bool StatusRowChanged() const;
   short PairFor(int fg, int bg);
 
