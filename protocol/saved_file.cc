@@ -105,8 +105,10 @@ bool ReplaceFile(const std::string& path, std::string_view data, std::string* re
   const std::string temp = TempFileFor(path);
   // The name is this process's own: whatever stands there is left from an earlier save of
   // ours. A new file only, so the data never goes through a link someone put there.
-  ::unlink(temp.c_str());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), kFlags, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
+    fd = ::open(temp.c_str(), kFlags, 0666);
   if (fd < 0) {
     if (reason) *reason = Reason(errno);
     return false;
