@@ -196,6 +196,14 @@ class Endings(TerminalChecks):
             with open(r.state_file) as f:
                 self.assertEqual(f.read(), "not json")
 
+        # A FIFO would hold the program in its open for ever; it is refused at once.
+        def fifo_state(workdir):
+            os.mkfifo(os.path.join(os.path.dirname(workdir), "sim-state.json"))
+        with run(prepare=fifo_state) as r:
+            self.assertEqual(r.wait_exit(), 1)
+            self.assertIn("sim-state.json: not a regular file", r.raw.decode())
+            self.assertNeverTookOver(r)
+
 
 if __name__ == "__main__":
     ARGS, argv = parse_args()
