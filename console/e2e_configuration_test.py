@@ -1,6 +1,6 @@
 """End-to-end runs of tq780-02 in a pseudo-terminal: key configuration, buzzer on; the same
-on a simulated keyboard that cannot write its state file; and the byte link's verdicts as
-the terminal shows them."""
+on a simulated keyboard that cannot write its state file; a COD file that cannot be loaded;
+and the byte link's verdicts as the terminal shows them."""
 
 import json
 import os
@@ -69,6 +69,31 @@ class KeyConfiguration(unittest.TestCase):
             said = b"cannot write simulated keyboard state " + r.state_file.encode()
             self.assertEqual(r.raw.count(said), 1, r.raw)
             self.assertIn(said, r.raw.split(b"\x1b[?1049l")[-1])
+
+
+class KeyboardType(unittest.TestCase):
+    def test_a_cod_file_that_cannot_be_loaded_beeps_and_says_why(self):
+        def bad_cod(workdir):
+            with open(os.path.join(workdir, "TQ780-GR.COD"), "w") as f:
+                f.write("1,2,3,&HXY\n")
+        with ConsoleRun(ARGS.program, ARGS.data, prepare=bad_cod) as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("3")
+            r.wait_text(14, 25, "[3]  SET KEYBOARD TYPE")
+            r.send("3")
+            r.wait_text(20, 20, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ")
+            r.send("2\r")
+            r.wait_text(25, 30, "<Press any key to continue>")
+            self.assertEqual(r.text(25, 60, 21), "BAD FILE TQ780-GR.COD")
+            self.assertEqual(r.text(22, 20, 42), "TQ780-GR.COD: ITEM 4 IS NOT A NUMBER: &HXY")
+            r.wait_bells(3)
+            r.send(" ")
+            r.wait_text(14, 25, "[3]  SET KEYBOARD TYPE")
+            r.send("4")
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+            self.assertEqual(r.bells(), 3)
 
 
 class LinkVerdicts(unittest.TestCase):
