@@ -1,9 +1,12 @@
 // What a byte costs the console when no keyboard answers: the whole-table download (84 keys
 // of 64 codes; it stops after key 1, whose 320 bytes each give up after seven attempts) and
-// one setting packet (5 give-ups), on an absent simulated keyboard, drawn by the terminal
-// layer into a pseudo-terminal. The same download on a keyboard that acknowledges every byte
-// gives the cost of an acknowledged byte. Counters: cpu_per_byte_us (acknowledged),
-// cpu_per_giveup_us, and giveup_per_ack, the ratio of the two (goal: at most 20).
+// one setting packet (5 give-ups), on an absent simulated keyboard. The same download on a
+// keyboard that acknowledges every byte gives the cost of an acknowledged byte. Counters:
+// cpu_per_byte_us (acknowledged), cpu_per_giveup_us, and giveup_per_ack, the ratio of the two
+// (goal: at most 20). Argument 1: drawn by the terminal layer into a pseudo-terminal, as the
+// program runs (a give-up draws its "Resend" and "No Responce" at once, an acknowledged byte
+// repeats "Linking" and waits for the next draw); 0: on the screen model alone, the link's
+// own cost.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -20,7 +23,7 @@
 namespace tq780::console {
 namespace {
 
-double g_cpuPerAck = 0;  // from the first benchmark, for the ratio of the others
+double g_cpuPerAck[2] = {};  // drawn or not, from the first benchmark, for the ratios
 
 // The CPU time of this thread (the program's one thread; the pseudo-terminal's reader is the
 // benchmark's own).
@@ -31,9 +34,9 @@ double CpuSeconds() {
 }
 
 // A console on a simulated keyboard (memory only), present or absent, drawn into a
-// pseudo-terminal.
+// pseudo-terminal or not drawn at all.
 struct Bench {
-  explicit Bench(bool absent)
+  Bench(bool absent, bool drawn)
       : port(std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "",
                                                 sim::Faults{.absent = absent, .rules = {}}),
              ""),
@@ -44,6 +47,7 @@ struct Bench {
       for (int j = 1; j <= 64; ++j)
         slot.codes[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(j);
     }
+    if (!drawn) return;
     std::string error;
     open = pty.ok() && term.Open(c.screen, &error, pty.in(), pty.out());
     keys.onRead = [this] { term.Flush(); };
@@ -55,11 +59,12 @@ struct Bench {
   ScriptedKeys keys;
   Console c;
   Terminal term;
-  bool open = false;
+  bool open = true;
 };
 
 void BM_AcknowledgedDownload(benchmark::State& state) {
-  Bench b(false);
+  const bool drawn = state.range(0) != 0;
+  Bench b(false, drawn);
   if (!b.open) return state.SkipWithError("no pseudo-terminal");
   long bytes = 0;
   const double cpu0 = CpuSeconds();
@@ -69,13 +74,14 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
     if (b.c.link.linkFail) return state.SkipWithError("a byte was refused");
     bytes += 84L * 64 * 5;
   }
-  g_cpuPerAck = (CpuSeconds() - cpu0) / static_cast<double>(bytes);
-  state.counters["cpu_per_byte_us"] = g_cpuPerAck * 1e6;
+  g_cpuPerAck[drawn] = (CpuSeconds() - cpu0) / static_cast<double>(bytes);
+  state.counters["cpu_per_byte_us"] = g_cpuPerAck[drawn] * 1e6;
 }
 
 // Give-ups per run: `giveUps`; the ratio needs the acknowledged byte's cost measured first.
 void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
-  Bench b(true);
+  const bool drawn = state.range(0) != 0;
+  Bench b(true, drawn);
   if (!b.open) return state.SkipWithError("no pseudo-terminal");
   long total = 0;
   const double cpu0 = CpuSeconds();
@@ -87,7 +93,7 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
   }
   const double perGiveUp = (CpuSeconds() - cpu0) / static_cast<double>(total);
   state.counters["cpu_per_giveup_us"] = perGiveUp * 1e6;
-  if (g_cpuPerAck > 0) state.counters["giveup_per_ack"] = perGiveUp / g_cpuPerAck;
+  if (g_cpuPerAck[drawn] > 0) state.counters["giveup_per_ack"] = perGiveUp / g_cpuPerAck[drawn];
 }
 
 void BM_AbsentDownload(benchmark::State& state) {
@@ -101,9 +107,9 @@ void BM_AbsentSetting(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_AcknowledgedDownload)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AbsentDownload)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AbsentSetting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AcknowledgedDownload)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbsentDownload)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbsentSetting)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tq780::console
