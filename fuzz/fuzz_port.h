@@ -34,6 +34,10 @@ class FuzzPort : public ControllerPort {
   explicit FuzzPort(Input& input) : input_(input) {}
 
   std::uint8_t ReadStatus() override { return pending_ ? kStatusOutputFull : 0; }
+  // The status only changes when a byte is written or read, so a wait is decided at once.
+  bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) override {
+    return reads > 0 && (ReadStatus() & mask) == want;
+  }
   void WriteCommand(std::uint8_t) override {}
   void WriteData(std::uint8_t) override {
     ++written;
