@@ -1,0 +1,142 @@
+// tq780 program FILE [--keys LIST] [--repeat [--log FILE]]: downloads a layout. A console key
+// map (.KEY) goes as the console's download of all keys does.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/key_list.h"
+#include "cli/progress.h"
+#include "cli/station.h"
+#include "console/key_download.h"
+#include "console/key_map_file.h"
+#include "protocol/frames.h"
+
+namespace tq780::cli {
+namespace {
+
+struct ProgramArgs {
+  std::string file;
+  std::string keys;
+  bool repeat = false;
+  std::string log;
+};
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return s;
+}
+
+std::string Extension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return Lower(path.substr(dot + 1));
+}
+
+Outcome FileFailure(const std::string& file, const std::string& why) {
+  Outcome out;
+  out.status = kFileError;
+  out.text = file + ": " + why;
+  out.fields = {{"command", "program"}, {"file", file}, {"result", "failed"}};
+  return out;
+}
+
+std::size_t KeyMapBytes(const console::Console& c, const std::vector<int>& keys) {
+  std::size_t bytes = 0;
+  for (const int key : keys) {
+    const int count = std::clamp<int>(c.keyMap[static_cast<std::size_t>(key)].codes[0], 0, 64);
+    bytes += 5u * static_cast<std::size_t>(KeyCodePacketCount(count, EndRule::kConsole));
+  }
+  return bytes;
+}
+
+// One keyboard: the key map of the file, as the console's download sends it.
+Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
+                      const std::vector<int>& keys) {
+  console::Console& c = ctx.console();
+  console::ImageToKeyMap(image, c.keyMap);
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
+                    static_cast<int>(keys.size()), KeyMapBytes(c, keys));
+  int n = 0;
+  std::size_t sent = 0;
+  const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
+    progress.Key(++n, key, sent);
+    sent += KeyMapBytes(c, {key});
+  });
+  progress.Finish();
+  Outcome out;
+  out.fields = {{"command", "program"}, {"file", file}, {"keys", keys.size()}};
+  if (!result.portOpened) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + result.portError;
+  } else if (result.failedKey != 0) {
+    out.status = kRefused;
+    out.fields["failedKey"] = result.failedKey;
+    out.text = file + ": key " + std::to_string(result.failedKey) + " not accepted by " +
+               ctx.keyboard() + "; the keys after it were not sent";
+  } else {
+    out.text = file + ": " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
+               " programmed on " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  return out;
+}
+
+int RunProgram(Context& ctx, const ProgramArgs& args) {
+  std::vector<int> keys = AllKeys();
+  if (!args.keys.empty()) {
+    std::string error;
+    const auto parsed = ParseKeyList(args.keys, &error);
+    if (!parsed) {
+      std::fprintf(stderr, "tq780 program: %s\n", error.c_str());
+      return kUsage;
+    }
+    keys = *parsed;
+  }
+  const std::string ext = Extension(args.file);
+  if (ext != "key") {
+    const Outcome out = FileFailure(args.file, "not a layout this program reads (.KEY)");
+    ctx.Report(out);
+    return out.status;
+  }
+  console::KeyMapImage image{};
+  switch (console::ReadKeyMapFile(args.file, &image)) {
+    case console::KeyMapRead::kOk:
+      break;
+    case console::KeyMapRead::kAbsent: {
+      const Outcome out = FileFailure(args.file, "no such file, or it is empty");
+      ctx.Report(out);
+      return out.status;
+    }
+    case console::KeyMapRead::kFailed: {
+      const Outcome out = FileFailure(
+          args.file, "cannot be read as a key map (it must hold 5460 bytes, 84 keys of 65)");
+      ctx.Report(out);
+      return out.status;
+    }
+  }
+  int status;
+  if (!OpenLinkOrReport(ctx, &status)) return status;
+  auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
+  if (args.repeat) return RunStation(ctx, once, args.log);
+  const Outcome out = once();
+  ctx.Report(out);
+  return out.status;
+}
+
+}  // namespace
+
+void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
+  auto args = std::make_shared<ProgramArgs>();
+  CLI::App* sub = app.add_subcommand("program", "Download a layout to the keyboard");
+  sub->add_option("FILE", args->file, "a console key map (.KEY)")->required();
+  sub->add_option("--keys", args->keys, "only these keys, for example 1,8,15 or 9-12");
+  CLI::Option* repeat = sub->add_flag(
+      "--repeat", args->repeat,
+      "station mode: program one keyboard after the other, each after Enter; Ctrl+C ends");
+  sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
+  sub->callback([&ctx, &run, args] { run = [&ctx, args] { return RunProgram(ctx, *args); }; });
+}
+
+}  // namespace tq780::cli

@@ -1,0 +1,74 @@
+// What every command of tq780 shares: the options that hold everywhere, the link to the
+// keyboard, the console state the transfers run on, and the way results are reported.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "console/console.h"
+#include "device/link_select.h"
+
+namespace tq780::cli {
+
+// Exit statuses.
+enum Status : int {
+  kDone = 0,
+  kRefused = 1,  // the keyboard refused a byte or did not answer
+  kUsage = 2,
+  kFileError = 3,  // a file cannot be read, written or parsed
+  kLinkError = 4,  // the link cannot be opened
+};
+
+struct Options {
+  std::string link;        // over the configuration and TQ780_LINK when set
+  std::string data = ".";  // where the COD files are found
+  bool json = false;
+  bool quiet = false;
+};
+
+// One result: its exit status, a line for a person, and the same as JSON members.
+struct Outcome {
+  int status = kDone;
+  std::string text;
+  nlohmann::json fields = nlohmann::json::object();
+};
+
+class Context {
+ public:
+  Options options;
+
+  // Opens the link once. False (with the reason in `error`) when it cannot be opened.
+  bool OpenLink(std::string* error);
+  // How messages name the link in use: "simulated keyboard", "serio0".
+  const std::string& linkName() const { return linkName_; }
+  // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".
+  std::string keyboard() const;
+  console::Console& console() { return *console_; }
+
+  // A path given relative to the data folder.
+  std::string DataPath(const std::string& name) const;
+
+  // Prints the result: JSON on standard output with --json, else the line on standard
+  // output (standard error when it failed). --quiet keeps only failures.
+  void Report(const Outcome& outcome) const;
+  // A note for a person on standard error, unless --quiet or --json.
+  void Note(const std::string& text) const;
+
+ private:
+  class NoKeys : public console::KeyInput {
+   public:
+    std::string ReadKey(bool) override { return std::string(1, '\r'); }
+  };
+
+  LinkChoice link_;
+  std::string linkName_;
+  NoKeys keys_;
+  std::unique_ptr<console::Console> console_;
+};
+
+// The name of a link value for messages: "" and "sim" are the simulated keyboard,
+// "serio:NAME" is NAME.
+std::string LinkDisplayName(const std::string& value);
+
+}  // namespace tq780::cli
