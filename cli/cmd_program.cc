@@ -1,15 +1,21 @@
 // tq780 program FILE [--keys LIST] [--repeat [--log FILE]]: downloads a layout. A console key
-// map (.KEY) goes as the console's download of all keys does.
+// map (.KEY) goes as the console's download of all keys does, a key table (.bin) or a text
+// layout (.toml) as the tool's Download does.
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/key_list.h"
+#include "cli/layout_download.h"
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "console/key_download.h"
 #include "console/key_map_file.h"
+#include "console/msr_configuration.h"
+#include "control/port_driver.h"
+#include "layout/files.h"
+#include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
 
 namespace tq780::cli {
@@ -21,18 +27,6 @@ struct ProgramArgs {
   bool repeat = false;
   std::string log;
 };
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  return s;
-}
-
-std::string Extension(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return Lower(path.substr(dot + 1));
-}
 
 Outcome FileFailure(const std::string& file, const std::string& why) {
   Outcome out;
@@ -83,6 +77,96 @@ Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyM
   return out;
 }
 
+Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layout& layout,
+                      const std::optional<console::CodTable>& table,
+                      const std::vector<layout::KeyDownload>& steps) {
+  std::size_t bytes = 0;
+  for (const auto& step : steps) bytes += KeyTransferBytes(step);
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
+                    static_cast<int>(steps.size()), bytes);
+  std::size_t sent = 0;
+  const LayoutTransfer result = DownloadLayout(control::LnkDriver(), layout.settings, table, steps,
+                                               [&](int n, const layout::KeyDownload& step) {
+                                                 progress.Key(n, step.key, sent);
+                                                 sent += KeyTransferBytes(step);
+                                               });
+  progress.Finish();
+  Outcome out;
+  out.fields = {{"command", "program"}, {"file", file}, {"keys", steps.size()}};
+  if (!result.linkError.empty()) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + result.linkError;
+  } else if (!result.failedSetting.empty()) {
+    out.status = kRefused;
+    out.fields["failedSetting"] = result.failedSetting;
+    out.text = file + ": setting " + result.failedSetting + " not accepted by " + ctx.keyboard() +
+               "; no key was sent";
+  } else if (result.failedKey != 0) {
+    out.status = kRefused;
+    out.fields["failedKey"] = result.failedKey;
+    out.text = file + ": key " + std::to_string(result.failedKey) + " not accepted by " +
+               ctx.keyboard() + "; the keys after it were not sent";
+  } else {
+    out.text = file + ": " + std::to_string(steps.size()) + (steps.size() == 1 ? " key" : " keys") +
+               " programmed on " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  return out;
+}
+
+// Whether the port driver reaches the keyboard, before anything is sent.
+bool PortDriverOpens(std::string* error) {
+  if (LNK_Open() == 0) {
+    *error = LNK_LastError();
+    return false;
+  }
+  LNK_Close();
+  return true;
+}
+
+int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<int>* keys) {
+  const layout::ReadResult read = layout::ReadLayoutFile(args.file);
+  if (!read.ok()) {
+    Outcome out = FileFailure(args.file, "");
+    out.text = read.error;
+    ctx.Report(out);
+    return out.status;
+  }
+  std::optional<console::CodTable> table;
+  if (read.layout.settings.type) {
+    const int choice = static_cast<int>(*read.layout.settings.type) + 1;
+    const std::string cod = ctx.DataPath(console::KeyboardTypeFile(choice));
+    console::CodTable t{};
+    std::string status;
+    if (!console::ReadCodFile(cod, &t, &status)) {
+      const Outcome out =
+          FileFailure(cod, "cannot be read as a COD table of 256 numbers (the " +
+                               std::string(layout::KeyboardTypeName(*read.layout.settings.type)) +
+                               " keyboard type); nothing was sent");
+      ctx.Report(out);
+      return out.status;
+    }
+    table = t;
+  }
+  const std::vector<layout::KeyDownload> steps =
+      keys ? layout::DownloadKeys(read.layout, *keys) : layout::DownloadAll(read.layout);
+  ctx.ResolveLink();
+  std::string error;
+  if (!PortDriverOpens(&error)) {
+    Outcome out;
+    out.status = kLinkError;
+    out.text = "cannot open the link: " + error;
+    out.fields = {{"result", "failed"}};
+    ctx.Report(out);
+    return out.status;
+  }
+  auto once = [&] { return ProgramLayout(ctx, args.file, read.layout, table, steps); };
+  if (args.repeat) return RunStation(ctx, once, args.log);
+  const Outcome out = once();
+  ctx.Report(out);
+  return out.status;
+}
+
 int RunProgram(Context& ctx, const ProgramArgs& args) {
   std::vector<int> keys = AllKeys();
   if (!args.keys.empty()) {
@@ -94,11 +178,15 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
     }
     keys = *parsed;
   }
-  const std::string ext = Extension(args.file);
-  if (ext != "key") {
-    const Outcome out = FileFailure(args.file, "not a layout this program reads (.KEY)");
+  const auto format = layout::FormatOfPath(args.file);
+  if (!format) {
+    const Outcome out =
+        FileFailure(args.file, "not a layout file by its name (.KEY, .bin or .toml)");
     ctx.Report(out);
     return out.status;
+  }
+  if (*format != layout::Format::kKeyMap) {
+    return RunLayoutProgram(ctx, args, args.keys.empty() ? nullptr : &keys);
   }
   console::KeyMapImage image{};
   switch (console::ReadKeyMapFile(args.file, &image)) {
@@ -130,7 +218,9 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
 void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
   auto args = std::make_shared<ProgramArgs>();
   CLI::App* sub = app.add_subcommand("program", "Download a layout to the keyboard");
-  sub->add_option("FILE", args->file, "a console key map (.KEY)")->required();
+  sub->add_option("FILE", args->file,
+                  "a console key map (.KEY), key table (.bin) or layout (.toml)")
+      ->required();
   sub->add_option("--keys", args->keys, "only these keys, for example 1,8,15 or 9-12");
   CLI::Option* repeat = sub->add_flag(
       "--repeat", args->repeat,

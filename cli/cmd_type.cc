@@ -13,13 +13,6 @@ namespace {
 constexpr const char* kTypeNames[console::kKeyboardTypeChoices] = {"us", "german", "french",
                                                                    "spanish"};
 
-// The COD reader's status text ("MISSING name", "SHORT name") for a person.
-std::string CodProblem(const std::string& status) {
-  if (status.rfind("MISSING", 0) == 0) return "no such file";
-  if (status.rfind("SHORT", 0) == 0) return "fewer than 256 numbers";
-  return "not a table of 256 numbers";
-}
-
 int SendType(Context& ctx, const std::string& name) {
   int choice = 1;
   while (kTypeNames[choice - 1] != name) ++choice;
@@ -61,6 +54,12 @@ int SendType(Context& ctx, const std::string& name) {
 }
 
 }  // namespace
+
+std::string CodProblem(const std::string& status) {
+  if (status.rfind("MISSING", 0) == 0) return "no such file";
+  if (status.rfind("SHORT", 0) == 0) return "fewer than 256 numbers";
+  return "not a table of 256 numbers";
+}
 
 void AddTypeCommand(CLI::App& app, Context& ctx, Run& run) {
   auto name = std::make_shared<std::string>();

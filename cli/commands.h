@@ -4,8 +4,11 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "cli/context.h"
+#include "layout/code_page.h"
 
 namespace tq780::cli {
 
@@ -15,7 +18,16 @@ void AddSetCommand(CLI::App& app, Context& ctx, Run& run);
 void AddTypeCommand(CLI::App& app, Context& ctx, Run& run);
 void AddResetCommand(CLI::App& app, Context& ctx, Run& run);
 void AddManufactureCommand(CLI::App& app, Context& ctx, Run& run);
+void AddShowCommand(CLI::App& app, Context& ctx, Run& run);
+void AddConvertCommand(CLI::App& app, Context& ctx, Run& run);
 void AddProgramCommand(CLI::App& app, Context& ctx, Run& run);
+
+// --codepage: "" leaves `page` empty; a name other than cp1252, cp950, cp936 is reported
+// and gives false.
+bool ParseCodePageOption(const std::string& name, std::optional<layout::CodePage>* page);
+
+// A COD reader's status text ("MISSING name", "SHORT name") for a person.
+std::string CodProblem(const std::string& status);
 
 // Opens the link for a command; on failure reports it and gives kLinkError.
 bool OpenLinkOrReport(Context& ctx, int* status);

@@ -16,11 +16,15 @@ std::string Context::keyboard() const {
   return "the keyboard on " + linkName_;
 }
 
-bool Context::OpenLink(std::string* error) {
-  // The port driver, which the control's downloads go through, reads the same variable.
+void Context::ResolveLink() {
+  // The port driver, which the layouts' downloads go through, reads the same variable.
   if (!options.link.empty()) ::setenv("TQ780_LINK", options.link.c_str(), 1);
   const char* value = std::getenv("TQ780_LINK");
   linkName_ = LinkDisplayName(value ? value : "");
+}
+
+bool Context::OpenLink(std::string* error) {
+  ResolveLink();
   link_ = OpenLinkFromEnv();
   if (!link_.port) {
     *error = link_.error;

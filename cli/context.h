@@ -38,6 +38,9 @@ class Context {
  public:
   Options options;
 
+  // Takes --link over TQ780_LINK (for this program and the port driver it loads) and names
+  // the link; nothing is opened.
+  void ResolveLink();
   // Opens the link once. False (with the reason in `error`) when it cannot be opened.
   bool OpenLink(std::string* error);
   // How messages name the link in use: "simulated keyboard", "serio0".

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   AddTypeCommand(app, ctx, run);
   AddResetCommand(app, ctx, run);
   AddManufactureCommand(app, ctx, run);
+  AddShowCommand(app, ctx, run);
+  AddConvertCommand(app, ctx, run);
 
   try {
     app.parse(argc, argv);
