@@ -87,6 +87,12 @@ class Run:
     def lines(self):
         return read_text(self.trace).splitlines() if os.path.exists(self.trace) else []
 
+    def key_pages(self):
+        """The page of every key-code packet sent with the mouse port off."""
+        lines = self.lines()
+        sent = [l.split()[1] for l in lines[lines.index("cc A7"):] if l.startswith("tx ")]
+        return [int(b, 16) - 7 for b in sent[3::5]]
+
     def memory(self):
         with open(self.state) as f:
             return json.load(f)
@@ -238,6 +244,14 @@ KEY_MAP = key_map({
 })
 
 
+# What a key map holds that a layout can: counts up to 64, unused code bytes 0.
+ROUND_TRIP_MAP = key_map({
+    1: [0x1C, 0xF0, 0x1C],
+    5: list(range(1, 65)),
+    84: [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12],
+})
+
+
 class ProgramKeyMap(unittest.TestCase):
     def console_download(self, data):
         """What the console's download of all keys sends for a key map loaded by name."""
@@ -281,6 +295,36 @@ class ProgramKeyMap(unittest.TestCase):
         # Progress went to standard error, one line per key when it is not a terminal.
         self.assertEqual(len([l for l in done.stderr.splitlines() if l.startswith("key ")]), 84)
 
+    def test_a_terminal_gets_a_bar_redrawn_in_place(self):
+        import pty
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        master, slave = pty.openpty()
+        try:
+            done = subprocess.run([ARGS.program, "program", "MINE.KEY"], cwd=r.dir, env=r.env,
+                                  stdout=subprocess.PIPE, stderr=slave, timeout=120)
+            os.close(slave)
+            slave = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            if slave is not None:
+                os.close(slave)
+            os.close(master)
+        self.assertEqual(done.returncode, 0)
+        text = shown.decode()
+        self.assertIn("\r[", text)
+        self.assertIn("key 84 of 84", text)
+        self.assertRegex(text, r"key 42 of 84, \d+ of \d+ bytes, \d+ s left")
+        self.assertNotIn("key 1 (1 of 84)", text)  # no plain lines on a terminal
+
     def test_listed_keys_only(self):
         r = Run(self)
         r.write("MINE.KEY", KEY_MAP)
@@ -312,6 +356,168 @@ class ProgramKeyMap(unittest.TestCase):
                 self.assertIn(name, done.stderr)
                 self.assertIn(why, done.stderr)
         self.assertEqual(r.lines(), [])
+
+
+TOML = """format = "tq780-layout 1"
+codepage = "cp1252"
+
+[settings]
+buzzer = false
+delay = 20
+msr-sentinels = true
+msr-cr = false
+type = "german"
+
+[[key]]
+number = 3
+label = "Tax"
+text = "aB!{Enter}{Up}{Ctrl+C}{{"
+
+[[key]]
+number = 10
+label = "Total"
+block = "2x1"
+
+[[key]]
+number = 17
+codes = "12 1C F0 1C F0 12"
+"""
+
+SHIFT, RELEASE = 0x12, 0xF0
+
+
+def stroke(*make):
+    """Press and release of one key (with an E0 prefix when given first)."""
+    if make[0] == 0xE0:
+        return [0xE0, make[1], 0xE0, RELEASE, make[1]]
+    return [make[0], RELEASE, make[0]]
+
+
+def shifted(make):
+    return [SHIFT] + stroke(make) + [RELEASE, SHIFT]
+
+
+class ProgramLayout(unittest.TestCase):
+    def test_text_layout_settings_first_then_keys_with_the_mouse_port_off(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = r.lines()
+        # Settings, then A7 (mouse port off), the 84 keys, A8 (on again).
+        self.assertEqual(r.sent()[:5], hexes(0xF1, 1, 2, 0, 0xF4))
+        off, on = lines.index("cc A7"), lines.index("cc A8")
+        self.assertLess(off, on)
+        pages = r.key_pages()
+        self.assertEqual(sorted(set(pages)), list(range(1, 85)))
+        self.assertEqual(pages, sorted(pages))
+        memory = r.memory()
+        self.assertEqual([memory["settings"][k] for k in ("2", "3", "4", "5", "1")],
+                         [1, 20, 0, 1, 0x10])
+        gr = parse_cod(os.path.join(ARGS.data, "TQ780-GR.COD"))
+        self.assertEqual(memory["charTable"], [v & 0xFF for v in gr])
+        # Letters, a shifted symbol, named keys with E0 and a held modifier, a brace.
+        self.assertEqual(memory["keys"]["3"],
+                         stroke(0x1C) + shifted(0x32) + shifted(0x16) + stroke(0x5A) +
+                         stroke(0xE0, 0x75) + [0x14] + stroke(0x21) + [RELEASE, 0x14] +
+                         shifted(0x54))
+        # Key 10 is the left half of a wide key: it goes out empty, key 17 carries the codes.
+        self.assertEqual(memory["keys"]["10"], [])
+        self.assertEqual(memory["keys"]["17"], shifted(0x1C))
+
+    def test_listed_keys_take_their_block_along(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml", "--keys", "17", "--data", ARGS.data, "--quiet")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(set(r.key_pages())), [10, 17])
+
+    def test_a_text_layout_that_cannot_be_parsed_names_key_and_column(self):
+        r = Run(self)
+        r.write("bad.toml", TOML.replace("{Ctrl+C}", "{Hyper}").encode())
+        done = r.tq780("program", "bad.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("bad.toml", done.stderr)
+        self.assertIn("3", done.stderr)
+        self.assertRegex(done.stderr, r"(?i)column")
+        self.assertEqual(r.lines(), [])
+
+    def test_a_missing_table_for_the_type_sends_nothing(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml")  # no COD files in the run's folder
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("TQ780-GR.COD", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_a_refused_setting_is_named_and_no_key_is_sent(self):
+        r = Run(self, faults="absent")
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("setting buzzer not accepted by the simulated keyboard", done.stderr)
+        self.assertNotIn("cc A7", r.lines())
+
+
+class ShowAndConvert(unittest.TestCase):
+    def test_round_trips_keep_the_bytes(self):
+        r = Run(self)
+        r.write("MINE.KEY", ROUND_TRIP_MAP)
+        for a, b in (("MINE.KEY", "mine.toml"), ("mine.toml", "BACK.KEY"),
+                     ("mine.toml", "mine.bin"), ("mine.bin", "again.toml"),
+                     ("again.toml", "again.bin")):
+            done = r.tq780("convert", a, b)
+            self.assertEqual(done.returncode, 0, (a, b, done.stderr))
+        self.assertEqual(read_bytes(r.path("BACK.KEY")), ROUND_TRIP_MAP)
+        self.assertEqual(len(read_bytes(r.path("mine.bin"))), 13192)
+        self.assertEqual(read_bytes(r.path("again.bin")), read_bytes(r.path("mine.bin")))
+        # The text names the strokes beside the codes and lists only keys that are not default.
+        text = read_text(r.path("mine.toml"))
+        self.assertIn("1C F0 1C", text)
+        self.assertIn("# A", text)
+        self.assertEqual(text.count("[[key]]"), 3)
+
+    def test_what_a_key_map_cannot_hold_is_one_warning(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("convert", "shop.toml", "shop.KEY")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        warnings = [l for l in done.stderr.splitlines() if "warning" in l]
+        self.assertEqual(len(warnings), 1, done.stderr)
+        self.assertIn("label", warnings[0])
+        self.assertEqual(len(read_bytes(r.path("shop.KEY"))), 5460)
+
+    def test_show_as_table_and_json(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        table = r.tq780("show", "shop.toml")
+        self.assertEqual(table.returncode, 0, table.stderr)
+        self.assertIn("Total", table.stdout)
+        self.assertIn("12 1C F0 1C F0 12", table.stdout)
+        self.assertIn("Tax", table.stdout)
+        self.assertIn("<Shift>", table.stdout)
+        shown = json.loads(r.tq780("show", "shop.toml", "--json").stdout)
+        key10, key17 = (next(k for k in shown["keys"] if k["key"] == n) for n in (10, 17))
+        self.assertEqual((key10["label"], key10["block"]), ("Total", "2x1"))
+        self.assertEqual((key17["codes"], key17["strokes"]), ("12 1C F0 1C F0 12", ["<Shift>", "A"]))
+        self.assertEqual(r.lines(), [])  # show reaches no keyboard
+
+    def test_codepages_and_bad_files(self):
+        r = Run(self)
+        r.write("zh.toml", TOML.replace('label = "Tax"', 'label = "稅"')
+                .replace('codepage = "cp1252"', 'codepage = "cp950"').encode())
+        self.assertEqual(r.tq780("convert", "zh.toml", "zh.bin").returncode, 0)
+        back = r.tq780("--json", "show", "zh.bin", "--codepage", "cp950")
+        key3 = next(k for k in json.loads(back.stdout)["keys"] if k["key"] == 3)
+        self.assertEqual(key3["label"], "稅")
+        self.assertEqual(r.tq780("convert", "zh.toml", "x.bin", "--codepage", "koi8").returncode, 2)
+        # A label the code page cannot hold is an error naming the file.
+        done = r.tq780("convert", "zh.toml", "x.bin", "--codepage", "cp1252")
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("x.bin", done.stderr)
+        for args in (["show", "none.toml"], ["convert", "zh.toml", "out.txt"],
+                     ["convert", "none.bin", "x.toml"]):
+            self.assertEqual(r.tq780(*args).returncode, 3, args)
 
 
 class ExitStatus(unittest.TestCase):
