@@ -2,6 +2,7 @@
 // map (.KEY) goes as the console's download of all keys does, a key table (.bin) or a text
 // layout (.toml) as the tool's Download does.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -150,6 +151,16 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   }
   const std::vector<layout::KeyDownload> steps =
       keys ? layout::DownloadKeys(read.layout, *keys) : layout::DownloadAll(read.layout);
+  // A block sends the codes of its master key; codes written on another of its keys are
+  // not sent, which the operator should hear about before the keyboard shows it.
+  const auto ids = layout::KeyIds(read.layout);
+  for (const layout::KeyDownload& step : steps) {
+    if (!step.emptied || read.layout.key(step.key).codes.empty() || ctx.options.json) continue;
+    std::fprintf(stderr,
+                 "tq780: warning: %s: key %d lies in the block of key %d and goes out empty; "
+                 "its codes are not sent\n",
+                 args.file.c_str(), step.key, ids[static_cast<std::size_t>(step.key - 1)] + 1);
+  }
   ctx.ResolveLink();
   std::string error;
   if (!PortDriverOpens(&error)) {

@@ -52,5 +52,7 @@ int main(int argc, char** argv) {
     // --help and --version are successes; every other parse failure is a usage error.
     return code == 0 ? kDone : kUsage;
   }
-  return run ? run() : kUsage;
+  if (!run) return kUsage;
+  ctx.ResolveLink();  // every result names the link, also one that never reached it
+  return run();
 }
