@@ -172,7 +172,12 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     return out.status;
   }
   auto once = [&] { return ProgramLayout(ctx, args.file, read.layout, table, steps); };
-  if (args.repeat) return RunStation(ctx, once, args.log);
+  if (args.repeat) {
+    // A real port is also watched for keyboards plugged in between the downloads.
+    std::string ignored;
+    if (ctx.linkName() != LinkDisplayName("sim")) ctx.OpenLink(&ignored);
+    return RunStation(ctx, once, args.log, ctx.plugInPort());
+  }
   const Outcome out = once();
   ctx.Report(out);
   return out.status;
@@ -218,7 +223,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
-  if (args.repeat) return RunStation(ctx, once, args.log);
+  if (args.repeat) return RunStation(ctx, once, args.log, ctx.plugInPort());
   const Outcome out = once();
   ctx.Report(out);
   return out.status;

@@ -48,6 +48,9 @@ class Context {
   // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".
   std::string keyboard() const;
   console::Console& console() { return *console_; }
+  // The open link's controller port, when the link sees bytes the keyboard sends on its
+  // own (a real port; the simulated keyboard is never plugged in).
+  ControllerPort* plugInPort() { return link_.port && !link_.sim ? link_.port.get() : nullptr; }
 
   // A path given relative to the data folder.
   std::string DataPath(const std::string& name) const;

@@ -1,6 +1,5 @@
 #include "cli/station.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "cli/next_keyboard.h"
 
 namespace tq780::cli {
 namespace {
@@ -45,23 +46,6 @@ class InterruptGuard {
   sigset_t waitMask_;
 };
 
-// Waits for Enter on standard input; false on Ctrl+C or at the end of the input.
-bool WaitForEnter(const InterruptGuard& guard) {
-  for (;;) {
-    if (interrupted) return false;
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    const int r = ::ppoll(&fd, 1, nullptr, guard.waitMask());
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    char ch;
-    const ssize_t n = ::read(STDIN_FILENO, &ch, 1);
-    if (n <= 0) return false;
-    if (ch == '\n') return true;
-  }
-}
-
 std::string Now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -81,8 +65,8 @@ bool Append(const std::string& path, const std::string& line) {
 
 }  // namespace
 
-int RunStation(Context& ctx, const std::function<Outcome()>& programOne,
-               const std::string& logPath) {
+int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
+               ControllerPort* plugInPort) {
   if (!logPath.empty()) {
     std::FILE* f = std::fopen(logPath.c_str(), "a");
     if (!f) {
@@ -97,8 +81,14 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne,
   int count = 0, failed = 0;
   bool logFailed = false;
   for (;;) {
-    ctx.Note("Attach keyboard " + std::to_string(count + 1) + " and press Enter (Ctrl+C ends).");
-    if (!WaitForEnter(guard)) break;
+    const std::string number = std::to_string(count + 1);
+    ctx.Note(plugInPort
+                 ? "Plug in keyboard " + number + ", or attach it and press Enter (Ctrl+C ends)."
+                 : "Attach keyboard " + number + " and press Enter (Ctrl+C ends).");
+    if (WaitForNextKeyboard(STDIN_FILENO, plugInPort, guard.waitMask(), &interrupted) ==
+        NextKeyboard::kEnd) {
+      break;
+    }
     ++count;
     const Outcome out = programOne();
     const bool ok = out.status == kDone;
