@@ -161,9 +161,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
                  "its codes are not sent\n",
                  args.file.c_str(), step.key, ids[static_cast<std::size_t>(step.key - 1)] + 1);
   }
-  ctx.ResolveLink();
   std::string error;
-  if (!PortDriverOpens(&error)) {
+  if (!ctx.ResolveLink(&error) || !PortDriverOpens(&error)) {
     Outcome out;
     out.status = kLinkError;
     out.text = "cannot open the link: " + error;

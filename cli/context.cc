@@ -2,30 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace tq780::cli {
 
-std::string LinkDisplayName(const std::string& value) {
-  if (value.empty() || value == "sim") return "simulated keyboard";
-  if (value.rfind("serio:", 0) == 0) return value.substr(6);
-  return value;
-}
-
 std::string Context::keyboard() const {
-  if (linkName_ == "simulated keyboard") return "the " + linkName_;
+  if (linkName_ == LinkDisplayName("sim")) return "the " + linkName_;
   return "the keyboard on " + linkName_;
 }
 
-void Context::ResolveLink() {
-  // The port driver, which the layouts' downloads go through, reads the same variable.
-  if (!options.link.empty()) ::setenv("TQ780_LINK", options.link.c_str(), 1);
-  const char* value = std::getenv("TQ780_LINK");
-  linkName_ = LinkDisplayName(value ? value : "");
+bool Context::ResolveLink(std::string* error) {
+  std::optional<std::string> given;
+  if (!options.link.empty()) given = options.link;
+  const std::optional<LinkSetting> setting = tq780::ResolveLink(given, error);
+  if (!setting) return false;
+  linkValue_ = setting->value;
+  linkOrigin_ = setting->origin;
+  linkName_ = LinkDisplayName(linkValue_);
+  // The port driver, which the layouts' downloads go through, takes the same link.
+  ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
+  return true;
 }
 
 bool Context::OpenLink(std::string* error) {
-  ResolveLink();
-  link_ = OpenLinkFromEnv();
+  if (!ResolveLink(error)) return false;
+  link_ = tq780::OpenLink(linkValue_, linkOrigin_);
   if (!link_.port) {
     *error = link_.error;
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "device/link_config.h"
 #include "device/link_select.h"
 
 namespace tq780::cli {
@@ -38,9 +39,10 @@ class Context {
  public:
   Options options;
 
-  // Takes --link over TQ780_LINK (for this program and the port driver it loads) and names
-  // the link; nothing is opened.
-  void ResolveLink();
+  // Chooses the link (--link over TQ780_LINK over the configuration files) for this program
+  // and the port driver it loads, and names it; nothing is opened. False (with the reason)
+  // when a configuration file is not good.
+  bool ResolveLink(std::string* error);
   // Opens the link once. False (with the reason in `error`) when it cannot be opened.
   bool OpenLink(std::string* error);
   // How messages name the link in use: "simulated keyboard", "serio0".
@@ -68,13 +70,11 @@ class Context {
   };
 
   LinkChoice link_;
+  std::string linkValue_;
+  std::string linkOrigin_;
   std::string linkName_;
   NoKeys keys_;
   std::unique_ptr<console::Console> console_;
 };
-
-// The name of a link value for messages: "" and "sim" are the simulated keyboard,
-// "serio:NAME" is NAME.
-std::string LinkDisplayName(const std::string& value);
 
 }  // namespace tq780::cli

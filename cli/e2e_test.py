@@ -550,11 +550,23 @@ class ExitStatus(unittest.TestCase):
                 self.assertIn("cannot open the link", done.stderr)
                 self.assertEqual(r2.lines(), [])
 
-    def test_link_option_wins_over_the_environment(self):
+    def test_link_option_wins_over_the_environment_and_the_configuration(self):
         r = Run(self)
         r.env["TQ780_LINK"] = "nowhere"
         done = r.tq780("--link", "sim", "reset")
         self.assertEqual(done.returncode, 0, done.stderr)
+        del r.env["TQ780_LINK"]
+        os.makedirs(r.path(".config/tq780"))
+        r.write(".config/tq780/tq780.toml", b'link = "nowhere"\n')
+        done = r.tq780("reset")
+        self.assertEqual(done.returncode, 4)
+        self.assertIn("nowhere", done.stderr)
+        r.write("shop.toml", b'format = "tq780-layout 1"\n')
+        done = r.tq780("program", "shop.toml")  # the port driver takes the same link
+        self.assertEqual(done.returncode, 4)
+        done = r.tq780("--link", "sim", "program", "shop.toml")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(r.lines().count("cc A7"), 1)
 
 
 class Station(unittest.TestCase):

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     return code == 0 ? kDone : kUsage;
   }
   if (!run) return kUsage;
-  ctx.ResolveLink();  // every result names the link, also one that never reached it
+  std::string ignored;        // a bad configuration is reported by the commands that need a link
+  ctx.ResolveLink(&ignored);  // every result names the link, also one that never reached it
   return run();
 }

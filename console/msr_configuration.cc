@@ -28,10 +28,10 @@ constexpr KeyboardTypeChoice kChoices[] = {
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
 bool LoadTable(Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
-               std::string* status) {
+               std::string* status, std::string* problem = nullptr) {
   CodTable table;
   const std::string path = dir.empty() ? choice.file : dir + "/" + choice.file;
-  if (!ReadCodFile(path, &table, status)) return false;
+  if (!ReadCodFile(path, &table, status, problem)) return false;
   c.keyboardType = choice.number;
   std::copy(table.begin(), table.end(), c.charTable.begin());
   return true;
@@ -46,9 +46,12 @@ void ShowCharacter(Console& c, int character) {
 }
 
 void KeyboardTypeStep(Console& c) {
-  std::string status;
-  if (!SelectKeyboardType(c, &status)) {
+  std::string status, problem;
+  if (!SelectKeyboardType(c, &status, &problem)) {
+    // Under the prompt, where the OPEN line would stand: what the reader found wrong.
+    c.screen.WriteAt(22, 20, problem.substr(0, Screen::kCols - 20 + 1));
     c.screen.WriteAt(25, 60, status);
+    for (int i = 0; i < 3; ++i) c.screen.Beep();
     PressAnyKey(c);
     return;
   }
@@ -77,8 +80,9 @@ void KeyboardTypeStep(Console& c) {
 int KeyboardTypeNumber(int choice) { return kChoices[choice - 1].number; }
 const char* KeyboardTypeFile(int choice) { return kChoices[choice - 1].file; }
 
-bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status) {
-  return LoadTable(c, kChoices[choice - 1], dir, status);
+bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
+                        std::string* problem) {
+  return LoadTable(c, kChoices[choice - 1], dir, status, problem);
 }
 
 TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
@@ -108,14 +112,14 @@ TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& be
   return result;
 }
 
-bool SelectKeyboardType(Console& c, std::string* status) {
+bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
   int answer;
   do {
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
   const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, "", status)) return false;
+  if (!LoadTable(c, choice, "", status, problem)) return false;
   c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
   return true;
 }
