@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cod_file.h"
+#include "console/data_files.h"
 #include "console/line_input.h"
 #include "console/read_char.h"
 #include "console/screens.h"
@@ -29,7 +30,7 @@ constexpr KeyboardTypeChoice kChoices[] = {
 // and the keyboard untouched.
 bool LoadTable(Console& c, const KeyboardTypeChoice& choice, std::string* status) {
   CodTable table;
-  if (!ReadCodFile(choice.file, &table, status)) return false;
+  if (!ReadCodFile(FindDataFile(c.dataFolders, choice.file), &table, status)) return false;
   c.keyboardType = choice.number;
   std::copy(table.begin(), table.end(), c.charTable.begin());
   return true;

@@ -8,6 +8,10 @@
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--version") {
+    std::printf("tq780-sim %s\n", TQ780_VERSION);
+    return 0;
+  }
   const std::string path = tq780::SimStatePath();
   if (command == "show") {
     if (path.empty()) {
@@ -34,11 +38,12 @@ int main(int argc, char** argv) {
     std::printf("Simulated keyboard %s is a new keyboard.\n", path.c_str());
     return 0;
   }
-  std::fprintf(stderr,
-               "usage: tq780-sim show | reset\n"
+  const bool help = command.empty() || command == "help" || command == "--help";
+  std::fprintf(help ? stdout : stderr,
+               "usage: tq780-sim show | reset | --help | --version\n"
                "  show   prints the simulated keyboard's memory\n"
                "  reset  gives a new keyboard (empty keys)\n"
                "The memory file is TQ780_SIM_STATE, or %s by default.\n",
                path.c_str());
-  return command.empty() || command == "help" || command == "--help" ? 0 : 2;
+  return help ? 0 : 2;
 }

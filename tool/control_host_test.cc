@@ -72,7 +72,7 @@ class ControlHostTest : public QObject {
     file.close();
     ControlHost control;
     QVERIFY2(control.Create(), qPrintable(control.error()));
-    QVERIFY(RegisteredLibrary(registry_).endsWith("libtq780x.so"));
+    QVERIFY(QFileInfo(RegisteredLibrary(registry_)).fileName().startsWith("libtq780x.so"));
     QVERIFY(!RegisteredLibrary(registry_).startsWith("/nonexistent"));
   }
 

@@ -4,12 +4,15 @@
 #include "tool/code_page.h"
 #include "tool/dialogs.h"
 #include "tool/frm_prog.h"
+#include "tool/program_start.h"
 #include "tool/string_table.h"
 #include "tool/ui_language.h"
 
 int main(int argc, char** argv) {
   using namespace tq780::tool;
-  QApplication app(argc, argv);
+  if (const int status = AnswerInfoArguments(argc, argv); status >= 0) return status;
+  const auto app = OpenApplication(argc, argv);
+  if (!app) return 1;
   const UiLanguage language = UiLanguageFromEnvironment();
   InstallStringTable(language);
   QtDialogs dialogs;
@@ -28,5 +31,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.show();
-  return app.exec();
+  return app->exec();
 }
