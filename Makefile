@@ -6,7 +6,7 @@ WORKDIR    ?= work
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test run tool bench format clean
+.PHONY: all deps build build-asan test run tool bench package format clean
 
 all: build
 
@@ -45,6 +45,10 @@ tool: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The Debian package of the plain build: $(BUILD)/tq780_<version>_amd64.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

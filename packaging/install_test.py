@@ -5,7 +5,10 @@ test program; the installed console starts from an empty folder on the installed
 user's data folder before it, the working folder before both); the installed tool registers
 the control installed with it; every program answers --help and --version.
 
-    install_test.py --build BUILD --source SOURCE [--cli] [--sanitized]
+    install_test.py --build BUILD --source SOURCE [--cli] [--sanitized] [TEST ...]
+    install_test.py --prefix PREFIX --source SOURCE [--cli] [TEST ...]
+
+With --prefix the tests run on an install already made there (as .ci/run does).
 """
 
 import argparse
@@ -26,7 +29,9 @@ PROGRAMS = ["tq780-02", "tq780pro", "tq780-sim", "tq780x-regsvr"]
 
 def parse_args():
     p = argparse.ArgumentParser()
-    p.add_argument("--build", required=True)
+    where = p.add_mutually_exclusive_group(required=True)
+    where.add_argument("--build", help="install this build tree into a temporary prefix")
+    where.add_argument("--prefix", help="test the install in this prefix")
     p.add_argument("--source", required=True)
     p.add_argument("--cli", action="store_true", help="tq780 is built and must be installed")
     p.add_argument("--sanitized", action="store_true", help="the build uses the sanitizers")
@@ -215,6 +220,9 @@ if __name__ == "__main__":
     ARGS, argv = parse_args()
     sys.path.insert(0, os.path.join(ARGS.source, "console"))
     from pty_harness import ConsoleRun  # noqa: E402
+    if ARGS.prefix:
+        PREFIX = os.path.abspath(ARGS.prefix)
+        unittest.main(argv=argv)
     root = tempfile.mkdtemp(prefix="tq780-install-")
     PREFIX = os.path.join(root, "prefix")
     done = subprocess.run(["cmake", "--install", ARGS.build, "--prefix", PREFIX],
