@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -94,7 +96,8 @@ TEST_F(DataFilesTest, ConsoleRunsOnInstalledDataAlone) {
   EXPECT_TRUE(LoadUsCharacterTable(t.c, &status)) << status;
 }
 
-TEST_F(DataFilesTest, AFileFoundNowhereNamesEveryFolder) {
+// A file found nowhere names every folder; one found but unusable names the folder it is in.
+TEST_F(DataFilesTest, FailuresNameTheFolders) {
   TestConsole t;
   t.c.dataFolders = folders_;
   const StartupResult r = StartUp(t.c);
@@ -102,6 +105,12 @@ TEST_F(DataFilesTest, AFileFoundNowhereNamesEveryFolder) {
   EXPECT_EQ(r.message, "cannot open MAKE.DAT: it is not in " + Dir("work") + ", " + Dir("user") +
                            " or " + Dir("installed"));
   EXPECT_EQ(DescribeDataFolders({".", "/u"}), "the working folder or /u");
+
+  fs::create_symlink("MAKE.DAT", root_ / "user" / "MAKE.DAT");  // a loop: cannot be opened
+  TestConsole again;
+  again.c.dataFolders = folders_;
+  EXPECT_EQ(StartUp(again.c).message,
+            "cannot open MAKE.DAT in " + Dir("user") + ": " + std::strerror(ELOOP));
 }
 
 }  // namespace

@@ -63,8 +63,10 @@ FileResult LoadSequenceFile(Console& c, const char* name, int entries, Table& ta
       return {false, std::string("cannot open ") + name + ": it is not in " +
                          DescribeDataFolders(c.dataFolders)};
     }
-    return {false, std::string("cannot open ") + name + " in " +
-                       DescribeDataFolders({c.dataFolders.empty() ? "." : c.dataFolders.front()}) +
+    // The folder where it was found (or the first, where it was looked for first).
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    return {false, std::string("cannot open ") + name + " in " + DescribeDataFolders({folder}) +
                        ": " + std::strerror(err)};
   }
   const SequenceLoad load = ReadSequenceRows(
