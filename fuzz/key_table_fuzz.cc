@@ -8,10 +8,16 @@
 
 namespace {
 
-// The label fields as the tool writes them: the label, a NUL when there is room, blanks.
-bool LabelsAsSaved(const std::vector<std::uint8_t>& bytes) {
+// A record as the tool writes it: the buzzer as FF FF or 00 00; each label, a NUL when
+// there is room, blanks; code slots past the count 0.
+bool AsSaved(const std::vector<std::uint8_t>& bytes) {
+  if (bytes[0] != bytes[1] || (bytes[0] != 0 && bytes[0] != 0xFF)) return false;
   for (int k = 0; k < tq780::layout::kKeyCount; ++k) {
     const std::size_t at = 4 + static_cast<std::size_t>(k) * 157;
+    const std::size_t count = bytes[at + 27] | (bytes[at + 28] << 8);  // 0..64, checked
+    for (std::size_t i = at + 29 + 2 * count; i < at + 157; ++i) {
+      if (bytes[i] != 0) return false;
+    }
     bool after_nul = false;
     for (std::size_t i = at; i < at + tq780::layout::kLabelBytes; ++i) {
       if (after_nul && bytes[i] != ' ') return false;
@@ -40,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ReadResult again = ReadKeyTable(saved, "fuzz.bin", page);
     FUZZ_CHECK(again.ok());
     FUZZ_CHECK(again.layout == read.layout);
-    if (LabelsAsSaved(bytes)) FUZZ_CHECK(std::equal(saved.begin(), saved.end(), bytes.begin()));
+    if (AsSaved(bytes)) FUZZ_CHECK(std::equal(saved.begin(), saved.end(), bytes.begin()));
   }
   return 0;
 }

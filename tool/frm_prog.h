@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "layout/download.h"
+#include "layout/layout.h"
 #include "tool/code_page.h"
 #include "tool/control_host.h"
 #include "tool/dialogs.h"
@@ -78,6 +81,8 @@ class FrmProg : public QWidget {
   // what is wrong, when that cannot be done; the window then keeps what it had.
   bool SaveKeyCode(const QString& path);
   bool LoadKeyCode(const QString& path);
+  // The key table as the window holds it: labels, blocks, codes and the two options.
+  layout::Layout LayoutOfWindow();
 
   // Points the control at the key behind the first selected key button (the master key of
   // its block), or at 0 when none is selected; returns that key number.
@@ -116,6 +121,10 @@ class FrmProg : public QWidget {
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);
+  // Only the blocks of the window, for what a download sends.
+  layout::Layout BlocksOfWindow() const;
+  // Shows a key table; the options run their handlers, which send them to the keyboard.
+  void ShowLayout(const layout::Layout& table);
 
   // Key definition editing.
   void ShowMonitor(int code);
@@ -133,7 +142,7 @@ class FrmProg : public QWidget {
   bool txtLabel_KeyPress(QKeyEvent* event);
 
   // Download and key test.
-  bool ProgramKey(int index);
+  bool ProgramKey(const layout::KeyDownload& step);
   void TestKeyFound();
 
   Dialogs& dialogs_;
@@ -141,6 +150,8 @@ class FrmProg : public QWidget {
   std::unique_ptr<ControlHost> control_;
   FrmProgControls c_;
   WindowState s_;
+  // The bytes each label was loaded with, where its text does not give them back.
+  std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
 };
 
 }  // namespace tq780::tool
