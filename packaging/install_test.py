@@ -69,6 +69,7 @@ class Tree(unittest.TestCase):
             "share/applications/org.tq780.tq780pro.desktop",
             "share/metainfo/org.tq780.tq780pro.metainfo.xml",
             "share/icons/hicolor/scalable/apps/tq780pro.svg",
+            "lib/udev/rules.d/60-tq780.rules",
             "share/man/man1/tq780-02.1.gz", "share/man/man1/tq780.1.gz",
             "share/man/man1/tq780pro.1.gz", "share/man/man1/tq780-sim.1.gz",
             "share/man/man8/tq780x-regsvr.8.gz", "share/man/man5/tq780-layout.5.gz",

@@ -97,8 +97,13 @@ class FrmProg : public QWidget {
   void LoadCommand();
   void SaveCommand();
 
+  // The link the keyboard is reached by, added to every caption the window shows
+  // (" — simulated keyboard"), so that a download to the wrong one cannot pass unseen.
+  void SetLinkName(const QString& name);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -152,6 +157,7 @@ class FrmProg : public QWidget {
   WindowState s_;
   // The bytes each label was loaded with, where its text does not give them back.
   std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
+  QString link_suffix_;  // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool

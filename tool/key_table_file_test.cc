@@ -461,6 +461,23 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(window.windowTitle(), QString("TQ780 Program - copy.bin"));
   }
 
+  // The link stays at the end of whatever caption the window is given.
+  void captionsNameTheLink() {
+    const QString path = Path("linked.bin");
+    {
+      ScriptedDialogs dialogs;
+      FrmProg window(dialogs, CodePage("CP1252"));
+      QVERIFY(window.SaveKeyCode(path));
+    }
+    ScriptedDialogs dialogs;
+    dialogs.files = {ScriptedDialogs::Chosen(path)};
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.SetLinkName("serio0");
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit \u2014 serio0"));
+    window.LoadCommand();
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program - linked.bin \u2014 serio0"));
+  }
+
   void failedSaveKeepsTheOldFile() {
     const QString path = Path("kept.bin");
     const QByteArray old = GoodFile();
