@@ -1,5 +1,6 @@
 // tq780-sim: looks at or resets the simulated keyboard's memory (TQ780_SIM_STATE).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     std::printf("tq780-sim %s\n", TQ780_VERSION);
     return 0;
   }
-  const std::string path = tq780::SimStatePath();
+  const bool help = command.empty() || command == "help" || command == "--help";
+  const std::string path = command == "show" || command == "reset" ? tq780::SimStatePath() : "";
   if (command == "show") {
     if (path.empty()) {
       std::printf("TQ780_SIM_STATE is empty: the simulated keyboard keeps no memory file.\n");
@@ -38,12 +40,16 @@ int main(int argc, char** argv) {
     std::printf("Simulated keyboard %s is a new keyboard.\n", path.c_str());
     return 0;
   }
-  const bool help = command.empty() || command == "help" || command == "--help";
+  const char* state = std::getenv("TQ780_SIM_STATE");
+  const std::string inForce = !state   ? "the default"
+                              : *state ? std::string(state) + " (TQ780_SIM_STATE)"
+                                       : "none (TQ780_SIM_STATE is empty: memory only)";
   std::fprintf(help ? stdout : stderr,
                "usage: tq780-sim show | reset | --help | --version\n"
                "  show   prints the simulated keyboard's memory\n"
                "  reset  gives a new keyboard (empty keys)\n"
-               "The memory file is TQ780_SIM_STATE, or %s by default.\n",
-               path.c_str());
+               "The memory file is TQ780_SIM_STATE, by default %s.\n"
+               "In force: %s.\n",
+               tq780::DefaultSimStatePath().c_str(), inForce.c_str());
   return help ? 0 : 2;
 }
