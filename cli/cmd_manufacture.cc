@@ -99,8 +99,9 @@ void AddManufactureCommand(CLI::App& app, Context& ctx, Run& run) {
   auto file = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "manufacture", "Program a new keyboard: position codes, settings at 0, U.S. type");
-  sub->add_option("--position-codes", *file,
-                  "text file of 84 position codes (default: TQ780.KEY in the data folder)");
+  sub->add_option(
+      "--position-codes", *file,
+      "text file of 84 position codes (default: TQ780.KEY in the working folder, or in --data)");
   sub->callback([&ctx, &run, file] { run = [&ctx, file] { return RunManufacture(ctx, *file); }; });
 }
 

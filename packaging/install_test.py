@@ -193,6 +193,25 @@ class InstalledConsole(unittest.TestCase):
             self.assertEqual(r.wait_exit(), 0)
 
 
+@unittest.skipUnless("--cli" in sys.argv, "tq780 is not built")
+class InstalledCommandLine(unittest.TestCase):
+    """The installed command line from an empty folder: the COD files come from the installed
+    data, the position codes it writes go to the working folder."""
+
+    def test_finds_its_data_from_an_empty_folder(self):
+        work = tempfile.mkdtemp(prefix="tq780-cli-")
+        state = os.path.join(tempfile.mkdtemp(prefix="tq780-state-"), "keyboard.json")
+        env = clean_env(TQ780_SIM_STATE=state)
+        done = run([installed("bin/tq780"), "type", "spanish"], cwd=work, env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.listdir(work), [])
+        with open(state) as f:
+            self.assertEqual(json.load(f)["settings"]["1"], 3)
+        done = run([installed("bin/tq780"), "manufacture"], cwd=work, env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.listdir(work), ["TQ780.KEY"])  # made there, as the console does
+
+
 class InstalledTool(unittest.TestCase):
     def test_registers_the_control_installed_with_it(self):
         work = tempfile.mkdtemp(prefix="tq780-tool-")
