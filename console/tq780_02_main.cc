@@ -50,8 +50,8 @@ constexpr const char kUsage[] =
     "The console programming utility of the TQ780 keyboard: a full-screen program on this\n"
     "terminal (80 x 25 or larger). Data files are read from the working folder, else from\n"
     "$XDG_DATA_HOME/tq780 (~/.local/share/tq780), else from the installed share/tq780; key\n"
-    "maps and position codes are written to the working folder. TQ780_LINK chooses the\n"
-    "keyboard (unset: the simulated keyboard). See tq780-02(1).\n";
+    "maps and position codes are written to the working folder. TQ780_LINK or the\n"
+    "configuration file chooses the keyboard (else the simulated one). See tq780-02(1).\n";
 
 // Only --help and --version are taken: the program is otherwise driven from its screens.
 // The result is the exit status, or -1 to run.

@@ -13,7 +13,8 @@ namespace {
 constexpr const char kUsage[] =
     "usage: tq780pro [--help | --version] [Qt options]\n"
     "The programming tool of the TQ780 keyboard: one window with the 84-key grid, on the\n"
-    "keyboard TQ780_LINK chooses (unset: the simulated keyboard). See tq780pro(1).\n";
+    "keyboard TQ780_LINK or the configuration file chooses (else the simulated one). See\n"
+    "tq780pro(1).\n";
 constexpr const char kNoDisplay[] = "no display: set DISPLAY or run under a desktop session\n";
 
 bool Set(const char* name) {
