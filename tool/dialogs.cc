@@ -1,7 +1,9 @@
 #include "tool/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tq780::tool {
 
@@ -25,6 +27,14 @@ FileDialogResult Run(QWidget* parent, const FileDialogSetup& setup, QFileDialog:
 }
 
 }  // namespace
+
+QString KeyFileFolder(const QString& programFolder) {
+  const QFileInfo program(programFolder);
+  if (program.isDir() && program.isWritable()) return programFolder;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
 
 QMessageBox::StandardButton QtDialogs::Ask(QWidget* parent, const QString& title,
                                            const QString& text,

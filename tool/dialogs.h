@@ -32,6 +32,11 @@ class Dialogs {
   virtual FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) = 0;
 };
 
+// Where the key table dialogs open: the tool's own folder when it can be written, as a tool
+// kept in a folder of its own has it; else (installed in a system folder) the user's documents
+// folder, or the home folder when there is none.
+QString KeyFileFolder(const QString& programFolder);
+
 // The real, modal dialogs of Qt.
 class QtDialogs : public Dialogs {
  public:

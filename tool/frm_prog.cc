@@ -225,7 +225,7 @@ void FrmProg::Form_Unload(bool* cancel) {
 }
 
 FileDialogSetup FrmProg::KeyFileDialogSetup() const {
-  return {QStringLiteral("Key Data (*.bin)"), QCoreApplication::applicationDirPath(),
+  return {QStringLiteral("Key Data (*.bin)"), KeyFileFolder(QCoreApplication::applicationDirPath()),
           s_.KeyFileTitle};
 }
 
