@@ -144,32 +144,38 @@ std::string LookupKeyName(const NameTable& table, std::string_view s) {
   return kUnknownName;
 }
 
+std::vector<std::string> StrokeNames(const NameTable& table, const std::int16_t* codes, int count) {
+  std::vector<std::int16_t> list(codes, codes + std::max(count, 0));
+  for (bool found = true; found;) {
+    found = false;
+    std::vector<std::int16_t> kept;
+    for (std::size_t j = 0; j < list.size();) {
+      kept.push_back(list[j]);
+      if (j + 1 < list.size() && list[j + 1] == 0xF0) {
+        found = true;
+        j += 3;
+      } else {
+        j += 1;
+      }
+    }
+    if (found) list = std::move(kept);
+  }
+  std::vector<std::string> names;
+  for (std::int16_t code : list) names.push_back(LookupKeyName(table, ByteText(code)));
+  return names;
+}
+
 void BuildKeyNames(Console& c) {
   for (int k = 1; k <= 84; ++k) {
     KeySlot& slot = c.keyMap[static_cast<std::size_t>(k)];
     // A count read from a file may be anything; a key holds at most 64 codes (the entries
     // after them are not the key's, nor in its file).
     const int n = std::clamp<int>(slot.codes[0], 0, 64);
-    std::vector<std::int16_t> list(slot.codes.begin() + 1, slot.codes.begin() + 1 + n);
-    for (bool found = true; found;) {
-      found = false;
-      std::vector<std::int16_t> kept;
-      for (std::size_t j = 0; j < list.size();) {
-        kept.push_back(list[j]);
-        if (j + 1 < list.size() && list[j + 1] == 0xF0) {
-          found = true;
-          j += 3;
-        } else {
-          j += 1;
-        }
-      }
-      if (found) list = std::move(kept);
-    }
-    const int strokes = std::min<int>(static_cast<int>(list.size()), kMaxStrokeNames);
+    const std::vector<std::string> names = StrokeNames(c.nameTable, slot.codes.data() + 1, n);
+    const int strokes = std::min<int>(static_cast<int>(names.size()), kMaxStrokeNames);
     slot.names[0] = " " + std::to_string(strokes);
     for (int i = 1; i <= strokes; ++i) {
-      slot.names[static_cast<std::size_t>(i)] =
-          LookupKeyName(c.nameTable, ByteText(list[static_cast<std::size_t>(i - 1)]));
+      slot.names[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i - 1)];
     }
   }
 }

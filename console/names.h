@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 
@@ -25,6 +26,10 @@ std::string LookupKeyName(const NameTable& table, std::string_view codeText);
 inline std::string LookupKeyName(const Console& c, std::string_view codeText) {
   return LookupKeyName(c.nameTable, codeText);
 }
+
+// The stroke names of one key-code string: each keystroke's make code named, its break
+// left out.
+std::vector<std::string> StrokeNames(const NameTable& table, const std::int16_t* codes, int count);
 
 // Rebuilds the stroke count and stroke names of keys 1..84 from their code bytes. A key
 // that would need more than 30 names keeps the first 30 (and a count of 30).

@@ -1,0 +1,70 @@
+// What a keyboard sends back, through the byte link, the key download, the key capture and
+// the key press test. Whatever it answers, a transfer counts as done only when every byte
+// drew an acknowledge code that was read, and every reader comes to an end.
+#include "console/key_capture.h"
+#include "console/key_download.h"
+#include "console/key_press_test.h"
+#include "console/startup.h"
+#include "fuzz/fuzz_port.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+using namespace tq780;
+
+// Keys at the PC: any key when one is waited for; nothing typed ahead.
+class AnyKey : public console::KeyInput {
+ public:
+  std::string ReadKey(bool wait) override { return wait ? " " : ""; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace fz = tq780::fuzz;
+  fz::ScratchDir();
+  static const bool form = [] {
+    fz::WriteFile("TQ780a.FRM", fz::ReadFile(TQ780_DATA_DIR "/TQ780a.FRM"));
+    return true;
+  }();
+  (void)form;
+  if (size == 0) return 0;
+  fz::Input input(data + 1, size - 1);
+  fz::FuzzPort port(input);
+  AnyKey keys;
+  console::Console c(port, keys);
+  console::FillTranslationTables(c.tables);
+  console::SetUpKeyMap(c);
+  switch (data[0] % 4) {
+    case 0: {  // one byte
+      c.link.linkFail = 0;
+      c.link.SendWithStatus(data[0]);
+      if (c.link.linkFail == 0) FUZZ_CHECK(port.acksRead >= 1);
+      break;
+    }
+    case 1: {  // the selected key's download
+      auto& slot = c.keyMap[1];
+      slot.codes[0] = 2;
+      slot.codes[1] = 0xFA;  // a code equal to the acknowledge code
+      slot.codes[2] = 0x1C;
+      c.selected = 0;
+      console::DownloadKeyCodes(c, console::DownloadScope::kSelectedKey);
+      // Two codes and the end marker, one packet of five bytes each, every byte acknowledged.
+      if (c.link.linkFail == 0) FUZZ_CHECK(port.acksRead >= 15);
+      break;
+    }
+    case 2: {
+      fz::FuzzKeystrokes source(input);
+      c.selected = 0;
+      console::CaptureKeyCodes(c, source);
+      FUZZ_CHECK(c.keyMap[1].count() >= 0 && c.keyMap[1].count() <= 64);
+      break;
+    }
+    case 3: {
+      fz::FuzzKeystrokes source(input);
+      console::RunKeyPressTest(c, source);
+      break;
+    }
+  }
+  return 0;
+}

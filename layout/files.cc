@@ -1,0 +1,221 @@
+#include "layout/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "console/key_map_file.h"
+#include "layout/key_map.h"
+#include "layout/key_table.h"
+#include "layout/layout_file.h"
+
+namespace tq780::layout {
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes, std::string* reason) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) {
+    *reason = "cannot be read";
+    return false;
+  }
+  *bytes = std::move(all).str();
+  return true;
+}
+
+// Written beside the file and renamed over it, so that a failed write leaves it whole.
+bool WriteWhole(const std::string& path, const std::string& bytes, std::string* reason) {
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    std::remove(temp.c_str());
+    *reason = std::strerror(error);
+    return false;
+  }
+  return true;
+}
+
+std::string DroppedWarning(const std::string& path, const std::string& what) {
+  return path + ": " + what + " cannot be kept in this format and are left out";
+}
+
+}  // namespace
+
+std::optional<Format> FormatOfPath(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
+  const std::string extension = Lower(path.substr(dot + 1));
+  if (extension == "key") return Format::kKeyMap;
+  if (extension == "bin") return Format::kKeyTable;
+  if (extension == "toml") return Format::kLayoutFile;
+  return std::nullopt;
+}
+
+ReadResult ReadKeyTable(const std::vector<uint8_t>& bytes, const std::string& name,
+                        const CodePage& page) {
+  ReadResult result;
+  if (bytes.size() < static_cast<size_t>(kKeyFileRecordBytes)) {
+    result.error = name + ": not a key table: it holds " + std::to_string(bytes.size()) +
+                   " bytes, a key table 13192";
+    return result;
+  }
+  const KeyFileRecord record = ParseKeyFileRecord(bytes.data(), bytes.size());
+  if (const RecordFault fault = FindRecordFault(record); fault.kind != RecordFault::kNone) {
+    result.error = name + ": " + Describe(fault);
+    return result;
+  }
+  if (const LayoutFault fault = FindLayoutFault(record); fault.kind != LayoutFault::kNone) {
+    result.error = name + ": " + Describe(fault);
+    return result;
+  }
+  result.layout = RecordToLayout(record, page);
+  return result;
+}
+
+WriteResult WriteKeyTable(const Layout& layout, const std::string& name, const CodePage& page,
+                          std::vector<uint8_t>* bytes) {
+  WriteResult result;
+  if (const BlockFault fault = CheckBlocks(layout)) {
+    result.error = name + ": " + fault.message;
+    return result;
+  }
+  KeyFileRecord record;
+  if (std::string error = LayoutToRecord(layout, page, &record); !error.empty()) {
+    result.error = name + ": " + error;
+    return result;
+  }
+  const Settings& s = layout.settings;
+  std::string dropped;
+  if (s.msr_sentinels || s.msr_cr) dropped = "the MSR settings";
+  if (s.type) dropped += std::string(dropped.empty() ? "" : " and ") + "the keyboard type";
+  if (!dropped.empty()) result.warnings.push_back(DroppedWarning(name, dropped));
+  *bytes = SerializeKeyFileRecord(record);
+  return result;
+}
+
+ReadResult ReadLayoutFile(const std::string& path, const std::optional<CodePage>& codepage) {
+  ReadResult result;
+  const std::optional<Format> format = FormatOfPath(path);
+  if (!format) {
+    result.error = path + ": not a layout file by its name (.KEY, .bin or .toml)";
+    return result;
+  }
+  if (*format == Format::kKeyMap) {
+    console::KeyMapImage image;
+    switch (console::ReadKeyMapFile(path, &image)) {
+      case console::KeyMapRead::kOk:
+        break;
+      case console::KeyMapRead::kAbsent:
+        result.error = path + ": no such file, or an empty one";
+        return result;
+      case console::KeyMapRead::kFailed:
+        result.error = path + ": cannot be read, or shorter than a key map (5460 bytes)";
+        return result;
+    }
+    if (std::string error = KeyMapToLayout(image, &result.layout); !error.empty()) {
+      result.error = path + ": " + error;
+    }
+    return result;
+  }
+  std::string bytes;
+  std::string reason;
+  if (!ReadWhole(path, &bytes, &reason)) {
+    result.error = path + ": " + reason;
+    return result;
+  }
+  if (*format == Format::kKeyTable) {
+    const std::optional<CodePage> page = codepage ? codepage : LayoutCodePage("cp1252");
+    if (!page || !page->valid()) {
+      result.error = path + ": the code page has no converter on this system";
+      return result;
+    }
+    return ReadKeyTable(std::vector<uint8_t>(bytes.begin(), bytes.end()), path, *page);
+  }
+  result.error = ReadLayoutText(bytes, path, &result.layout);
+  return result;
+}
+
+WriteResult WriteLayoutFile(const std::string& path, const Layout& layout,
+                            const std::optional<CodePage>& codepage) {
+  WriteResult result;
+  const std::optional<Format> format = FormatOfPath(path);
+  if (!format) {
+    result.error = path + ": not a layout file by its name (.KEY, .bin or .toml)";
+    return result;
+  }
+  if (*format == Format::kKeyMap) {
+    std::string dropped;
+    const console::KeyMapImage image = LayoutToKeyMap(layout, &dropped);
+    if (!dropped.empty()) result.warnings.push_back(DroppedWarning(path, dropped));
+    if (!console::WriteKeyMapFile(path, image)) {
+      result.warnings.clear();
+      result.error = path + ": cannot be written: " + std::strerror(errno);
+    }
+    return result;
+  }
+  std::string bytes;
+  if (*format == Format::kKeyTable) {
+    const std::optional<CodePage> page = codepage ? codepage : LayoutCodePage(layout.codepage);
+    if (!page || !page->valid()) {
+      result.error = path + ": the code page has no converter on this system";
+      return result;
+    }
+    std::vector<uint8_t> record;
+    result = WriteKeyTable(layout, path, *page, &record);
+    if (!result.ok()) return result;
+    bytes.assign(record.begin(), record.end());
+  } else {
+    bytes = WriteLayoutText(layout);
+  }
+  std::string reason;
+  if (!WriteWhole(path, bytes, &reason)) {
+    result.warnings.clear();
+    result.error = path + ": cannot be written: " + reason;
+  }
+  return result;
+}
+
+}  // namespace tq780::layout

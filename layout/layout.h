@@ -1,0 +1,96 @@
+// A keyboard layout as the programs of the suite exchange it: the 84 keys with their labels,
+// key-code strings and merged blocks, the optional keyboard settings, and the code page that
+// labels take in a key table. No file format and no toolkit is known here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq780::layout {
+
+inline constexpr int kKeyCount = 84;
+inline constexpr int kMaxCodes = 64;    // codes of one key-code string
+inline constexpr int kLabelBytes = 21;  // a label in a key table, in its code page
+inline constexpr int kMaxDelay = 63;
+
+// The span of a merged block, written on its top-left key: wide x high in key units.
+enum class Block { k1x1, k2x1, k1x2, k2x2 };
+std::string_view BlockName(Block block);  // "1x1", "2x1", "1x2", "2x2"
+std::optional<Block> ParseBlock(std::string_view name);
+inline int BlockWidth(Block block) { return block == Block::k2x1 || block == Block::k2x2 ? 2 : 1; }
+inline int BlockHeight(Block block) { return block == Block::k1x2 || block == Block::k2x2 ? 2 : 1; }
+// The block of a span in key units; nothing for spans other than 1 and 2.
+std::optional<Block> BlockOfSpan(int wide, int high);
+
+// The keyboard types and their COD tables.
+enum class KeyboardType { kUs, kGerman, kFrench, kSpanish };
+std::string_view KeyboardTypeName(KeyboardType type);  // "us", "german", "french", "spanish"
+std::optional<KeyboardType> ParseKeyboardType(std::string_view name);
+
+// Each setting is optional; one that is absent is not sent.
+struct Settings {
+  std::optional<bool> buzzer;
+  std::optional<int> delay;  // 0..63; the tool's speed slider is 63 - delay
+  std::optional<bool> msr_sentinels;
+  std::optional<bool> msr_cr;
+  std::optional<KeyboardType> type;
+  bool operator==(const Settings&) const = default;
+};
+
+// Where a label came from in a key table, kept when its text does not give its bytes back
+// (bytes of another code page, a character cut at the end of the field): the bytes and the
+// text they were read as. While the label still reads as that text it is written back with
+// those bytes, so that a label nobody edited survives a code page that cannot hold it.
+struct StoredLabel {
+  std::string bytes;
+  std::string text;  // UTF-8
+  bool operator==(const StoredLabel&) const = default;
+};
+
+struct Key {
+  std::string label;  // UTF-8; line breaks as "\n"
+  std::optional<StoredLabel> stored;
+  std::vector<uint8_t> codes;  // at most 64
+  Block block = Block::k1x1;   // on the top-left key of a merged block
+  bool operator==(const Key&) const = default;
+};
+
+struct Layout {
+  // A layout of 84 empty keys, each labelled with its number.
+  Layout();
+
+  std::array<Key, kKeyCount> keys;  // key number n at index n - 1
+  Settings settings;
+  std::string codepage = "cp1252";  // "cp1252", "cp950" or "cp936"
+
+  Key& key(int number) { return keys[static_cast<size_t>(number - 1)]; }
+  const Key& key(int number) const { return keys[static_cast<size_t>(number - 1)]; }
+  bool operator==(const Layout&) const = default;
+};
+
+// The label a key has when nobody gave it one: its number.
+std::string DefaultLabel(int number);
+// A key that a layout file need not list: its number as label, no codes, no block.
+bool IsDefaultKey(const Key& key, int number);
+
+// What is impossible about the merged blocks of a layout: a block that reaches past the
+// grid or covers a key of another block.
+struct BlockFault {
+  int key_number = 0;   // the top-left key of the block; 0 when the layout can be drawn
+  std::string message;  // "key 84 is a 2x2 block that reaches past the keyboard"
+  explicit operator bool() const { return key_number != 0; }
+};
+BlockFault CheckBlocks(const Layout& layout);
+
+// Key ids as the tool keeps them, for a layout whose blocks pass CheckBlocks: -1 for a key
+// of its own, else the index of its block's master key (the top-right key; the top key of
+// a pair one above the other).
+std::array<int, kKeyCount> KeyIds(const Layout& layout);
+// The index of the master key of the block whose top-left key is at index top_left.
+int MasterIndex(int top_left, Block block);
+
+}  // namespace tq780::layout

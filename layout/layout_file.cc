@@ -1,0 +1,266 @@
+#include "layout/layout_file.h"
+
+#include <toml++/toml.h>
+
+#include <set>
+
+#include "layout/code_page.h"
+#include "layout/key_table.h"
+#include "layout/strokes.h"
+#include "layout/text_codes.h"
+
+namespace tq780::layout {
+
+namespace {
+
+// An error at a place of the file, and of a key when known.
+class Where {
+ public:
+  explicit Where(const std::string& name) : name_(name) {}
+  std::string At(const toml::source_region& place, int key, const std::string& message) const {
+    std::string out = name_ + ":" + std::to_string(place.begin.line) + ":" +
+                      std::to_string(place.begin.column) + ": ";
+    if (key > 0) out += "key " + std::to_string(key) + ": ";
+    return out + message;
+  }
+  std::string File(const std::string& message) const { return name_ + ": " + message; }
+
+ private:
+  const std::string& name_;
+};
+
+bool ReadBool(const toml::node& node, std::optional<bool>* out) {
+  if (!node.is_boolean()) return false;
+  *out = node.as_boolean()->get();
+  return true;
+}
+
+std::string ReadSettings(const toml::table& table, const Where& where, Settings* settings) {
+  for (auto&& [name, node] : table) {
+    const std::string_view key = name.str();
+    if (key == "buzzer" || key == "msr-sentinels" || key == "msr-cr") {
+      std::optional<bool>* target = key == "buzzer"          ? &settings->buzzer
+                                    : key == "msr-sentinels" ? &settings->msr_sentinels
+                                                             : &settings->msr_cr;
+      if (!ReadBool(node, target)) {
+        return where.At(node.source(), 0, std::string(key) + " must be true or false");
+      }
+    } else if (key == "delay") {
+      const std::optional<int64_t> delay = node.value_exact<int64_t>();
+      if (!delay || *delay < 0 || *delay > kMaxDelay) {
+        return where.At(node.source(), 0, "delay must be a whole number from 0 to 63");
+      }
+      settings->delay = static_cast<int>(*delay);
+    } else if (key == "type") {
+      const std::optional<std::string_view> type = node.value_exact<std::string_view>();
+      const std::optional<KeyboardType> known = type ? ParseKeyboardType(*type) : std::nullopt;
+      if (!known) {
+        return where.At(node.source(), 0,
+                        "type must be \"us\", \"german\", \"french\" or \"spanish\"");
+      }
+      settings->type = known;
+    } else {
+      return where.At(name.source(), 0, "unknown setting \"" + std::string(key) + "\"");
+    }
+  }
+  return {};
+}
+
+std::string ReadKey(const toml::table& table, const Where& where, const CodePage& page,
+                    Layout* layout, std::set<int>* seen) {
+  const toml::node* number_node = table.get("number");
+  if (!number_node) return where.At(table.source(), 0, "a [[key]] without its number");
+  const std::optional<int64_t> number = number_node->value_exact<int64_t>();
+  if (!number || *number < 1 || *number > kKeyCount) {
+    return where.At(number_node->source(), 0, "number must be a whole number from 1 to 84");
+  }
+  const int n = static_cast<int>(*number);
+  if (!seen->insert(n).second) return where.At(number_node->source(), n, "listed twice");
+  Key& key = layout->key(n);
+
+  const toml::node* text = table.get("text");
+  const toml::node* codes = table.get("codes");
+  if (text && codes) return where.At(codes->source(), n, "both text and codes");
+  for (auto&& [name, node] : table) {
+    const std::string_view field = name.str();
+    if (field == "number") continue;
+    if (field != "label" && field != "label-bytes" && field != "text" && field != "codes" &&
+        field != "block") {
+      return where.At(name.source(), n, "unknown field \"" + std::string(field) + "\"");
+    }
+    const std::optional<std::string_view> value = node.value_exact<std::string_view>();
+    if (!value) return where.At(node.source(), n, std::string(field) + " must be a string");
+    if (field == "label") {
+      key.label = std::string(*value);
+    } else if (field == "label-bytes") {
+      const CompiledText bytes = ParseCodes(*value, kLabelBytes);
+      if (!bytes.ok()) {
+        return where.At(node.source(), n,
+                        "label-bytes, column " + std::to_string(bytes.column) + ": " + bytes.error);
+      }
+      const std::string stored(bytes.codes.begin(), bytes.codes.end());
+      key.stored = StoredLabel{stored, FileTextToLabel(page.Decode(stored))};
+    } else if (field == "text" || field == "codes") {
+      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseCodes(*value);
+      if (!compiled.ok()) {
+        return where.At(node.source(), n,
+                        std::string(field) + ", column " + std::to_string(compiled.column) + ": " +
+                            compiled.error);
+      }
+      key.codes = compiled.codes;
+    } else {
+      const std::optional<Block> block = ParseBlock(*value);
+      if (!block) {
+        return where.At(node.source(), n, "block must be \"1x1\", \"2x1\", \"1x2\" or \"2x2\"");
+      }
+      key.block = *block;
+    }
+  }
+  // Bytes without a label: the label is what they read as.
+  if (key.stored && !table.get("label")) key.label = key.stored->text;
+  return {};
+}
+
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string ReadLayoutText(std::string_view text, const std::string& name, Layout* layout) {
+  const Where where(name);
+  toml::table root;
+  try {
+    root = toml::parse(text, name);
+  } catch (const toml::parse_error& error) {
+    return where.At(error.source(), 0, std::string(error.description()));
+  }
+
+  const toml::node* format = root.get("format");
+  if (!format)
+    return where.File("no format line (format = \"" + std::string(kLayoutFormat) + "\")");
+  if (format->value_exact<std::string_view>() != std::string_view(kLayoutFormat)) {
+    return where.At(format->source(), 0,
+                    "not a layout of format \"" + std::string(kLayoutFormat) + "\"");
+  }
+
+  Layout out;
+  std::optional<CodePage> page = LayoutCodePage("cp1252");
+  if (const toml::node* codepage = root.get("codepage")) {
+    const std::optional<std::string_view> value = codepage->value_exact<std::string_view>();
+    page = value ? LayoutCodePage(*value) : std::nullopt;
+    if (!page) {
+      return where.At(codepage->source(), 0, "codepage must be \"cp1252\", \"cp950\" or \"cp936\"");
+    }
+  }
+  if (!page) return where.File("the system has no converter for cp1252");
+  out.codepage = LayoutCodePageName(*page);
+
+  std::set<int> seen;
+  for (auto&& [key, node] : root) {
+    const std::string_view field = key.str();
+    if (field == "format" || field == "codepage") continue;
+    if (field == "settings") {
+      if (!node.is_table()) return where.At(node.source(), 0, "settings must be a table");
+      if (std::string error = ReadSettings(*node.as_table(), where, &out.settings);
+          !error.empty()) {
+        return error;
+      }
+    } else if (field == "key") {
+      const toml::array* keys = node.as_array();
+      if (!keys || !keys->is_array_of_tables()) {
+        return where.At(node.source(), 0, "key must be a list of [[key]] tables");
+      }
+      for (const toml::node& entry : *keys) {
+        if (std::string error = ReadKey(*entry.as_table(), where, *page, &out, &seen);
+            !error.empty()) {
+          return error;
+        }
+      }
+    } else {
+      return where.At(key.source(), 0, "unknown field \"" + std::string(field) + "\"");
+    }
+  }
+
+  if (const BlockFault fault = CheckBlocks(out)) {
+    const toml::node* place = nullptr;
+    if (const toml::array* keys = root["key"].as_array()) {
+      for (const toml::node& entry : *keys) {
+        const toml::table& table = *entry.as_table();
+        if (table["number"].value_exact<int64_t>() == fault.key_number) place = table.get("block");
+      }
+    }
+    return place ? where.At(place->source(), fault.key_number, fault.message)
+                 : where.File(fault.message);
+  }
+  *layout = out;
+  return {};
+}
+
+std::string WriteLayoutText(const Layout& layout) {
+  std::string out;
+  out += "format = " + Quoted(kLayoutFormat) + "\n";
+  out += "codepage = " + Quoted(layout.codepage) + "\n";
+  const Settings& s = layout.settings;
+  if (s.buzzer || s.delay || s.msr_sentinels || s.msr_cr || s.type) {
+    out += "\n[settings]\n";
+    auto flag = [&out](const char* name, const std::optional<bool>& value) {
+      if (value) out += std::string(name) + " = " + (*value ? "true" : "false") + "\n";
+    };
+    flag("buzzer", s.buzzer);
+    if (s.delay) out += "delay = " + std::to_string(*s.delay) + "\n";
+    flag("msr-sentinels", s.msr_sentinels);
+    flag("msr-cr", s.msr_cr);
+    if (s.type) out += "type = " + Quoted(KeyboardTypeName(*s.type)) + "\n";
+  }
+
+  for (int n = 1; n <= kKeyCount; ++n) {
+    const Key& key = layout.key(n);
+    if (IsDefaultKey(key, n)) continue;
+    out += "\n[[key]]\nnumber = " + std::to_string(n) + "\n";
+    out += "label = " + Quoted(key.label) + "\n";
+    // The bytes go along where the text alone would not give them back.
+    if (key.stored && key.stored->text == key.label) {
+      const std::vector<uint8_t> bytes(key.stored->bytes.begin(), key.stored->bytes.end());
+      out += "label-bytes = " + Quoted(CodesToHex(bytes)) + "\n";
+    }
+    if (!key.codes.empty()) {
+      out +=
+          "codes = " + Quoted(CodesToHex(key.codes)) + "  # " + JoinedStrokeNames(key.codes) + "\n";
+    }
+    if (key.block != Block::k1x1) out += "block = " + Quoted(BlockName(key.block)) + "\n";
+  }
+  return out;
+}
+
+}  // namespace tq780::layout
