@@ -60,7 +60,7 @@ void PaintLabel(QPainter& painter, QPaintDevice* device, const LegendPiece& piec
 }  // namespace
 
 QString PaintSheet(QPagedPaintDevice* device, const std::vector<LegendPiece>& pieces,
-                   const SheetOptions& options) {
+                   const SheetOptions& options, size_t* pages) {
   const QPageLayout layout = device->pageLayout();
   const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
   const SheetPlan plan = PlanSheet(pieces, options, paper.width(), paper.height());
@@ -98,11 +98,12 @@ QString PaintSheet(QPagedPaintDevice* device, const std::vector<LegendPiece>& pi
                      Footer(options, page, plan.pages.size()));
   }
   painter.end();
+  if (pages) *pages = plan.pages.size();
   return QString();
 }
 
 QString WriteSheetPdf(const QString& path, const std::vector<LegendPiece>& pieces,
-                      const SheetOptions& options) {
+                      const SheetOptions& options, size_t* pages) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
@@ -122,7 +123,7 @@ QString WriteSheetPdf(const QString& path, const std::vector<LegendPiece>& piece
     const auto orientation =
         PrefersLandscape(pieces, options) ? QPageLayout::Landscape : QPageLayout::Portrait;
     writer.setPageLayout(QPageLayout(size, orientation, QMarginsF()));
-    problem = PaintSheet(&writer, pieces, options);
+    problem = PaintSheet(&writer, pieces, options, pages);
   }
   if (!problem.isEmpty()) {
     file.cancelWriting();
