@@ -94,6 +94,15 @@ def main():
                 return wait_until(f"no window {title!r}", lambda: xdotool(
                     "search", "--onlyvisible", "--name", title, check=False).split())[0]
 
+            def focus(title):
+                # A window just shown may be replaced before it can take the focus.
+                def focused():
+                    window = window_named(title)
+                    return subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env,
+                                          timeout=TIMEOUT, stderr=subprocess.DEVNULL,
+                                          stdout=subprocess.DEVNULL).returncode == 0
+                wait_until(f"the window {title!r} never took the focus", focused)
+
             program = subprocess.Popen([tool], env=env, cwd=tmp)
             window = window_named("^TQ780 Program Kit$")
             xdotool("windowfocus", "--sync", window)
@@ -111,11 +120,9 @@ def main():
             xdotool("type", "--delay", "40", "Cash & Carry")
 
             xdotool("key", "ctrl+p")  # the label editor has the focus
-            preview = window_named("^Print Preview")
-            xdotool("windowfocus", "--sync", preview)
+            focus("^Print Preview")
             xdotool("key", "ctrl+p")
-            dialog = window_named("^Print$")
-            xdotool("windowfocus", "--sync", dialog)
+            focus("^Print$")
             xdotool("key", "Return")  # Print, to the file the dialog offers
 
             pdf = os.path.join(tmp, "TQ780-legends.pdf")
