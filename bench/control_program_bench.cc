@@ -11,8 +11,9 @@ namespace {
 void BM_ProgramFullTable(benchmark::State& state) {
   setenv("TQ780_SIM_STATE", "", 1);  // memory only: no state file
   unsetenv("TQ780_SIM_TRACE");
+  unsetenv("TQ780_TRACE");
   unsetenv("TQ780_SIM_FAULTS");
-  unsetenv("TQ780_LINK");
+  setenv("TQ780_LINK", "sim", 1);  // whatever a configuration file says
   CTQ780XCtrl ctrl;
   for (int key = 1; key <= kKeyCount; ++key) {
     ctrl.SetKey(static_cast<std::int16_t>(key));

@@ -66,7 +66,9 @@ def seed_workdir(data_dir, work_dir, skip=()):
 class ConsoleRun:
     """One run of the program in an 80 x 25 (or given) pseudo-terminal."""
 
-    def __init__(self, program, data_dir, rows=25, cols=80, env=None, skip=(), prepare=None):
+    def __init__(self, program, data_dir, rows=25, cols=80, env=None, skip=(), prepare=None,
+                 stderr=None):
+        """`stderr`: a file for the program's standard error instead of the terminal."""
         program = os.path.abspath(program)
         self.tmp = tempfile.mkdtemp(prefix="tq780-e2e-")
         self.workdir = os.path.join(self.tmp, "work")
@@ -81,6 +83,8 @@ class ConsoleRun:
             "TERM": TERM,
             "LANG": "C.UTF-8",
             "TQ780_SIM_STATE": self.state_file,
+            # No configuration file of this machine chooses the link ($HOME is ours too).
+            "TQ780_ETC": os.path.join(self.tmp, "etc"),
         }
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
@@ -97,6 +101,8 @@ class ConsoleRun:
             try:
                 self._set_size(sys.stdout.fileno(), rows, cols)
                 os.chdir(self.workdir)
+                if stderr:
+                    os.dup2(os.open(stderr, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644), 2)
                 os.execve(program, [program], child_env)
             finally:
                 os._exit(127)

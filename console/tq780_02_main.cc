@@ -12,6 +12,7 @@
 #include "console/screens.h"
 #include "console/startup.h"
 #include "console/terminal.h"
+#include "console/terminal_title.h"
 #include "device/link_select.h"
 
 namespace {
@@ -20,6 +21,21 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "tq780-02: %s\n", message.c_str());
   return 1;
 }
+
+// "PROGRAM OK" reads the same on the simulated keyboard as on a real one: the link is named
+// in the terminal's title while the screen is up, and once more when a run of the screens
+// ends.
+struct LinkAtEnd {
+  std::string name;
+  ~LinkAtEnd() { std::fprintf(stderr, "tq780-02: link: %s\n", name.c_str()); }
+};
+
+struct LinkInTitle {
+  explicit LinkInTitle(const std::string& name) {
+    tq780::console::PushTerminalTitle(stdout, "TQ780-02 \u2014 " + name);
+  }
+  ~LinkInTitle() { tq780::console::PopTerminalTitle(stdout); }
+};
 
 void LeaveScreenText(const tq780::Screen& screen) {
   const std::string text = tq780::console::LastScreenText(screen);
@@ -49,7 +65,9 @@ int main() {
     return 1;
   }
 
+  const LinkInTitle title(link.name);
   if (!terminal.Open(c.screen, &error)) return Fail(error);
+  const LinkAtEnd atEnd{link.name};
   int status = 0;
   try {
     RunMainMenu(c);

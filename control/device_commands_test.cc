@@ -38,7 +38,8 @@ class DeviceCommandTest : public ::testing::Test {
     setenv("TQ780_SIM_STATE", state_.c_str(), 1);
     setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
     unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_LINK");
+    unsetenv("TQ780_TRACE");
+    setenv("TQ780_LINK", "sim", 1);  // whatever a configuration file of this machine says
     ASSERT_NE(ctl.get(), nullptr);
   }
   void TearDown() override {

@@ -43,6 +43,7 @@ class FakeKernel : public ::testing::Test {
     std::filesystem::create_directories(root_ / "sys/bus/serio/drivers/serio_raw");
     std::filesystem::create_directories(root_ / "dev");
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
+    Bind("atkbd");
 
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
@@ -83,6 +84,9 @@ class FakeKernel : public ::testing::Test {
         std::lock_guard<std::mutex> lock(mutex_);
         received_.push_back(b);
         const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
+        // A keyboard answers a moment after the byte, never before the link has seen that
+        // nothing from earlier still waits (the first status read after its write).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!reply.empty()) (void)!write(master_, reply.data(), reply.size());
       }
     });
@@ -91,6 +95,16 @@ class FakeKernel : public ::testing::Test {
   void StopKeyboard() {
     running_ = false;
     if (thread_.joinable()) thread_.join();
+  }
+
+  // The driver the port is bound to, as its sysfs `driver` link shows it ("": none). The
+  // fake kernel does not follow what is written to drvctl.
+  void Bind(const std::string& driver) {
+    const std::filesystem::path link = root_ / "sys/bus/serio/devices/serio0/driver";
+    std::filesystem::remove(link);
+    if (driver.empty()) return;
+    std::filesystem::create_directories(root_ / "sys/bus/serio/drivers" / driver);
+    std::filesystem::create_directory_symlink("../../drivers/" + driver, link);
   }
 
   std::string DriverControl() {

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "device/link_config.h"
+#include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
 
@@ -22,9 +25,103 @@ void MakeDirs(const std::string& dir) {
   }
 }
 
+// A port name becomes a path under sysfs: nothing that could climb out of its folder.
+bool GoodPortName(const std::string& name) {
+  if (name.empty() || name.size() > 32 || name[0] == '.') return false;
+  for (char ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-' && ch != '.')
+      return false;
+  }
+  return true;
+}
+
+LinkChoice OpenSim(const std::string&, const std::string&) { return OpenSimFromEnv(); }
+
+LinkChoice OpenSerio(const std::string& name, const std::string& said) {
+  LinkChoice choice;
+  if (!GoodPortName(name)) {
+    choice.error = said + ": name the port, for example serio:serio0";
+    return choice;
+  }
+  auto port = std::make_unique<SerioPort>(name, SerioPathsFromEnv(), SerioReadCostFromEnv());
+  // A missing port, a port that is not a keyboard's or a missing permission shows at once;
+  // the port itself is borrowed only for each transfer.
+  std::string error;
+  if (!port->Probe(&error)) {
+    choice.error = said + ": " + error;
+    return choice;
+  }
+  const TracePath trace = TracePathFromEnv();
+  if (!trace.path.empty()) {
+    if (std::FILE* t = std::fopen(trace.path.c_str(), "a")) {
+      std::fclose(t);
+    } else {
+      choice.error =
+          std::string(trace.variable) + ": cannot open " + trace.path + ": " + std::strerror(errno);
+      return choice;
+    }
+  }
+  choice.serio = port.get();
+  choice.name = name;
+  if (trace.path.empty()) {
+    choice.port = std::move(port);
+  } else {
+    choice.port = std::make_unique<TracingPort>(std::move(port), trace.path);
+  }
+  return choice;
+}
+
+struct LinkKind {
+  const char* name;  // a name ending in ':' takes an argument after it
+  const char* shown;
+  LinkChoice (*open)(const std::string& argument, const std::string& said);
+};
+
+constexpr LinkKind kLinks[] = {
+    {"sim", "sim", OpenSim},
+    {"serio:", "serio:NAME (for example serio:serio0)", OpenSerio},
+};
+
+const LinkKind* FindLink(const std::string& value, std::string* argument) {
+  for (const LinkKind& k : kLinks) {
+    const std::string name = k.name;
+    if (name.back() == ':' ? value.rfind(name, 0) == 0 : value == name) {
+      *argument = value.substr(name.back() == ':' ? name.size() : value.size());
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-std::string AcceptedLinkValues() { return "sim, serio:NAME (for example serio:serio0)"; }
+std::string AcceptedLinkValues() {
+  std::string names;
+  for (const LinkKind& k : kLinks) names += (names.empty() ? "" : ", ") + std::string(k.shown);
+  return names;
+}
+
+LinkChoice OpenLink(const std::string& value, const std::string& origin) {
+  const std::string said = origin.empty() ? value : origin;
+  std::string argument;
+  const LinkKind* kind = FindLink(value, &argument);
+  if (!kind) {
+    LinkChoice choice;
+    choice.error = said + ": not a known link; accepted values: " + AcceptedLinkValues();
+    return choice;
+  }
+  LinkChoice choice = kind->open(argument, said);
+  if (choice.port && choice.name.empty()) choice.name = LinkDisplayName(value);
+  return choice;
+}
+
+std::string LinkDisplayName(const std::string& value) {
+  std::string argument;
+  const LinkKind* kind = FindLink(value, &argument);
+  if (!kind) return value;
+  if (kind->open == OpenSim) return "simulated keyboard";
+  return argument;
+}
 
 std::string SimStatePath() {
   if (const char* p = Env("TQ780_SIM_STATE")) return p;
@@ -68,44 +165,33 @@ LinkChoice OpenSimFromEnv() {
   } else {
     memory = sim::NewKeyboardMemory();
   }
-  const char* trace = Env("TQ780_SIM_TRACE");
-  if (trace && *trace) {
-    std::FILE* t = std::fopen(trace, "a");
+  const TracePath trace = TracePathFromEnv();
+  if (!trace.path.empty()) {
+    std::FILE* t = std::fopen(trace.path.c_str(), "a");
     if (!t) {
       choice.error =
-          std::string("TQ780_SIM_TRACE: cannot open ") + trace + ": " + std::strerror(errno);
+          std::string(trace.variable) + ": cannot open " + trace.path + ": " + std::strerror(errno);
       return choice;
     }
     std::fclose(t);
   }
   auto controller = std::make_unique<sim::SimController>(
-      std::make_unique<sim::SimKeyboard>(memory, statePath, faults), trace ? trace : "");
+      std::make_unique<sim::SimKeyboard>(memory, statePath, faults), trace.path);
   choice.sim = controller.get();
+  choice.name = "simulated keyboard";
   choice.port = std::move(controller);
   return choice;
 }
 
 LinkChoice OpenLinkFromEnv() {
-  const char* link = Env("TQ780_LINK");
-  if (!link || std::string(link).empty() || std::string(link) == "sim") return OpenSimFromEnv();
-  LinkChoice choice;
-  const std::string value = link;
-  if (value.rfind("serio:", 0) == 0 && value.size() > 6 && value.find('/') == std::string::npos) {
-    auto port =
-        std::make_unique<SerioPort>(value.substr(6), SerioPathsFromEnv(), SerioReadCostFromEnv());
-    // Borrow the port once now, so that a missing port or permission shows at once.
-    std::string error;
-    if (!port->Open(&error)) {
-      choice.error = "TQ780_LINK=" + value + ": " + error;
-      return choice;
-    }
-    port->Close();
-    choice.port = std::move(port);
+  std::string error;
+  const auto setting = ResolveLink(std::nullopt, &error);
+  if (!setting) {
+    LinkChoice choice;
+    choice.error = error;
     return choice;
   }
-  choice.error = "TQ780_LINK=" + std::string(link) +
-                 " is not a known link; accepted values: " + AcceptedLinkValues();
-  return choice;
+  return OpenLink(setting->value, setting->origin);
 }
 
 }  // namespace tq780

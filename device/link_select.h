@@ -1,5 +1,6 @@
-// Chooses the keyboard link from TQ780_LINK: unset or "sim" is the simulated keyboard
-// (configured by TQ780_SIM_STATE, TQ780_SIM_TRACE and TQ780_SIM_FAULTS).
+// The one table of keyboard links, for every program of the suite: "sim" the simulated
+// keyboard (configured by TQ780_SIM_STATE, TQ780_SIM_FAULTS and the trace), "serio:NAME" a
+// real keyboard on a Linux serio port. Which one is used comes from device/link_config.h.
 #pragma once
 
 #include <memory>
@@ -9,19 +10,33 @@
 
 namespace tq780 {
 
+class SerioPort;
 namespace sim {
 class SimController;
 }
 
 struct LinkChoice {
-  std::unique_ptr<ControllerPort> port;
-  sim::SimController* sim = nullptr;  // set when the link is the simulated keyboard
-  std::string error;                  // set when nothing could be opened
+  std::unique_ptr<ControllerPort> port;  // not yet open: each transfer opens and closes it
+  sim::SimController* sim = nullptr;     // set when the link is the simulated keyboard
+  SerioPort* serio = nullptr;            // set when the link is a serio port
+  std::string name;                      // for the operator: "simulated keyboard", "serio0"
+  std::string error;                     // set when nothing could be opened
 };
 
-// The accepted values of TQ780_LINK, for messages.
+// The accepted link values, for messages.
 std::string AcceptedLinkValues();
 
+// The link a value names. A real port is checked but not borrowed: that happens for each
+// transfer. `origin` names who chose the value in the link's own errors (as
+// LinkSetting::origin); empty: the value alone. With TQ780_TRACE (or TQ780_SIM_TRACE) set,
+// every event of the link goes to that file.
+LinkChoice OpenLink(const std::string& value, const std::string& origin = "");
+
+// What the operator is shown for a value: "simulated keyboard", "serio0"; the value itself
+// when it names no link.
+std::string LinkDisplayName(const std::string& value);
+
+// The link chosen as ResolveLink(nothing) says: TQ780_LINK, the configuration files, "sim".
 LinkChoice OpenLinkFromEnv();
 
 // The simulated keyboard alone, from the TQ780_SIM_* variables.

@@ -22,6 +22,10 @@ class LinkSelectTest : public ::testing::Test {
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SIM_FAULTS");
     unsetenv("TQ780_SIM_TRACE");
+    unsetenv("TQ780_TRACE");
+    // No configuration file of the machine's chooses the link here.
+    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+    setenv("TQ780_ETC", "/nonexistent", 1);
   }
   void TearDown() override {
     unsetenv("TQ780_SIM_STATE");
@@ -89,6 +93,36 @@ TEST_F(LinkSelectTest, EmptyStateMeansMemoryOnly) {
   ExchangeRaw(*choice.port, 0xFF);
   LinkChoice again = OpenLinkFromEnv();
   EXPECT_EQ(again.sim->keyboard().memory().resets, 0);
+}
+
+// TQ780_TRACE is the name for every link; TQ780_SIM_TRACE, the older one, counts only alone.
+TEST_F(LinkSelectTest, TraceGoesToTheFileEitherNameGives) {
+  const std::string newer = ::testing::TempDir() + "link_trace_new_" + std::to_string(::getpid());
+  const std::string older = ::testing::TempDir() + "link_trace_old_" + std::to_string(::getpid());
+  auto lines = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  struct Case {
+    bool setNew, setOld;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    std::remove(newer.c_str());
+    std::remove(older.c_str());
+    if (c.setNew) setenv("TQ780_TRACE", newer.c_str(), 1);
+    if (c.setOld) setenv("TQ780_SIM_TRACE", older.c_str(), 1);
+    {
+      LinkChoice choice = OpenLinkFromEnv();
+      ASSERT_TRUE(choice.port) << choice.error;
+      ExchangeRaw(*choice.port, 0xF4);
+    }
+    EXPECT_EQ(lines(c.setNew ? newer : older), "tx F4\nrx FA\n");
+    EXPECT_EQ(lines(c.setNew ? older : newer), "");
+    unsetenv("TQ780_TRACE");
+    unsetenv("TQ780_SIM_TRACE");
+  }
+  std::remove(newer.c_str());
+  std::remove(older.c_str());
 }
 
 }  // namespace

@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "device/port_release.h"
+#include "device/typematic.h"
 
 namespace tq780 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kJoinGroup =
+    ": borrowing the keyboard port needs membership of the group tq780 (see "
+    "docs/real-keyboard.md)";
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -64,7 +69,7 @@ std::string SerioPort::DriverControl() const {
   return paths_.sysfs + "/bus/serio/devices/" + name_ + "/drvctl";
 }
 
-bool SerioPort::BindDriver(const std::string& driver, std::string* error) {
+bool SerioPort::BindDriver(const std::string& driver, std::string* error) const {
   const std::string control = DriverControl();
   const int fd = ::open(control.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   int err = fd < 0 ? errno : 0;
@@ -76,8 +81,7 @@ bool SerioPort::BindDriver(const std::string& driver, std::string* error) {
   if (err == 0) return true;
   if (error) {
     if (err == EACCES || err == EPERM) {
-      *error = "permission denied writing " + control +
-               ": borrowing the keyboard port needs root (see the README, real keyboards)";
+      *error = "permission denied writing " + control + kJoinGroup;
     } else if (err == EBUSY) {
       *error = "port busy: " + name_ + " is held by another program (" + control + ")";
     } else {
@@ -86,6 +90,49 @@ bool SerioPort::BindDriver(const std::string& driver, std::string* error) {
     }
   }
   return false;
+}
+
+std::string SerioPort::BoundDriver() const {
+  const std::string link = paths_.sysfs + "/bus/serio/devices/" + name_ + "/driver";
+  char target[4096];
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) return "";
+  const std::string path(target, static_cast<std::size_t>(n));
+  return path.substr(path.rfind('/') + 1);
+}
+
+bool SerioPort::CheckPort(std::string* driver, std::string* error) const {
+  const std::string port = paths_.sysfs + "/bus/serio/devices/" + name_;
+  if (!Exists(port)) {
+    if (error)
+      *error = "no such port: " + port + " does not exist (the ports are listed in " +
+               paths_.sysfs + "/bus/serio/devices)";
+    return false;
+  }
+  // Only a keyboard's port is taken: giving a touchpad's port to the keyboard driver, or
+  // sending it keyboard commands, would leave the PC without its pointer.
+  *driver = BoundDriver();
+  if (*driver != "atkbd" && *driver != "serio_raw") {
+    if (error)
+      *error = name_ + " is driven by " + (driver->empty() ? "no driver" : *driver) +
+               ", not by the keyboard driver atkbd (or serio_raw): not a keyboard port, left alone";
+    return false;
+  }
+  if (!Exists(paths_.sysfs + "/bus/serio/drivers/serio_raw")) {
+    if (error) *error = "the serio_raw driver is not loaded: run 'modprobe serio_raw' as root";
+    return false;
+  }
+  return true;
+}
+
+bool SerioPort::Probe(std::string* error) const {
+  std::string driver;
+  if (!CheckPort(&driver, error)) return false;
+  if (driver != "serio_raw" && ::access(DriverControl().c_str(), W_OK) != 0) {
+    if (error) *error = "permission denied writing " + DriverControl() + kJoinGroup;
+    return false;
+  }
+  return true;
 }
 
 std::string SerioPort::FindNode() const {
@@ -98,19 +145,14 @@ std::string SerioPort::FindNode() const {
 
 bool SerioPort::Open(std::string* error) {
   if (fd_ >= 0) return true;
-  const std::string port = paths_.sysfs + "/bus/serio/devices/" + name_;
-  if (!Exists(port)) {
-    if (error)
-      *error = "no such port: " + port + " does not exist (the ports are listed in " +
-               paths_.sysfs + "/bus/serio/devices)";
-    return false;
+  std::string driver;
+  if (!CheckPort(&driver, error)) return false;
+  if (driver != "serio_raw") {
+    repeat_ = ReadRepeat(paths_, name_);
+    if (!BindDriver("serio_raw", error)) return false;
+    owner_ = driver;
+    RememberBorrowedPort(DriverControl(), owner_);
   }
-  if (!Exists(paths_.sysfs + "/bus/serio/drivers/serio_raw")) {
-    if (error) *error = "the serio_raw driver is not loaded: run 'modprobe serio_raw' as root";
-    return false;
-  }
-  if (!BindDriver("serio_raw", error)) return false;
-  RememberBorrowedPort(DriverControl(), "atkbd");
 
   // udev creates the device node a moment after the driver is bound.
   std::string node;
@@ -130,16 +172,14 @@ bool SerioPort::Open(std::string* error) {
         *error =
             "serio_raw is bound to " + name_ + " but no " + paths_.dev + "/serio_rawN appeared";
       } else if (err == EACCES || err == EPERM) {
-        *error =
-            "permission denied opening " + node + ": run as root (see the README, real keyboards)";
+        *error = "permission denied opening " + node + kJoinGroup;
       } else if (err == EBUSY) {
         *error = "port busy: " + node + " is open in another program";
       } else {
         *error = "cannot open " + node + ": " + std::strerror(err);
       }
     }
-    BindDriver("atkbd", nullptr);
-    ForgetBorrowedPort();
+    GiveBack();
     return false;
   }
   input_.clear();
@@ -147,12 +187,30 @@ bool SerioPort::Open(std::string* error) {
   return true;
 }
 
+void SerioPort::GiveBack() {
+  if (owner_.empty()) {  // left on serio_raw: nobody resets the keyboard's rate
+    repeat_.reset();
+    return;
+  }
+  BindDriver(owner_, nullptr);
+  ForgetBorrowedPort();
+  owner_.clear();
+  if (repeat_) {
+    typematicError_.clear();
+    ApplyRepeat(paths_, name_, *repeat_, &typematicError_);
+  }
+  repeat_.reset();
+}
+
+void SerioPort::KeepTypematic(std::uint8_t parameter) {
+  repeat_ = TypematicFromParameter(parameter);
+}
+
 void SerioPort::Close() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  BindDriver("atkbd", nullptr);
-  ForgetBorrowedPort();
+  GiveBack();
 }
 
 void SerioPort::Poll() {
@@ -181,6 +239,12 @@ void SerioPort::Pace() {
 
 std::uint8_t SerioPort::ReadStatus() {
   Pace();
+  // The first look after a write finds nothing waiting, since HoldInterrupts took what was
+  // there, even when this process was held up and the reply is in already: it is the reply.
+  if (justSent_) {
+    justSent_ = false;
+    return 0;
+  }
   const auto now = Clock::now();
   if (now - lastPoll_ >= std::chrono::microseconds(2)) {
     lastPoll_ = now;
@@ -192,7 +256,10 @@ std::uint8_t SerioPort::ReadStatus() {
 void SerioPort::WriteData(std::uint8_t b) {
   if (fd_ < 0) return;
   for (int tries = 0; tries < 100; ++tries) {
-    if (::write(fd_, &b, 1) == 1) return;
+    if (::write(fd_, &b, 1) == 1) {
+      justSent_ = held_;
+      return;
+    }
     if (errno != EAGAIN && errno != EINTR) return;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }

@@ -1,17 +1,24 @@
 // The keyboard port of a Linux PC driven by the i8042 driver, borrowed through the raw serio
 // driver: opening binds serio_raw to the port and opens its /dev/serio_rawN, closing gives
-// the port back to the keyboard driver (atkbd), so the keyboard types again between
-// transfers. The kernel owns the controller itself, so controller commands do nothing here.
+// the port back to the driver that had it (atkbd), so the keyboard types again between
+// transfers. A port already on serio_raw is used as it is and left so. The kernel owns the
+// controller itself, so controller commands do nothing here.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "protocol/controller_port.h"
 
 namespace tq780 {
+
+struct TypematicMs {
+  int delay;   // before a held key repeats
+  int period;  // between repeats
+};
 
 struct SerioPaths {
   std::string sysfs = "/sys";  // TQ780_SYSFS
@@ -37,6 +44,18 @@ class SerioPort : public ControllerPort {
   void Close() override;
   bool isOpen() const { return fd_ >= 0; }
 
+  // Everything Open checks, short of borrowing the port: that it exists, is a keyboard's,
+  // that serio_raw is loaded and that the port may be borrowed.
+  bool Probe(std::string* error) const;
+  // The driver bound to the port now, from its sysfs `driver` link ("" when none).
+  std::string BoundDriver() const;
+
+  // A typematic parameter the keyboard accepted: handed to the kernel after the next Close,
+  // since atkbd sets its own rate when it takes the port back. Without one, the rate the
+  // keyboard's input device had before the port was borrowed is handed back.
+  void KeepTypematic(std::uint8_t parameter);
+  const std::string& typematicError() const { return typematicError_; }
+
   std::uint8_t ReadStatus() override;
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
   void WriteData(std::uint8_t b) override;
@@ -51,13 +70,19 @@ class SerioPort : public ControllerPort {
   void Poll();
   void Pace();
   std::string DriverControl() const;
-  bool BindDriver(const std::string& driver, std::string* error);
+  bool CheckPort(std::string* driver, std::string* error) const;
+  bool BindDriver(const std::string& driver, std::string* error) const;
+  void GiveBack();
   std::string FindNode() const;
 
   std::string name_;
   SerioPaths paths_;
   int fd_ = -1;
+  std::string owner_;  // the driver to give the port back to; "" when it was not taken
+  std::optional<TypematicMs> repeat_;
+  std::string typematicError_;
   bool held_ = false;
+  bool justSent_ = false;  // a byte went out during this hold and nothing has been looked at
   std::deque<std::uint8_t> input_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;

@@ -11,19 +11,11 @@ constexpr int kSelfTestDelay = 8;  // the AA after a reset comes later still
 }  // namespace
 
 SimController::SimController(std::unique_ptr<SimKeyboard> keyboard, const std::string& tracePath)
-    : keyboard_(std::move(keyboard)) {
-  if (!tracePath.empty()) trace_ = std::fopen(tracePath.c_str(), "a");
-}
+    : keyboard_(std::move(keyboard)), trace_(tracePath) {}
 
-SimController::~SimController() {
-  if (trace_) std::fclose(trace_);
-}
+SimController::~SimController() = default;
 
-void SimController::Trace(const char* kind, std::uint8_t b) {
-  if (!trace_) return;
-  std::fprintf(trace_, "%s %02X\n", kind, b);
-  std::fflush(trace_);
-}
+void SimController::Trace(const char* kind, std::uint8_t b) { trace_.Write(kind, b); }
 
 void SimController::Queue(std::uint8_t b, int delay) { pending_.push_back({b, delay}); }
 
@@ -75,6 +67,7 @@ void SimController::WriteCommand(std::uint8_t b) {
 
 void SimController::WriteData(std::uint8_t b) {
   inputBusy_ = 1;
+  watch_.Sent(b);
   if (nextToOutputPort_) {
     nextToOutputPort_ = false;
     outputPort_ = b;
@@ -90,15 +83,21 @@ void SimController::WriteData(std::uint8_t b) {
 }
 
 std::uint8_t SimController::ReadData() {
+  watch_.Answered();
   outputFull_ = false;
   return dataRegister_;
 }
 
-void SimController::HoldInterrupts() { held_ = true; }
+void SimController::HoldInterrupts() {
+  held_ = true;
+  watch_.Held();
+}
 
 void SimController::ReleaseInterrupts() {
   held_ = false;
   RunHandler();
+  std::uint8_t b = 0;
+  if (watch_.Released(&b)) Trace("to", b);
 }
 
 void SimController::Type(std::uint8_t set1Byte) {

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
 
+#include "device/link_trace.h"
 #include "device/sim_keyboard.h"
 #include "protocol/controller_port.h"
 
@@ -51,7 +51,8 @@ class SimController : public ControllerPort {
   };
 
   std::unique_ptr<SimKeyboard> keyboard_;
-  std::FILE* trace_ = nullptr;
+  TraceFile trace_;
+  ReplyWatch watch_;
   std::deque<Pending> pending_;
   bool outputFull_ = false;
   std::uint8_t dataRegister_ = 0;

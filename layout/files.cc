@@ -102,7 +102,7 @@ ReadResult ReadKeyTable(const std::vector<uint8_t>& bytes, const std::string& na
                    " bytes, a key table 13192";
     return result;
   }
-  const KeyFileRecord record = ParseKeyFileRecord(bytes.data(), bytes.size());
+  const KeyFileRecord record = RecordOfBytes(bytes.data(), bytes.size());
   if (const RecordFault fault = FindRecordFault(record); fault.kind != RecordFault::kNone) {
     result.error = name + ": " + Describe(fault);
     return result;
@@ -132,7 +132,7 @@ WriteResult WriteKeyTable(const Layout& layout, const std::string& name, const C
   if (s.msr_sentinels || s.msr_cr) dropped = "the MSR settings";
   if (s.type) dropped += std::string(dropped.empty() ? "" : " and ") + "the keyboard type";
   if (!dropped.empty()) result.warnings.push_back(DroppedWarning(name, dropped));
-  *bytes = SerializeKeyFileRecord(record);
+  *bytes = RecordBytes(record);
   return result;
 }
 

@@ -55,7 +55,7 @@ std::string LabelToFileText(std::string_view label) {
 
 std::string FileTextToLabel(std::string_view text) { return Replace(text, "\r\n", "\n"); }
 
-std::vector<uint8_t> SerializeKeyFileRecord(const KeyFileRecord& record) {
+std::vector<uint8_t> RecordBytes(const KeyFileRecord& record) {
   std::vector<uint8_t> out(kKeyFileRecordBytes, 0);
   Put16(out, 0, record.BuzzerOn);
   Put16(out, 2, record.Speed);
@@ -74,7 +74,7 @@ std::vector<uint8_t> SerializeKeyFileRecord(const KeyFileRecord& record) {
   return out;
 }
 
-KeyFileRecord ParseKeyFileRecord(const uint8_t* bytes, size_t size) {
+KeyFileRecord RecordOfBytes(const uint8_t* bytes, size_t size) {
   std::vector<uint8_t> in(kKeyFileRecordBytes, 0);
   std::copy_n(bytes, std::min<size_t>(size, kKeyFileRecordBytes), in.begin());
   KeyFileRecord record;
@@ -197,6 +197,15 @@ std::string LabelFileBytes(const Key& key, int number, const CodePage& page, std
   }
   *bytes = *encoded;
   return {};
+}
+
+int FindUnwritableLabel(const Layout& layout, const CodePage& page, std::string* bad) {
+  for (int n = 1; n <= kKeyCount; ++n) {
+    const Key& key = layout.key(n);
+    if (key.stored && key.stored->text == key.label) continue;
+    if (!page.Encode(LabelToFileText(key.label), kLabelBytes, bad)) return n;
+  }
+  return 0;
 }
 
 std::string LayoutToRecord(const Layout& layout, const CodePage& page, KeyFileRecord* record) {

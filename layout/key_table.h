@@ -41,9 +41,9 @@ std::string LabelBytes(const std::array<uint8_t, kLabelBytes>& field);
 std::string LabelToFileText(std::string_view label);
 std::string FileTextToLabel(std::string_view text);
 
-std::vector<uint8_t> SerializeKeyFileRecord(const KeyFileRecord& record);
+std::vector<uint8_t> RecordBytes(const KeyFileRecord& record);
 // Reads a record from the front of bytes; bytes missing at the end read as zero.
-KeyFileRecord ParseKeyFileRecord(const uint8_t* bytes, size_t size);
+KeyFileRecord RecordOfBytes(const uint8_t* bytes, size_t size);
 
 // A field out of its range, the first found.
 struct RecordFault {
@@ -73,6 +73,10 @@ Layout RecordToLayout(const KeyFileRecord& record, const CodePage& page);
 // tool's start value (buzzer on, speed 63). Empty when a label the code page cannot hold
 // was given, else a message naming that key.
 std::string LayoutToRecord(const Layout& layout, const CodePage& page, KeyFileRecord* record);
+
+// The first key whose label LayoutToRecord cannot write in page, 0 when there is none;
+// *bad is the character the code page cannot hold.
+int FindUnwritableLabel(const Layout& layout, const CodePage& page, std::string* bad);
 
 // The bytes of one label as LayoutToRecord writes it, before it is cut to the field; the
 // message when the code page cannot hold it.

@@ -17,12 +17,12 @@ KeyFileRecord PlainRecord() {
 }
 
 std::string Read(const KeyFileRecord& record) {
-  const ReadResult read = ReadKeyTable(SerializeKeyFileRecord(record), "keys.bin", kLatin);
+  const ReadResult read = ReadKeyTable(RecordBytes(record), "keys.bin", kLatin);
   return read.error;
 }
 
 TEST(KeyTable, AFreshLayoutIsTheToolsFreshWindow) {
-  const std::vector<uint8_t> bytes = SerializeKeyFileRecord(PlainRecord());
+  const std::vector<uint8_t> bytes = RecordBytes(PlainRecord());
   ASSERT_EQ(bytes.size(), 13192u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4),
             (std::vector<uint8_t>{0xFF, 0xFF, 63, 0}));  // buzzer on, speed 63
@@ -53,7 +53,7 @@ TEST(KeyTable, LayoutAndRecordAgree) {
   EXPECT_EQ(LabelBytes(record.Keys[4].KeyLabel), "two\r\nlines");
   EXPECT_EQ(record.Keys[5].KeyLabel, LabelField(""));
 
-  const ReadResult back = ReadKeyTable(SerializeKeyFileRecord(record), "keys.bin", kLatin);
+  const ReadResult back = ReadKeyTable(RecordBytes(record), "keys.bin", kLatin);
   ASSERT_TRUE(back.ok()) << back.error;
   Layout expected = layout;
   expected.codepage = "cp1252";
@@ -105,12 +105,12 @@ TEST(KeyTable, AnUneditedLabelKeepsItsBytesUnderAnotherCodePage) {
     const CodePage page(c.page);
     KeyFileRecord record = PlainRecord();
     record.Keys[0].KeyLabel = LabelField(c.bytes);
-    const ReadResult read = ReadKeyTable(SerializeKeyFileRecord(record), "k.bin", page);
+    const ReadResult read = ReadKeyTable(RecordBytes(record), "k.bin", page);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_NE(read.layout.key(1).label.find("\ufffd"), std::string::npos);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(WriteKeyTable(read.layout, "k.bin", page, &bytes).ok());
-    EXPECT_EQ(bytes, SerializeKeyFileRecord(record)) << c.page;
+    EXPECT_EQ(bytes, RecordBytes(record)) << c.page;
 
     // Edited, the label must be one the code page holds; it is never made into "?".
     Layout edited = read.layout;

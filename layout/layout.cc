@@ -121,4 +121,18 @@ std::array<int, kKeyCount> KeyIds(const Layout& layout) {
   return ids;
 }
 
+std::array<int, kKeyCount> CoveredBy(const Layout& layout) {
+  std::array<int, kKeyCount> by{};
+  for (int i = 0; i < kKeyCount; ++i) {
+    const Block block = layout.keys[static_cast<size_t>(i)].block;
+    for (int dc = 0; dc < BlockWidth(block); ++dc) {
+      for (int dr = 0; dr < BlockHeight(block); ++dr) {
+        const int covered = i + dc * kRows + dr;
+        if ((dc || dr) && covered < kKeyCount) by[static_cast<size_t>(covered)] = i + 1;
+      }
+    }
+  }
+  return by;
+}
+
 }  // namespace tq780::layout

@@ -92,5 +92,13 @@ BlockFault CheckBlocks(const Layout& layout);
 std::array<int, kKeyCount> KeyIds(const Layout& layout);
 // The index of the master key of the block whose top-left key is at index top_left.
 int MasterIndex(int top_left, Block block);
+// For each key (index n - 1), the number of the top-left key of the block that covers it,
+// 0 for a key that no other key's block covers (a key of its own, or a top-left key).
+std::array<int, kKeyCount> CoveredBy(const Layout& layout);
+
+// Where key number n stands: columns 0..11 left to right, rows 0..6 top to bottom; the
+// numbers run down each column.
+inline int KeyColumn(int number) { return (number - 1) / 7; }
+inline int KeyRow(int number) { return (number - 1) % 7; }
 
 }  // namespace tq780::layout

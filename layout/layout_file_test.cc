@@ -126,7 +126,7 @@ std::vector<uint8_t> ToolLikeKeyTable(const CodePage& page, const std::string& f
   KeyFileRecord record;
   EXPECT_EQ(LayoutToRecord(layout, page, &record), "");
   record.Keys[50].KeyLabel = LabelField(foreign);
-  return SerializeKeyFileRecord(record);
+  return RecordBytes(record);
 }
 
 TEST(LayoutFile, AKeyTableGoesThroughTheLayoutFileByteForByte) {

@@ -20,8 +20,8 @@ TEST(Layout, StartsWithNumberedEmptyKeys) {
 }
 
 TEST(Layout, KeyIdsNameTheMasterOfEachBlock) {
-  // Keys 1+2 one above the other (master 1, key id 0); 10,11,17,18 a 2x2 block (master 17);
-  // 80+87 would be past the grid, so 78 and 85 are not used: 3 and 10 wide overlaps.
+  // Keys 1+2 one above the other (master 1, key id 0); 10, 11, 17, 18 a 2x2 block (master
+  // 17, key id 16); 5 and 12 side by side (master 12).
   const Layout layout = WithBlocks({{1, Block::k1x2}, {10, Block::k2x2}, {5, Block::k2x1}});
   ASSERT_FALSE(CheckBlocks(layout));
   const auto ids = KeyIds(layout);
@@ -32,6 +32,11 @@ TEST(Layout, KeyIdsNameTheMasterOfEachBlock) {
   EXPECT_EQ(ids[11], 11);
   EXPECT_EQ(ids[2], -1);
   EXPECT_EQ(ids[3], -1);
+  const auto by = CoveredBy(layout);
+  EXPECT_EQ(by[1], 1);
+  for (int index : {10, 16, 17}) EXPECT_EQ(by[static_cast<size_t>(index)], 10) << index;
+  EXPECT_EQ(by[11], 5);
+  for (int index : {0, 2, 4, 9}) EXPECT_EQ(by[static_cast<size_t>(index)], 0) << index;
 }
 
 TEST(Layout, ImpossibleBlocks) {

@@ -7,21 +7,6 @@ namespace tq780::layout {
 
 namespace {
 
-// The key number of the top-left key of the block that covers each key, or 0.
-std::array<int, kKeyCount> CoveredBy(const Layout& layout) {
-  std::array<int, kKeyCount> by{};
-  for (int i = 0; i < kKeyCount; ++i) {
-    const Block block = layout.keys[static_cast<size_t>(i)].block;
-    for (int dc = 0; dc < BlockWidth(block); ++dc) {
-      for (int dr = 0; dr < BlockHeight(block); ++dr) {
-        const int covered = i + dc * 7 + dr;
-        if ((dc || dr) && covered < kKeyCount) by[static_cast<size_t>(covered)] = i + 1;
-      }
-    }
-  }
-  return by;
-}
-
 std::string OneLine(const std::string& label) {
   std::string out;
   for (char c : label) out += c == '\n' ? std::string("\\n") : std::string(1, c);

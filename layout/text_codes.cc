@@ -1,5 +1,6 @@
 #include "layout/text_codes.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <optional>
@@ -142,6 +143,8 @@ std::string CompileName(std::string_view name, std::vector<uint8_t>& out) {
     if (stroke && std::isalpha(static_cast<unsigned char>(rest[0]))) stroke->shift = false;
   }
   if (!stroke) return "unknown key name {" + std::string(name) + "}";
+  // Shift held by the chord is not pressed a second time.
+  if (std::find(held.begin(), held.end(), kLeftShift) != held.end()) stroke->shift = false;
   for (uint8_t modifier : held) Make(out, modifier, false);
   Type(out, *stroke);
   for (auto it = held.rbegin(); it != held.rend(); ++it) Release(out, *it, false);

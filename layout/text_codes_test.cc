@@ -80,6 +80,7 @@ TEST(CompileText, Modifiers) {
       {"{Ctrl+Alt+Del}", "14 11 E0 71 E0 F0 71 F0 11 F0 14"},
       {"{Ctrl+1}", "14 16 F0 16 F0 14"},
       {"{Ctrl++}", "14 12 55 F0 55 F0 12 F0 14"},  // + still needs its Shift
+      {"{Shift+!}", "12 16 F0 16 F0 12"},          // and gets it once
   };
   for (const Case& c : cases) EXPECT_EQ(Compiled(c.text), c.codes) << c.text;
 }

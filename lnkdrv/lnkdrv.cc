@@ -5,7 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "lnkdrv/link_backend.h"
+#include "device/link_select.h"
+#include "lnkdrv/connection.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ int LNK_Open(void) {
     return 0;
   }
   std::string error;
-  const tq780::lnk::Backend* backend = tq780::lnk::ChooseBackend(&error);
-  if (backend) g_connection = backend->open(&error);
+  auto connection = std::make_unique<tq780::lnk::Connection>();
+  if (connection->Open(tq780::OpenLinkFromEnv(), &error)) g_connection = std::move(connection);
   g_lastError = g_connection ? "" : error;
   return g_connection ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 /* The port driver liblnkdrv.so: one connection at a time to the keyboard behind the PC's
  * keyboard controller. The control calls these five functions by name.
  *
- * The link is chosen by TQ780_LINK when a connection opens (unset or "sim": the simulated
- * keyboard, with TQ780_SIM_STATE, TQ780_SIM_TRACE and TQ780_SIM_FAULTS).
+ * The link is chosen when a connection opens: TQ780_LINK, else `link` in
+ * $XDG_CONFIG_HOME/tq780/tq780.toml or /etc/tq780/tq780.toml, else "sim", the simulated
+ * keyboard (with TQ780_SIM_STATE and TQ780_SIM_FAULTS). TQ780_TRACE records every byte.
  */
 #ifndef TQ780_LNKDRV_LNKDRV_H_
 #define TQ780_LNKDRV_LNKDRV_H_
@@ -22,8 +23,10 @@ extern "C" {
 LNK_API int InstallDriver(void);
 
 /* Opens a connection: non-zero when the keyboard controller can be reached, 0 when it
- * cannot (unknown link, unreadable simulator state, malformed fault rules) or when a
- * connection is already open: connections do not nest. */
+ * cannot (unknown link, a configuration file that cannot be parsed, a real port that is not
+ * a keyboard's or may not be borrowed, unreadable simulator state, malformed fault rules) or
+ * when a connection is already open: connections do not nest. A real port is borrowed from
+ * here to LNK_Close. */
 LNK_API int LNK_Open(void);
 
 /* Sends one byte to the keyboard through the controller's data port: non-zero exactly when

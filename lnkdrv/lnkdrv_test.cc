@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/fake_serio_kernel.h"
 #include "device/sim_keyboard.h"
 
 namespace {
@@ -31,6 +33,9 @@ class LnkDrvTest : public ::testing::Test {
     setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_TRACE");
+    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+    setenv("TQ780_ETC", "/nonexistent", 1);
   }
   void TearDown() override {
     LNK_Close();
@@ -118,6 +123,66 @@ TEST_F(LnkDrvTest, OpenFailsWithAReasonForABadLinkChoice) {
   std::ofstream(state_) << "not json";
   EXPECT_EQ(LNK_Open(), 0);
   EXPECT_NE(std::string(LNK_LastError()).find(state_), std::string::npos) << LNK_LastError();
+}
+
+// Through the C entry points on a fake kernel: the port is borrowed from LNK_Open to
+// LNK_Close only, and a rate the keyboard accepted goes to its input device afterwards.
+class LnkDrvSerio : public tq780::FakeKernel {
+ protected:
+  void SetUp() override {
+    FakeKernel::SetUp();
+    setenv("TQ780_LINK", "serio:serio0", 1);
+    setenv("TQ780_SYSFS", paths_.sysfs.c_str(), 1);
+    setenv("TQ780_DEV", paths_.dev.c_str(), 1);
+    setenv("TQ780_SERIO_READ_NS", std::to_string(kPatientRead.count()).c_str(), 1);
+    std::filesystem::create_directories(root_ / "sys/bus/serio/devices/serio0/input/input4/event3");
+    std::filesystem::create_directories(root_ / "dev/input");
+    std::ofstream(root_ / "dev/input/event3").close();
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(inotify_, 0);
+    ASSERT_GE(inotify_add_watch(inotify_, (root_ / "dev/input/event3").c_str(), IN_OPEN), 0);
+  }
+  void TearDown() override {
+    LNK_Close();
+    close(inotify_);
+    for (const char* v : {"TQ780_LINK", "TQ780_SYSFS", "TQ780_DEV", "TQ780_SERIO_READ_NS"})
+      unsetenv(v);
+    FakeKernel::TearDown();
+  }
+  // Whether the keyboard's input device was opened since the last call.
+  bool InputDeviceOpened() {
+    char buf[4096];
+    bool opened = false;
+    while (read(inotify_, buf, sizeof buf) > 0) opened = true;
+    return opened;
+  }
+  int inotify_ = -1;
+};
+
+TEST_F(LnkDrvSerio, BorrowedForOneConnectionAndTheRateKept) {
+  StartKeyboard();
+  ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+  EXPECT_EQ(DriverControl(), "serio_raw");
+  InputDeviceOpened();  // its rate is read before borrowing: a plain file has none
+  EXPECT_NE(LNK_Command(0xF4), 0);
+  LNK_Close();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  EXPECT_FALSE(InputDeviceOpened());  // no rate to hand back
+
+  ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+  InputDeviceOpened();
+  EXPECT_NE(LNK_Command(0xF3), 0);
+  EXPECT_NE(LNK_Command(0x2B), 0);
+  LNK_Close();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbdserio_rawatkbd");
+  EXPECT_TRUE(InputDeviceOpened());
+}
+
+TEST_F(LnkDrvSerio, APortThatIsNotAKeyboardsIsNeverOpened) {
+  Bind("psmouse");
+  EXPECT_EQ(LNK_Open(), 0);
+  EXPECT_NE(std::string(LNK_LastError()).find("psmouse"), std::string::npos) << LNK_LastError();
+  EXPECT_EQ(DriverControl(), "");
 }
 
 }  // namespace

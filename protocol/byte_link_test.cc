@@ -68,7 +68,9 @@ TEST_F(ByteLinkTest, NeverAnsweredGivesUpAfterSevenExchanges) {
   EXPECT_EQ(shown_.back(), "STATUS:No Responce   ");
   EXPECT_EQ(shown_.size(), 7u);
   EXPECT_EQ(link_->linkFail, 1);
-  EXPECT_EQ(Trace(), "tx F1\ntx F1\ntx F1\ntx F1\ntx F1\ntx F1\ntx F1\n");
+  std::string sevenWaits;  // each reply wait runs out
+  for (int i = 0; i < 7; ++i) sevenWaits += "tx F1\nto F1\n";
+  EXPECT_EQ(Trace(), sevenWaits);
 }
 
 TEST_F(ByteLinkTest, RefusedTwiceThenAccepted) {
@@ -105,7 +107,7 @@ TEST_F(ByteLinkTest, FirstByteAfterD1IsTakenByTheController) {
   EXPECT_EQ(shown_.size(), 2u);
   EXPECT_EQ(shown_[0], "STATUS:Resend        ");
   EXPECT_EQ(shown_[1], "STATUS:Linking       ");
-  EXPECT_EQ(Trace(), "cc D1\nop F1\ntx F1\nrx FA\n");
+  EXPECT_EQ(Trace(), "cc D1\nop F1\nto F1\ntx F1\nrx FA\n");
   EXPECT_EQ(port_->outputPort(), 0xF1);
 }
 

@@ -15,8 +15,11 @@
 #include <QSlider>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
+#include "layout/files.h"
+#include "layout/key_table.h"
 #include "tool/key_button.h"
 #include "tool/pictures.h"
 #include "tool/string_table.h"
@@ -33,19 +36,6 @@ QRect Twips(int left, int top, int width, int height) {
 }
 
 const QString kCaptionStart = QStringLiteral("TQ780 Program - ");
-
-// A key label keeps its line breaks as CR LF in the file, as the Windows tool writes them.
-QString LabelToFileText(const QString& caption) {
-  QString text = caption;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text;
-}
-QString FileTextToLabel(const QString& text) {
-  QString caption = text;
-  caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return caption;
-}
 
 // Designed captions and tooltips; LocalizeForm replaces them from the string table.
 template <typename Control>
@@ -258,33 +248,60 @@ void FrmProg::SaveCommand() {
   setWindowTitle(kCaptionStart + chosen.file_title);
 }
 
-bool FrmProg::SaveKeyCode(const QString& path) {
-  KeyFileRecord record;
-  record.BuzzerOn = c_.chkBuzzer->isChecked() ? -1 : 0;
-  record.Speed = static_cast<int16_t>(c_.sidSpeed->value());
+layout::Layout FrmProg::BlocksOfWindow() const {
+  layout::Layout table;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const KeyButton* key = c_.chkKey[i];
+    table.keys[i].block =
+        layout::BlockOfSpan(key->width() / s_.KeyWidth, key->height() / s_.KeyHeight)
+            .value_or(layout::Block::k1x1);
+  }
+  return table;
+}
+
+layout::Layout FrmProg::LayoutOfWindow() {
+  layout::Layout table = BlocksOfWindow();
+  table.settings.buzzer = c_.chkBuzzer->isChecked();
+  table.settings.delay = layout::kMaxDelay - c_.sidSpeed->value();
   // Reading the codes moves the control from key to key; capture may be on, and what is
   // typed after the save must go on into the key it went into before.
   const int current_key = control_->Key();
   for (int i = 0; i < kKeyCount; ++i) {
-    const KeyButton* key = c_.chkKey[i];
-    KeyEntry& entry = record.Keys[i];
+    layout::Key& key = table.keys[i];
+    key.label = c_.chkKey[i]->text().toStdString();
+    key.stored = stored_labels_[i];
     control_->setKey(i + 1);
-    entry.KeyLabel = LabelField(code_page_.Encode(LabelToFileText(key->text()), kLabelBytes));
-    entry.SpanW = static_cast<int16_t>(key->width() / s_.KeyWidth);
-    entry.SpanH = static_cast<int16_t>(key->height() / s_.KeyHeight);
-    entry.KeyId = static_cast<int16_t>(key->keyId());
-    entry.CodeCount = static_cast<int16_t>(control_->GetKeyCodeLen());
-    for (int j = 0; j < entry.CodeCount && j < kCodeSlots; ++j) {
-      entry.Codes[j] = static_cast<int16_t>(control_->GetKeyCode(j));
-    }
+    const int count = std::min(control_->GetKeyCodeLen(), layout::kMaxCodes);
+    for (int j = 0; j < count; ++j)
+      key.codes.push_back(static_cast<uint8_t>(control_->GetKeyCode(j)));
   }
   control_->setKey(current_key);
+  return table;
+}
+
+bool FrmProg::SaveKeyCode(const QString& path) {
+  const layout::Layout table = LayoutOfWindow();
+  // A label is never saved as something else than what it shows.
+  std::string bad;
+  if (const int key = layout::FindUnwritableLabel(table, code_page_.page(), &bad)) {
+    ShowFileProblem(path,
+                    ResText(150).arg(key).arg(QString::fromStdString(bad), code_page_.name()));
+    return false;
+  }
+  std::vector<uint8_t> record;
+  const layout::WriteResult made =
+      layout::WriteKeyTable(table, path.toStdString(), code_page_.page(), &record);
+  if (!made.ok()) {
+    ShowFileProblem(path, QString::fromStdString(made.error));
+    return false;
+  }
 
   // Written beside the old file and renamed over it, so a failed save leaves it whole.
   // Unbuffered, so that a failing write is seen by the save file itself: a buffered one
   // only fails in the flush at commit, after which the short file would still be renamed.
   QSaveFile file(path);
-  const QByteArray bytes = SerializeKeyFileRecord(record);
+  const QByteArray bytes(reinterpret_cast<const char*>(record.data()),
+                         static_cast<qsizetype>(record.size()));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
       file.write(bytes) != bytes.size() || !file.commit()) {
     ShowFileProblem(path, ResText(137).arg(file.errorString()));
@@ -318,28 +335,43 @@ bool FrmProg::LoadKeyCode(const QString& path) {
     ShowFileProblem(path, ResText(fault_text[fault.kind]).arg(fault.key_number));
     return false;
   }
+  // Fields in range may still make a keyboard that cannot be drawn or downloaded.
+  const LayoutFault impossible = FindLayoutFault(record);
+  const int impossible_text[] = {0, 153, 151, 152};
+  if (impossible.kind != LayoutFault::kNone) {
+    QString text = ResText(impossible_text[impossible.kind]);
+    if (impossible.kind != LayoutFault::kSpeed) text = text.arg(impossible.key_number);
+    ShowFileProblem(path, text);
+    return false;
+  }
+  ShowLayout(layout::RecordToLayout(record, code_page_.page()));
+  return true;
+}
 
+void FrmProg::ShowLayout(const layout::Layout& table) {
   s_.Loading = true;
   HideLabelEditor();
   // Both run their handlers, which send the settings to the keyboard.
-  c_.chkBuzzer->setChecked(record.BuzzerOn != 0);
-  c_.sidSpeed->setValue(record.Speed);
+  c_.chkBuzzer->setChecked(table.settings.buzzer.value_or(true));
+  c_.sidSpeed->setValue(layout::kMaxDelay - table.settings.delay.value_or(0));
+  const std::array<int, kKeyCount> ids = layout::KeyIds(table);
   for (int i = 0; i < kKeyCount; ++i) {
     KeyButton* key = c_.chkKey[i];
-    const KeyEntry& entry = record.Keys[i];
+    const layout::Key& entry = table.keys[i];
     control_->setKey(i + 1);
-    key->setText(FileTextToLabel(code_page_.Decode(LabelBytes(entry.KeyLabel))));
-    key->resize(entry.SpanW * s_.KeyWidth, entry.SpanH * s_.KeyHeight);
-    key->setKeyId(entry.KeyId);
+    key->setText(QString::fromStdString(entry.label));
+    stored_labels_[i] = entry.stored;
+    key->resize(layout::BlockWidth(entry.block) * s_.KeyWidth,
+                layout::BlockHeight(entry.block) * s_.KeyHeight);
+    key->setKeyId(ids[i]);
     control_->ResetKey(i + 1);
-    for (int j = 0; j < entry.CodeCount; ++j) control_->AddKeyCode(entry.Codes[j]);
+    for (uint8_t code : entry.codes) control_->AddKeyCode(code);
     if (key->width() > s_.KeyWidth || key->height() > s_.KeyHeight) key->raise();
     key->setChecked(false);
   }
   control_->setKey(0);
   s_.Loading = false;
   s_.Modified = false;
-  return true;
 }
 
 void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {

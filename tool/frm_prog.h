@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "layout/download.h"
+#include "layout/layout.h"
 #include "tool/code_page.h"
 #include "tool/control_host.h"
 #include "tool/dialogs.h"
@@ -78,6 +81,8 @@ class FrmProg : public QWidget {
   // what is wrong, when that cannot be done; the window then keeps what it had.
   bool SaveKeyCode(const QString& path);
   bool LoadKeyCode(const QString& path);
+  // The key table as the window holds it: labels, blocks, codes and the two options.
+  layout::Layout LayoutOfWindow();
 
   // Points the control at the key behind the first selected key button (the master key of
   // its block), or at 0 when none is selected; returns that key number.
@@ -92,8 +97,13 @@ class FrmProg : public QWidget {
   void LoadCommand();
   void SaveCommand();
 
+  // The link the keyboard is reached by, added to every caption the window shows
+  // (" — simulated keyboard"), so that a download to the wrong one cannot pass unseen.
+  void SetLinkName(const QString& name);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -118,6 +128,10 @@ class FrmProg : public QWidget {
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);
+  // Only the blocks of the window, for what a download sends.
+  layout::Layout BlocksOfWindow() const;
+  // Shows a key table; the options run their handlers, which send them to the keyboard.
+  void ShowLayout(const layout::Layout& table);
 
   // Key definition editing.
   void ShowMonitor(int code);
@@ -135,7 +149,7 @@ class FrmProg : public QWidget {
   bool txtLabel_KeyPress(QKeyEvent* event);
 
   // Download and key test.
-  bool ProgramKey(int index);
+  bool ProgramKey(const layout::KeyDownload& step);
   void TestKeyFound();
 
   Dialogs& dialogs_;
@@ -143,6 +157,9 @@ class FrmProg : public QWidget {
   std::unique_ptr<ControlHost> control_;
   FrmProgControls c_;
   WindowState s_;
+  // The bytes each label was loaded with, where its text does not give them back.
+  std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
+  QString link_suffix_;  // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool

@@ -55,22 +55,21 @@ void FrmProg::Program() {
     c_.prbProg->setValue(c_.prbProg->maximum());
     bool programmed = false;
     bool all_taken = true;
-    for (int index = 0; index < kKeyCount; ++index) {
-      const int key = control_->Key();
-      if (c_.chkKey[index]->keyId() + 1 == key || index + 1 == key) {
-        ShowProgress(c_.prbProg);
-        all_taken = ProgramKey(index) && all_taken;
-        programmed = true;
-      }
+    for (const layout::KeyDownload& step :
+         layout::DownloadKeys(BlocksOfWindow(), {control_->Key()})) {
+      ShowProgress(c_.prbProg);
+      all_taken = ProgramKey(step) && all_taken;
+      programmed = true;
     }
     result = programmed && all_taken;
     c_.prbProg->setValue(0);
   } else {
     int index = 0;
+    const std::vector<layout::KeyDownload> steps = layout::DownloadAll(BlocksOfWindow());
     for (; index < kKeyCount; ++index) {
       c_.prbProg->setValue(index);
       ShowProgress(c_.prbProg);
-      result = ProgramKey(index);
+      result = ProgramKey(steps[index]);
       if (!result) break;
     }
     // After a refused key the bar stays at its index.
@@ -85,12 +84,11 @@ void FrmProg::Program() {
   s_.Modified = true;
 }
 
-bool FrmProg::ProgramKey(int index) {
+bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
   // A button of a block that is not its master goes to the keyboard empty: the master
-  // carries the block's codes.
-  const int key_id = c_.chkKey[index]->keyId();
-  if (key_id >= 0 && key_id != index) control_->ResetKey(index + 1);
-  return control_->Program(index + 1);
+  // carries the block's codes. The control sends what it holds.
+  if (step.emptied) control_->ResetKey(step.key);
+  return control_->Program(step.key);
 }
 
 void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }

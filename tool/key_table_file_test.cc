@@ -12,6 +12,8 @@
 #include <QTextEdit>
 #include <csignal>
 
+#include "layout/files.h"
+#include "layout/layout_file.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/scripted_dialogs.h"
@@ -76,7 +78,8 @@ Picture PictureOf(FrmProg& window) {
 }
 
 // A small merged layout, as the editing commands leave it: keys 1 and 2 one above the
-// other (key id 0), keys 10, 11, 17, 18 as a 2 x 2 block (master 18, key id 17).
+// other (key id 0), keys 10, 11, 17, 18 as a 2 x 2 block (master 17, the top-right key:
+// key id 16).
 void MergeSomeKeys(FrmProg& window) {
   const auto& keys = window.controls().chkKey;
   const int w = window.state().KeyWidth, h = window.state().KeyHeight;
@@ -84,7 +87,7 @@ void MergeSomeKeys(FrmProg& window) {
   keys[0]->setKeyId(0);
   keys[1]->setKeyId(0);
   keys[9]->resize(2 * w, 2 * h);
-  for (int i : {9, 10, 16, 17}) keys[i]->setKeyId(17);
+  for (int i : {9, 10, 16, 17}) keys[i]->setKeyId(16);
 }
 
 }  // namespace
@@ -130,8 +133,8 @@ class KeyTableFileTest : public QObject {
     // Key 1: label "1", 1 x 2 units, key id 0, no codes.
     QCOMPARE(bytes.mid(4, 29),
              QByteArray("1\0                   \x01\x00\x02\x00\x00\x00\x00\x00", 29));
-    // Key 10: 2 x 2 units, key id 17.
-    QCOMPARE(bytes.mid(4 + 157 * 9 + 21, 6), QByteArray("\x02\x00\x02\x00\x11\x00", 6));
+    // Key 10: 2 x 2 units, key id 16.
+    QCOMPARE(bytes.mid(4 + 157 * 9 + 21, 6), QByteArray("\x02\x00\x02\x00\x10\x00", 6));
     // Key 84: its three codes, the other slots 0.
     const int last = 4 + 157 * 83;
     QCOMPARE(bytes.mid(last + 25, 10), QByteArray("\xff\xff\x03\x00\x5a\x00\xf0\x00\x5a\x00", 10));
@@ -161,7 +164,7 @@ class KeyTableFileTest : public QObject {
       for (int j = 0; j < 64; ++j) full.append((j * 37) % 256);
       SetCodes(window.TQ780X(), 1, {0x16});
       SetCodes(window.TQ780X(), 2, {0x1E, 0xF0, 0x1E});  // a covered key keeps its codes
-      SetCodes(window.TQ780X(), 18, full);
+      SetCodes(window.TQ780X(), 17, full);
       SetCodes(window.TQ780X(), 84, {0xE0, 0x75, 0xE0, 0xF0, 0x75});
       window.controls().chkBuzzer->setChecked(false);
       window.controls().sidSpeed->setValue(7);
@@ -264,6 +267,93 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(window.controls().chkKey[6]->text(), label.left(10));
   }
 
+  // What the window saves goes through the text layout file and back byte for byte.
+  void savedFileGoesThroughTheLayoutFile_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("1252") << "CP1252" << QString("Caf\u00e9 && Bar");
+    QTest::newRow("950") << "CP950" << QString("按鍵按鍵按鍵按鍵按鍵按");
+    QTest::newRow("936") << "CP936" << QString("按键\n总计");
+  }
+  void savedFileGoesThroughTheLayoutFile() {
+    QFETCH(QString, codePage);
+    QFETCH(QString, label);
+    const QString path = Path("through.bin");
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    const auto& keys = window.controls().chkKey;
+    keys[3]->setText(label);
+    keys[1]->setText("ABCDEFGHIJKLMNOPQRSTU");
+    keys[2]->setText("");
+    MergeSomeKeys(window);
+    SetCodes(window.TQ780X(), 2, {0x1E, 0xF0, 0x1E});  // covered
+    SetCodes(window.TQ780X(), 17, {0x5A, 0xF0, 0x5A});
+    window.controls().chkBuzzer->setChecked(false);
+    window.controls().sidSpeed->setValue(7);
+    QVERIFY(window.SaveKeyCode(path));
+    const QByteArray saved = ReadAll(path);
+    const std::vector<uint8_t> bytes(saved.begin(), saved.end());
+
+    const tq780::layout::CodePage page(codePage.toStdString());
+    const tq780::layout::ReadResult read = tq780::layout::ReadKeyTable(bytes, "through.bin", page);
+    QVERIFY2(read.ok(), read.error.c_str());
+    const std::string text = tq780::layout::WriteLayoutText(read.layout);
+    tq780::layout::Layout back;
+    QCOMPARE(tq780::layout::ReadLayoutText(text, "through.toml", &back), std::string());
+    std::vector<uint8_t> again;
+    QVERIFY(tq780::layout::WriteKeyTable(back, "through.bin", page, &again).ok());
+    QVERIFY2(again == bytes, text.c_str());
+  }
+
+  // A file made under another code page: labels nobody edited keep their bytes; an edited
+  // one that the code page cannot hold is refused, never stored as "?".
+  void foreignCodePageRoundTrip_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("GBK under English") << "CP1252" << QByteArray("\x81\x40\x8d\x41", 4);
+    QTest::newRow("1252 under Traditional Chinese") << "CP950" << QByteArray("Caf\xe9");
+  }
+  void foreignCodePageRoundTrip() {
+    QFETCH(QString, codePage);
+    QFETCH(QByteArray, label);
+    QByteArray bytes = GoodFile();
+    bytes.replace(4 + 157 * 5, label.size() + 1, label + QByteArray(1, '\0'));
+    const QString path = Path("foreign.bin");
+    WriteAll(path, bytes);
+
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    QVERIFY(window.LoadKeyCode(path));
+    window.controls().chkKey[2]->setText("B");  // another key edited
+    const QString again = Path("again.bin");
+    QVERIFY(window.SaveKeyCode(again));
+    QByteArray expected = bytes;
+    expected[4 + 157 * 2] = 'B';
+    QCOMPARE(ReadAll(again), expected);
+
+    window.controls().chkKey[5]->setText(window.controls().chkKey[5]->text() + "!");
+    window.state().Modified = true;
+    QVERIFY(!window.SaveKeyCode(again));
+    QCOMPARE(ReadAll(again), expected);
+    QVERIFY(window.state().Modified);
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY2(dialogs.shown[0].text.contains("The label of key 6 holds"),
+             qPrintable(dialogs.shown[0].text));
+    QVERIFY2(dialogs.shown[0].text.contains(codePage), qPrintable(dialogs.shown[0].text));
+  }
+
+  void editedLabelOutsideTheCodePageIsRefused() {
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.controls().chkKey[0]->setText("按");
+    const QString path = Path("never.bin");
+    QVERIFY(!window.SaveKeyCode(path));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY2(dialogs.shown[0].text.contains("The label of key 1 holds \u201c按\u201d"),
+             qPrintable(dialogs.shown[0].text));
+  }
+
   void badFilesAreRefused_data() {
     QTest::addColumn<int>("offset");  // where the fault is written; -1 a short file
     QTest::addColumn<QByteArray>("value");
@@ -277,6 +367,14 @@ class KeyTableFileTest : public QObject {
                               << "Key 5 has a code outside";
     QTest::newRow("key id 84") << key5 + 25 << QByteArray("\x54\0", 2) << "Key 5 has a key id";
     QTest::newRow("key id -2") << key5 + 25 << QByteArray("\xfe\xff", 2) << "Key 5 has a key id";
+    // Each field in range, the keyboard impossible.
+    const int key84 = 4 + 157 * 83;
+    QTest::newRow("key 84 spans 2 x 2")
+        << key84 + 21 << QByteArray("\x02\0\x02\0\x53\0", 6) << "Key 84 is a merged key";
+    QTest::newRow("key id of a key with no block")
+        << key5 + 25 << QByteArray("\x00\0", 2) << "Key 5 names a merged key";
+    QTest::newRow("speed 64") << 2 << QByteArray("\x40\0", 2) << "speed of the file is outside";
+    QTest::newRow("speed -1") << 2 << QByteArray("\xff\xff", 2) << "speed of the file is outside";
   }
   void badFilesAreRefused() {
     QFETCH(int, offset);
@@ -361,6 +459,23 @@ class KeyTableFileTest : public QObject {
     QVERIFY(!window.state().Modified);
     QCOMPARE(window.state().KeyFileTitle, QString("copy.bin"));
     QCOMPARE(window.windowTitle(), QString("TQ780 Program - copy.bin"));
+  }
+
+  // The link stays at the end of whatever caption the window is given.
+  void captionsNameTheLink() {
+    const QString path = Path("linked.bin");
+    {
+      ScriptedDialogs dialogs;
+      FrmProg window(dialogs, CodePage("CP1252"));
+      QVERIFY(window.SaveKeyCode(path));
+    }
+    ScriptedDialogs dialogs;
+    dialogs.files = {ScriptedDialogs::Chosen(path)};
+    FrmProg window(dialogs, CodePage("CP1252"));
+    window.SetLinkName("serio0");
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit \u2014 serio0"));
+    window.LoadCommand();
+    QCOMPARE(window.windowTitle(), QString("TQ780 Program - linked.bin \u2014 serio0"));
   }
 
   void failedSaveKeepsTheOldFile() {

@@ -1,11 +1,33 @@
 // tq780pro: the programming tool's window on the keyboard control.
-#include <QApplication>
+#include <unistd.h>
 
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "device/link_config.h"
+#include "device/link_select.h"
 #include "tool/code_page.h"
 #include "tool/dialogs.h"
 #include "tool/frm_prog.h"
 #include "tool/string_table.h"
 #include "tool/ui_language.h"
+
+namespace {
+
+// Root is never needed: the group tq780 may borrow the keyboard port. Said once, on standard
+// error and in a box, since a tool started from a desktop has no terminal to read.
+void WarnIfRoot(tq780::tool::Dialogs& dialogs, const std::string& link) {
+  if (::geteuid() != 0 || link == "sim") return;
+  const QString text = QStringLiteral(
+      "tq780pro need not run as root: members of the group tq780 may borrow the keyboard port "
+      "(see docs/real-keyboard.md). It should not, because as root a fault in the tool or in a "
+      "file it opens can harm the whole system.");
+  std::fprintf(stderr, "tq780pro: %s\n", text.toUtf8().constData());
+  dialogs.Ask(nullptr, tq780::tool::ResText(100), text, QMessageBox::Ok, QMessageBox::Warning);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tq780::tool;
@@ -26,6 +48,14 @@ int main(int argc, char** argv) {
     dialogs.Ask(nullptr, ResText(100), ResText(139).arg(window.TQ780X().error()), QMessageBox::Ok,
                 QMessageBox::Critical);
     return 1;
+  }
+  std::string link_error;
+  const std::string link = tq780::ResolveLinkValue(std::nullopt, &link_error);
+  if (link.empty()) {
+    std::fprintf(stderr, "tq780pro: %s\n", link_error.c_str());
+  } else {
+    window.SetLinkName(QString::fromStdString(tq780::LinkDisplayName(link)));
+    WarnIfRoot(dialogs, link);
   }
   window.show();
   return app.exec();

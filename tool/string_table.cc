@@ -35,6 +35,8 @@ constexpr Entry kEntries[] = {
     {134, QT_TRID_NOOP("tq780_134")}, {135, QT_TRID_NOOP("tq780_135")},
     {136, QT_TRID_NOOP("tq780_136")}, {137, QT_TRID_NOOP("tq780_137")},
     {138, QT_TRID_NOOP("tq780_138")}, {139, QT_TRID_NOOP("tq780_139")},
+    {150, QT_TRID_NOOP("tq780_150")}, {151, QT_TRID_NOOP("tq780_151")},
+    {152, QT_TRID_NOOP("tq780_152")}, {153, QT_TRID_NOOP("tq780_153")},
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

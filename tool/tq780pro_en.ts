@@ -173,5 +173,25 @@
         <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
         <translation>The keyboard control cannot be created: %1</translation>
     </message>
+    <message id="tq780_150">
+        <source>The label of key %1 holds “%2”, which the code page %3 cannot hold. Nothing was saved; change that label.</source>
+        <extracomment>a label cannot be stored in the labels' code page; %1 the key number, %2 the character, %3 the code page</extracomment>
+        <translation>The label of key %1 holds “%2”, which the code page %3 cannot hold. Nothing was saved; change that label.</translation>
+    </message>
+    <message id="tq780_151">
+        <source>Key %1 is a merged key that reaches past the keyboard or over another merged key.</source>
+        <extracomment>a merged key of the file cannot be drawn; %1 is the key number</extracomment>
+        <translation>Key %1 is a merged key that reaches past the keyboard or over another merged key.</translation>
+    </message>
+    <message id="tq780_152">
+        <source>Key %1 names a merged key it is not part of.</source>
+        <extracomment>a key of the file names a block it does not belong to; %1 is the key number</extracomment>
+        <translation>Key %1 names a merged key it is not part of.</translation>
+    </message>
+    <message id="tq780_153">
+        <source>The keyboard speed of the file is outside 0 to 63.</source>
+        <extracomment>the speed of the file is out of range</extracomment>
+        <translation>The keyboard speed of the file is outside 0 to 63.</translation>
+    </message>
 </context>
 </TS>

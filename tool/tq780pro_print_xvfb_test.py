@@ -81,7 +81,8 @@ def main():
             # The print dialog offers <home>/<document name>.pdf.
             env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
                        LANG="C.UTF-8", HOME=tmp, TQ780_SIM_STATE="",
-                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp)
+                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
+                       XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
             for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS",
                              "TQ780_SIM_TRACE", "LC_ALL", "LC_MESSAGES", "LC_PAPER", "PRINTER"):
                 env.pop(variable, None)
@@ -104,7 +105,7 @@ def main():
                 wait_until(f"the window {title!r} never took the focus", focused)
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
-            window = window_named("^TQ780 Program Kit$")
+            window = window_named("^TQ780 Program Kit")  # and the link it is on
             xdotool("windowfocus", "--sync", window)
 
             def click(number, button="1"):

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The programming tool end to end on an Xvfb display, driven by xdotool: a key is selected,
 a keystroke is recorded into it with the Edit toggle, and the Download toggle sends it to the
-simulated keyboard, which must then hold the keystroke's codes.
+simulated keyboard, which must then hold the keystroke's codes. The window's title names the
+link; on a real port (a fake kernel's) it names the port, and as root the tool says once that
+it need not run as root.
 
 Usage: tq780pro_xvfb_test.py <tq780pro> <tq780-sim>"""
 import json
@@ -40,6 +42,38 @@ def wait_until(what, check):
         time.sleep(0.05)
 
 
+def real_port(tool, env, tmp, xdotool):
+    """The tool on the port serio0 of a fake kernel (nothing is sent to it)."""
+    port = os.path.join(tmp, "sys/bus/serio/devices/serio0")
+    os.makedirs(port)
+    os.makedirs(os.path.join(tmp, "sys/bus/serio/drivers/atkbd"))
+    os.makedirs(os.path.join(tmp, "sys/bus/serio/drivers/serio_raw"))
+    os.symlink("../../drivers/atkbd", os.path.join(port, "driver"))
+    open(os.path.join(port, "drvctl"), "w").close()
+    real = dict(env, TQ780_LINK="serio:serio0", TQ780_SYSFS=os.path.join(tmp, "sys"),
+                TQ780_DEV=tmp)
+    errors = os.path.join(tmp, "stderr.txt")
+    with open(errors, "w") as err:
+        program = subprocess.Popen([tool], env=real, cwd=tmp, stderr=err)
+    box = None
+    if os.geteuid() == 0:  # the box comes before the window
+        box = wait_until("no word about root", lambda: xdotool(
+            "search", "--onlyvisible", "--name", "^TQ780 Program Kit$", check=False).split())[0]
+
+    def window_shown():
+        if box:  # Return closes the box once it has the focus
+            xdotool("windowfocus", box, check=False)
+            xdotool("key", "Return", check=False)
+        return xdotool("search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 serio0$",
+                       check=False).split()
+
+    wait_until("the title does not name the port", window_shown)
+    said = [line for line in open(errors).read().splitlines() if "root" in line]
+    if len(said) != (1 if os.geteuid() == 0 else 0):
+        fail(f"the tool said about root: {said}")
+    return program
+
+
 def main():
     tool, sim = (os.path.abspath(path) for path in sys.argv[1:3])
     xvfb, display = start_xvfb("800x600x24")
@@ -50,7 +84,8 @@ def main():
             trace = os.path.join(tmp, "link.trace")
             env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
                        TQ780_SIM_STATE=state, TQ780_SIM_TRACE=trace,
-                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp)
+                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
+                       XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
             for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
                              "LC_MESSAGES"):
                 env.pop(variable, None)
@@ -61,7 +96,8 @@ def main():
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
             window = wait_until("the window never appeared", lambda: xdotool(
-                "search", "--onlyvisible", "--name", "^TQ780 Program Kit$", check=False).split())[0]
+                "search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 simulated keyboard$",
+                check=False).split())[0]
             xdotool("windowfocus", "--sync", window)
 
             def click(x, y):
@@ -96,6 +132,10 @@ def main():
                 fail(f"controller commands {commands}")
             if program.poll() is not None:
                 fail(f"the tool ended with {program.returncode}")
+            program.terminate()
+            program.wait(timeout=TIMEOUT)
+            program = None
+            program = real_port(tool, env, tmp, xdotool)
     finally:
         if program is not None:
             program.terminate()

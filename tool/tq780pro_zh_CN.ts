@@ -163,5 +163,25 @@
         <extracomment>the keyboard control cannot be created; %1 is the reason</extracomment>
         <translation>无法建立键盘控制组件：%1</translation>
     </message>
+    <message id="tq780_150">
+        <source>The label of key %1 holds “%2”, which the code page %3 cannot hold. Nothing was saved; change that label.</source>
+        <extracomment>a label cannot be stored in the labels' code page; %1 the key number, %2 the character, %3 the code page</extracomment>
+        <translation>按键 %1 的标签含有“%2”，代码页 %3 无法存放。档案未保存，请修改该标签。</translation>
+    </message>
+    <message id="tq780_151">
+        <source>Key %1 is a merged key that reaches past the keyboard or over another merged key.</source>
+        <extracomment>a merged key of the file cannot be drawn; %1 is the key number</extracomment>
+        <translation>按键 %1 是超出键盘范围或与其他合并按键重叠的合并按键。</translation>
+    </message>
+    <message id="tq780_152">
+        <source>Key %1 names a merged key it is not part of.</source>
+        <extracomment>a key of the file names a block it does not belong to; %1 is the key number</extracomment>
+        <translation>按键 %1 的合并代号指向一个不包含它的合并按键。</translation>
+    </message>
+    <message id="tq780_153">
+        <source>The keyboard speed of the file is outside 0 to 63.</source>
+        <extracomment>the speed of the file is out of range</extracomment>
+        <translation>档案中的键盘速度不在 0 至 63 之间。</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,34 @@
+#include "console/terminal_title.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tq780::console {
+namespace {
+
+bool HasTitle(std::FILE* out) {
+  const char* term = std::getenv("TERM");
+  return ::isatty(::fileno(out)) && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+void PushTerminalTitle(std::FILE* out, const std::string& title) {
+  if (!HasTitle(out)) return;
+  // Control characters would end the sequence early or start another.
+  std::string shown;
+  for (char ch : title) shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? ' ' : ch;
+  // Ended by ST rather than BEL, which a terminal without titles would sound.
+  std::fprintf(out, "\033[22;2t\033]2;%s\033\\", shown.c_str());
+  std::fflush(out);
+}
+
+void PopTerminalTitle(std::FILE* out) {
+  if (!HasTitle(out)) return;
+  std::fputs("\033[23;2t", out);
+  std::fflush(out);
+}
+
+}  // namespace tq780::console

@@ -1,0 +1,29 @@
+// One port-driver connection: the link opened for it, one exchange per byte as the console's
+// link does it but without its retries (the caller decides what a refusal means).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/link_select.h"
+
+namespace tq780::lnk {
+
+class Connection {
+ public:
+  // `link` is the chosen link, not yet open; false with `error` when it cannot be opened.
+  bool Open(LinkChoice link, std::string* error);
+  ~Connection();
+
+  // True exactly when the keyboard answered the acknowledge code.
+  bool Command(std::uint8_t b);
+  void WriteCommandPort(std::uint8_t b);
+
+ private:
+  LinkChoice link_;
+  bool open_ = false;
+  std::vector<std::uint8_t> accepted_;  // the first bytes the keyboard took
+};
+
+}  // namespace tq780::lnk

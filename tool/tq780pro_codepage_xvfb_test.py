@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""The programming tool on an Xvfb display, driven by xdotool, with a key table made under
+another code page: GBK bytes that Windows-1252 has no characters for. Loaded and saved again
+through the file dialogs, the file comes back byte for byte; once its label is edited, the
+save is refused with a message and writes nothing.
+
+Usage: tq780pro_codepage_xvfb_test.py <tq780pro>"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from xvfb_display import fail, start_xvfb  # noqa: E402
+
+TIMEOUT = 10.0
+KEY_UNIT = 42
+LOAD_BUTTON = (168 + 30, 308 + 29)
+SAVE_BUTTON = (168 + 30, 370 + 29)
+FOREIGN_KEY = 6
+FOREIGN_LABEL = b"\x81\x40\x8d\x41"  # GBK: no characters of Windows-1252
+
+
+def key_centre(number):
+    index = number - 1
+    return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
+
+
+def key_table():
+    """A key table as the tool writes one for a fresh window, with one foreign label."""
+    record = struct.pack("<hh", -1, 63)
+    for number in range(1, 85):
+        label = FOREIGN_LABEL if number == FOREIGN_KEY else str(number).encode()
+        field = (label + b"\0").ljust(21, b" ")
+        record += field + struct.pack("<hhhh", 1, 1, -1, 0) + bytes(128)
+    assert len(record) == 13192
+    return record
+
+
+def wait_until(what, check):
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            fail(what)
+        time.sleep(0.05)
+
+
+def main():
+    tool = os.path.abspath(sys.argv[1])
+    xvfb, display = start_xvfb("800x600x24")
+    program = None
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
+                       TQ780_SIM_STATE=os.path.join(tmp, "keyboard.json"),
+                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp)
+            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "TQ780_SIM_TRACE",
+                             "TQ780_CODEPAGE", "LC_ALL", "LC_MESSAGES"):
+                env.pop(variable, None)
+            foreign = os.path.join(tmp, "foreign.bin")
+            with open(foreign, "wb") as file:
+                file.write(key_table())
+
+            def xdotool(*args, check=True):
+                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
+                                      stdout=subprocess.PIPE, text=True).stdout
+
+            def visible(name):
+                return xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+
+            program = subprocess.Popen([tool], env=env, cwd=tmp)
+            window = wait_until("the window never appeared",
+                                lambda: visible("^TQ780 Program Kit( \u2014 .*)?$"))[0]
+            xdotool("windowfocus", "--sync", window)
+
+            def click(x, y):
+                xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+
+            def choose_file(button, title, path):
+                click(*button)
+                dialog = wait_until(f"the {title} dialog never appeared",
+                                    lambda: visible(f"^{title}$"))[0]
+                xdotool("windowfocus", "--sync", dialog)
+                xdotool("key", "--delay", "40", "ctrl+a")
+                xdotool("type", "--delay", "20", path)
+                xdotool("key", "Return")
+                wait_until(f"the {title} dialog did not close", lambda: not visible(f"^{title}$"))
+
+            choose_file(LOAD_BUTTON, "Open", foreign)
+            # The title ends with the link the tool is on.
+            wait_until("the file was not loaded",
+                       lambda: visible("^TQ780 Program - foreign.bin( \u2014 .*)?$"))
+
+            again = os.path.join(tmp, "again.bin")
+            choose_file(SAVE_BUTTON, "Save As", again)
+            wait_until("the file was not saved", lambda: os.path.exists(again))
+            with open(again, "rb") as file:
+                if file.read() != key_table():
+                    fail("the label nobody edited did not keep its bytes")
+
+            # Edited, the label still holds what Windows-1252 cannot: refused, nothing written.
+            click(*key_centre(FOREIGN_KEY))
+            xdotool("key", "--delay", "40", "End", "x")
+            edited = os.path.join(tmp, "edited.bin")
+            choose_file(SAVE_BUTTON, "Save As", edited)
+            wait_until("no message refused the label", lambda: visible("^TQ780 Program Kit$"))
+            if os.path.exists(edited):
+                fail("an edited label the code page cannot hold was saved")
+            if program.poll() is not None:
+                fail(f"the tool ended with {program.returncode}")
+    finally:
+        if program is not None:
+            program.terminate()
+            try:
+                program.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    print("tq780pro code page under Xvfb: ok")
+
+
+if __name__ == "__main__":
+    main()
