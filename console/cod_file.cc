@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "protocol/printable.h"
+
 namespace tq780::console {
 namespace {
 
@@ -66,7 +68,7 @@ CodError ParseCod(std::istream& in, CodTable* table, std::string* problem) {
     const int ch = in.get();
     if (ch != std::char_traits<char>::eof() && !IsSeparator(ch)) {
       if (item.size() >= kLongestItem) {
-        *problem = "item " + std::to_string(count + 1) + " is not a number";
+        *problem = "ITEM " + std::to_string(count + 1) + " IS NOT A NUMBER";
         return CodError::kNotANumber;
       }
       item.push_back(static_cast<char>(ch));
@@ -74,7 +76,7 @@ CodError ParseCod(std::istream& in, CodTable* table, std::string* problem) {
     }
     if (!item.empty()) {
       if (!ParseItem(item, &read[count])) {
-        *problem = "item " + std::to_string(count + 1) + " is not a number: " + item;
+        *problem = "ITEM " + std::to_string(count + 1) + " IS NOT A NUMBER: " + Printable(item);
         return CodError::kNotANumber;
       }
       ++count;
@@ -83,7 +85,8 @@ CodError ParseCod(std::istream& in, CodTable* table, std::string* problem) {
     if (ch == std::char_traits<char>::eof()) break;
   }
   if (count < kCodNumbers) {
-    *problem = "holds " + std::to_string(count) + " numbers, not 256";
+    *problem =
+        "HOLDS " + std::to_string(count) + " NUMBERS, " + std::to_string(kCodNumbers) + " NEEDED";
     return CodError::kShort;
   }
   *table = read;
@@ -95,24 +98,30 @@ CodError ParseCod(std::string_view text, CodTable* table, std::string* problem) 
   return ParseCod(in, table, problem);
 }
 
-bool ReadCodFile(const std::string& path, CodTable* table, std::string* status) {
+bool ReadCodFile(const std::string& path, CodTable* table, std::string* status,
+                 std::string* problem) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::string what;
   std::error_code ec;
   const auto kind = std::filesystem::status(path, ec).type();
   if (kind == std::filesystem::file_type::not_found) {
     *status = StatusText("MISSING", path);
+    if (problem) *problem = name + " IS NOT IN THE WORKING FOLDER";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (kind != std::filesystem::file_type::regular || !in) {
+  std::ifstream in;
+  if (kind == std::filesystem::file_type::regular) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     *status = StatusText("BAD FILE", path);
+    if (problem) *problem = name + " CANNOT BE READ";
     return false;
   }
-  std::string problem;
-  const CodError error = ParseCod(in, table, &problem);
+  const CodError error = ParseCod(in, table, &what);
   if (error == CodError::kNone) return true;
   // A read error, or an item that is no number, is a bad file; too few numbers is short.
   const bool shortFile = error == CodError::kShort && !in.bad();
   *status = StatusText(shortFile ? "SHORT" : "BAD FILE", path);
+  if (problem) *problem = name + (in.bad() ? " CANNOT BE READ" : ": " + what);
   return false;
 }
 

@@ -4,6 +4,7 @@ keyboard, and the editor without its layout form."""
 
 import json
 import os
+import signal
 import subprocess
 import sys
 import unittest
@@ -62,6 +63,30 @@ class KeyCodeEditor(unittest.TestCase):
             r.wait_text(18, 23, "[5]  QUIT")
             r.send("5")
             self.assertEqual(r.wait_exit(), 0)
+
+    def test_control_characters_are_recorded(self):
+        # Ctrl+S, Ctrl+Q, Ctrl+Z, Ctrl+\ and Ctrl+C each reach the capture as the left Ctrl
+        # held around the letter: nothing freezes, suspends or ends the program.
+        with run() as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("1")
+            r.wait_text(24, 1, PROMPT)
+            r.send(r.key("f11"))
+            r.wait_text(24, 65, "EDIT KEY      ")
+            for typed in (b"\x13", b"\x11", b"\x1a", b"\x1c", b"\x03"):
+                r.send(typed)
+            r.send(r.key("f12"))
+            r.wait_text(24, 65, "EDIT OK         ")
+            r.wait_text(18, 1, "SCAN CODE LENGTH [MAX.64]: 30 ")
+            self.assertEqual(r.text(21, 1, 31), "KEY STROKE LENGTH [MAX.21]: 10 ")
+            codes = "".join("14  %s  F0  %s  F0  14  " % (k, k) for k in ("1B", "15", "1A", "5D", "21"))
+            self.assertEqual((r.row(19) + r.row(20)).rstrip(), codes.rstrip(), r.dump())
+            self.assertTrue(r.running())
+            r.send(r.key("esc"))
+            r.wait_text(18, 23, "[5]  QUIT")
+            # Outside capture Ctrl+C is the way out again.
+            r.send(r.key("ctrl-c"))
+            self.assertEqual(r.wait_exit(), -signal.SIGINT)
 
     def test_missing_layout_form_goes_back_to_the_menu(self):
         with run(skip=("TQ780a.FRM",)) as r:

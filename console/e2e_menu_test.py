@@ -76,6 +76,25 @@ class MainMenu(TerminalChecks):
         # Start-up and the menu send nothing to the keyboard.
         self.assertEqual(open(trace).read() if os.path.exists(trace) else "", "")
 
+    def test_control_characters_are_keys(self):
+        # Ctrl+S would stop the output, Ctrl+Q, Ctrl+Z and Ctrl+\ would never arrive (and
+        # Ctrl+Z suspend, Ctrl+\ end the program): each is a wrong choice that beeps.
+        with run() as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            for n, key in enumerate((b"\x13", b"\x11", b"\x1a", b"\x1c"), 1):
+                r.send(key)
+                r.wait_bells(n)
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+            self.assertRestored(r)
+
+    def test_a_terminal_of_the_right_size_is_not_asked_to_resize(self):
+        with run() as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+            self.assertNotIn(b"\x1b[8;", r.raw)
+
     def test_esc_alone_is_a_wrong_key_at_once(self):
         with run() as r:
             r.wait_text(18, 23, "[5]  QUIT")
@@ -88,9 +107,15 @@ class MainMenu(TerminalChecks):
         with run(rows=20, cols=60) as r:
             r.wait_for(lambda: "80 x 25" in "".join(r.screen.display), what="the size message")
             self.assertNotIn("QUIT", "".join(r.screen.display))
+            self.assertIn("drag a corner", " ".join(r.screen.display))
             r.send("5")  # nothing it could see: ignored
             r.settle()
             self.assertTrue(r.running())
+            # Asked once at start (a terminal that does not follow is not asked again).
+            r.resize(24, 80)
+            r.wait_for(lambda: "80 x 24" in "".join(r.screen.display), what="the new size")
+            self.assertEqual(r.raw.count(b"\x1b[8;"), 1)
+            self.assertIn(b"\x1b[8;25;80t", r.raw)
             r.resize(25, 80)
             r.wait_text(18, 23, "[5]  QUIT")
             r.send("5")
@@ -143,6 +168,17 @@ class Endings(TerminalChecks):
                 self.assertIn(word, out)
             self.assertNeverTookOver(r)
 
+    def test_an_item_is_shown_with_its_control_bytes_escaped(self):
+        # A data file must not retitle or recolour the terminal through the message.
+        def hostile(workdir):
+            with open(os.path.join(workdir, "MAKE.DAT"), "wb") as f:
+                f.write(b"40000\x1b]0;owned\x07\x1b[31m\n")
+        with run(prepare=hostile) as r:
+            self.assertEqual(r.wait_exit(), 1)
+            self.assertIn(b'"40000\\x1B]0;owned\\x07\\x1B[31m"', r.raw)
+            self.assertNotIn(b"\x1b]0;", r.raw)
+            self.assertNotIn(b"\x1b[31m", r.raw)
+
     def test_unknown_link_and_refused_state_file(self):
         with run(env={"TQ780_LINK": "bogus"}) as r:
             self.assertNotEqual(r.wait_exit(), 0)
@@ -159,6 +195,14 @@ class Endings(TerminalChecks):
             self.assertNeverTookOver(r)
             with open(r.state_file) as f:
                 self.assertEqual(f.read(), "not json")
+
+        # A FIFO would hold the program in its open for ever; it is refused at once.
+        def fifo_state(workdir):
+            os.mkfifo(os.path.join(os.path.dirname(workdir), "sim-state.json"))
+        with run(prepare=fifo_state) as r:
+            self.assertEqual(r.wait_exit(), 1)
+            self.assertIn("sim-state.json: not a regular file", r.raw.decode())
+            self.assertNeverTookOver(r)
 
 
 if __name__ == "__main__":

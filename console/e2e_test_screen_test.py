@@ -1,6 +1,6 @@
 """End-to-end runs of the test screen of tq780-02 in a pseudo-terminal, on the simulated
-keyboard: the reset, the key press test typed in the terminal and left with F10, and the
-manufacture run on a fresh working folder."""
+keyboard: the reset, the key press test typed in the terminal and left with F10 or Ctrl+],
+and the manufacture run on a fresh working folder."""
 
 import json
 import os
@@ -56,21 +56,23 @@ class TestScreen(unittest.TestCase):
                 self.assertEqual(json.load(f)["resets"], 1)
 
     def test_key_press_test_from_the_terminal(self):
-        # Position 0 holds A (set-2 1C), position 1 the keyboard's F10 (09).
-        with run(prepare=position_codes([0x1C, 0x09])) as r:
-            open_test_screen(r)
-            r.send("K")
-            r.wait_text(25, 1, "KEY PRESS TEST ( PRESS [F10] KEY TO EXIT )")
-            r.send("a")
-            r.wait_text(6, 43, "1C")  # the grid is drawn at the first key found
-            self.assertEqual(r.text(1, 1, 3), "1E ", r.dump())  # set-1 make code of A
-            self.assertEqual(r.text(2, 1, 3), "1C ")
-            normal = r.screen.buffer[24][0].bg  # the exit text, in normal video
-            self.assertNotEqual(r.screen.buffer[5][42].bg, normal)  # counted: coloured
-            self.assertEqual(r.text(8, 43, 2), "09")
-            self.assertEqual(r.screen.buffer[7][42].bg, normal)  # not pressed
-            r.send(r.key("f10"))
-            self.assertEqual(leave(r), 0)
+        # Position 0 holds A (set-2 1C), position 1 the keyboard's F10 (09). F10 or Ctrl+]
+        # at the terminal leaves (many emulators take F10 for their menu).
+        for exit_key in ("f10", "ctrl-]"):
+            with self.subTest(exit_key), run(prepare=position_codes([0x1C, 0x09])) as r:
+                open_test_screen(r)
+                r.send("K")
+                r.wait_text(25, 1, "KEY PRESS TEST ( PRESS [F10] OR [CTRL+]] KEY TO EXIT )")
+                r.send("a")
+                r.wait_text(6, 43, "1C")  # the grid is drawn at the first key found
+                self.assertEqual(r.text(1, 1, 3), "1E ", r.dump())  # set-1 make code of A
+                self.assertEqual(r.text(2, 1, 3), "1C ")
+                normal = r.screen.buffer[24][0].bg  # the exit text, in normal video
+                self.assertNotEqual(r.screen.buffer[5][42].bg, normal)  # counted: coloured
+                self.assertEqual(r.text(8, 43, 2), "09")
+                self.assertEqual(r.screen.buffer[7][42].bg, normal)  # not pressed
+                r.send(r.key("f10") if exit_key == "f10" else b"\x1d")
+                self.assertEqual(leave(r), 0)
 
     def test_manufacture_run_on_a_fresh_folder(self):
         def no_position_file(workdir):

@@ -128,6 +128,7 @@ KeyEvent PollKeyEvent(Console& c, KeystrokeSource& source, PollState& state) {
 void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
   Screen& s = c.screen;
   KeySlot& slot = c.keyMap[static_cast<std::size_t>(c.selected + 1)];
+  const EveryKeyRecorded recorded(c.keys);  // Ctrl+C too is a keystroke here
   s.Beep();
   ShowStatusMessage(c, "EDIT KEY      ");
   source.Begin();

@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -202,12 +205,19 @@ TEST_F(KeyMapFiles, SaveThatCannotBeWrittenKeepsTheEditor) {
 
 TEST_F(KeyMapFiles, SaveReplacesAnOldFile) {
   WriteAll("mine.KEY", "old");
+  // What a save that was killed left behind is removed by the next save of that name.
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string stale = "mine.KEY.tmp" + std::to_string(ended) + "-0";
+  WriteAll(stale, "half");
   SetCodes(1, {0x1C, 0xF0, 0x1C});
   Name("  mine.KEY  ");
   SaveKeyMap(c());
   const std::string saved = ReadAll("mine.KEY");
   ASSERT_EQ(saved.size(), static_cast<std::size_t>(kKeyMapFileSize));
   EXPECT_EQ(saved.substr(0, 5), std::string("\x03\x1C\xF0\x1C\x00", 5));
+  EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 }  // namespace

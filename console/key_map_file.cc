@@ -1,10 +1,10 @@
 #include "console/key_map_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+
+#include "protocol/saved_file.h"
 
 namespace tq780::console {
 
@@ -23,28 +23,9 @@ KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image) {
 }
 
 bool WriteKeyMapFile(const std::string& path, const KeyMapImage& image) {
-  // A name of our own beside the target, so the rename stays within one file system.
-  int fd = -1;
-  std::string temp;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < image.size()) {
-    const ssize_t n = write(fd, image.data() + done, image.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool written = done == image.size() && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  RemoveStaleTempFiles(path);  // left by a save that was killed
+  return ReplaceFile(
+      path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), nullptr);
 }
 
 KeyMapImage KeyMapToImage(const KeyMap& keyMap) {

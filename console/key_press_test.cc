@@ -17,10 +17,10 @@ class TestSession {
  public:
   explicit TestSession(KeystrokeSource& source) : source_(source) {
     open_ = source_.Open(&error_);
-    source_.ReserveTerminalKey(kKeyPressExitKey);
+    source_.ReserveTerminalKeys({kKeyPressExitKey, kKeyPressSecondExitKey});
   }
   ~TestSession() {
-    source_.ReserveTerminalKey("");
+    source_.ReserveTerminalKeys({});
     if (open_) source_.Close();
   }
   TestSession(const TestSession&) = delete;
@@ -69,6 +69,7 @@ void RunKeyPressTest(Console& c, KeystrokeSource& source) {
   int seen = 0;
 
   TestSession session(source);
+  const EveryKeyRecorded recorded(c.keys);  // Ctrl+C typed on the keyboard is a key too
   if (!session.ok()) {
     ShowPortError(c, 21, 1, session.error());
     s.WriteAt(22, 1, "NO KEY PRESS TEST IS RUN.");
@@ -102,7 +103,8 @@ void RunKeyPressTest(Console& c, KeystrokeSource& source) {
         if (seen >= kPositionsToSee) break;
       }
     }
-    if (source.TakeTerminalKey(c.keys) == kKeyPressExitKey) break;
+    const std::string atPc = source.TakeTerminalKey(c.keys);
+    if (atPc == kKeyPressExitKey || atPc == kKeyPressSecondExitKey) break;
   }
   ReadAwayKeys(c, source);
 }

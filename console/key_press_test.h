@@ -1,6 +1,6 @@
 // The key press test ("K" on the test screen): every make code the keyboard sends is shown
 // and counted at the grid places whose position code it matches, until 82 places have been
-// seen or the operator leaves with F10 at the PC's own terminal.
+// seen or the operator leaves with F10 or Ctrl+] at the PC's own terminal.
 #pragma once
 
 #include <string>
@@ -11,10 +11,13 @@
 namespace tq780::console {
 
 inline constexpr int kPositionsToSee = 82;
-// F10 at the PC's terminal, never a keystroke of the keyboard under test: on the simulated
-// keyboard in a terminal it is kept from the keyboard while the test runs.
+// F10 or Ctrl+] at the PC's terminal, never a keystroke of the keyboard under test: on the
+// simulated keyboard in a terminal they are kept from the keyboard while the test runs.
+// Many terminal emulators take F10 for their menu; Ctrl+] they leave alone.
 inline const std::string kKeyPressExitKey(1, static_cast<char>(180));
-inline constexpr const char* kKeyPressExitText = "KEY PRESS TEST ( PRESS [F10] KEY TO EXIT )";
+inline const std::string kKeyPressSecondExitKey(1, '\x1D');
+inline constexpr const char* kKeyPressExitText =
+    "KEY PRESS TEST ( PRESS [F10] OR [CTRL+]] KEY TO EXIT )";
 
 // Reads TQ780.KEY and runs the test on the console's keystroke source (the controller
 // port when it has none).

@@ -141,7 +141,7 @@ TEST_F(KeyPressTest, PressCountsColourTheGrid) {
   // Rows 1 and 2: the last make code and its sequence row, in hexadecimal.
   EXPECT_EQ(screen().Text(1, 1, 3), "20 ");
   EXPECT_EQ(screen().Text(2, 1, 3), Hex(static_cast<unsigned>(Row(d))) + " ");
-  EXPECT_EQ(screen().Text(25, 1, 42), kKeyPressExitText);
+  EXPECT_EQ(screen().Text(25, 1, 54), kKeyPressExitText);
 }
 
 TEST_F(KeyPressTest, CodeAtNoPositionChangesOnlyRowsOneAndTwo) {
@@ -215,21 +215,27 @@ TEST_F(KeyPressTest, OnlyF10AtThePcLeaves) {
 }
 
 // On the simulated keyboard the terminal is the keyboard: its keys are typed on it, except
-// F10, which stays at the PC while the test runs and is a key again afterwards.
-TEST_F(KeyPressTest, TerminalKeysAreTypedOnTheSimulatedKeyboardButF10) {
-  WritePositions({0x1C, 0x09});  // set-2 A and F10
+// the exit keys, which stay at the PC while the test runs and are keys again afterwards.
+TEST_F(KeyPressTest, TerminalKeysAreTypedOnTheSimulatedKeyboardButTheExitKeys) {
+  WritePositions({0x1C, 0x09, 0x5B});  // set-2 A, F10 and ]
   terminal_.clock = nullptr;
-  terminal_.At(0, "a");
-  terminal_.At(0, kF10);
   TerminalKeystrokeSource source(sim_.get(), terminal_, std::chrono::microseconds(0));
-  RunKeyPressTest(con(), source);
-  // A terminal key is held for a few polls, and counted on each.
-  EXPECT_EQ(con().pressCounts[0], TerminalKeystrokeSource::kHoldPolls);
-  EXPECT_EQ(con().pressCounts[1], 0);
+  for (const std::string& exit : {kF10, kKeyPressSecondExitKey}) {
+    terminal_.At(0, "a");
+    terminal_.At(0, exit);
+    RunKeyPressTest(con(), source);
+    // A terminal key is held for a few polls, and counted on each.
+    EXPECT_EQ(con().pressCounts[0], TerminalKeystrokeSource::kHoldPolls);
+    EXPECT_EQ(con().pressCounts[1], 0);
+    EXPECT_EQ(con().pressCounts[2], 0);
+    EXPECT_EQ(terminal_.left(), 0u);
+  }
 
   terminal_.At(0, kF10);
   source.ReadShiftWord();
   EXPECT_EQ(sim_->ReadData(), 0x44);
+  terminal_.At(0, kKeyPressSecondExitKey);  // Ctrl+]: the left Ctrl goes down first
+  while (sim_->ReadData() != 0x1B) source.ReadShiftWord();
 }
 
 TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
@@ -251,6 +257,12 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->Text(10, 10, static_cast<int>(std::strlen(k.why))), k.why);
     EXPECT_EQ(shown->Text(12, 10, 25), "NO KEY PRESS TEST IS RUN.");
+    // A key map in its place: the message goes on to what to do about it.
+    EXPECT_EQ(shown->Text(16, 10, 5), k.shipped ? "NEXT:" : "     ");
+    if (k.shipped) {
+      EXPECT_EQ(shown->Text(17, 10, 40), "PUT A POSITION-CODE FILE NAMED TQ780.KEY");
+      EXPECT_EQ(shown->Text(18, 10, 41), "OR REMOVE TQ780.KEY: M THEN CREATES ONE W");
+    }
     EXPECT_EQ(shown->Text(25, 30, 27), "<Press any key to continue>");
     EXPECT_EQ(screen().beeps(), beeps + 1);
     EXPECT_EQ(script_.polls(), 0);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/key_input.h"
 
@@ -35,10 +36,10 @@ class KeystrokeSource {
   // A key typed at the PC's own terminal while the keyboard is read, or "" when none is
   // waiting. Where the terminal is apart from the keyboard that is simply its next key. A
   // source that is fed by the terminal itself (the simulated keyboard) hands back only the
-  // key given to ReserveTerminalKey and sends every other key to the keyboard.
+  // keys given to ReserveTerminalKeys and sends every other key to the keyboard.
   virtual std::string TakeTerminalKey(KeyInput& terminal) { return terminal.ReadKey(false); }
-  // Keeps `key` at the PC while it is reserved ("" ends the reservation).
-  virtual void ReserveTerminalKey(std::string key) { (void)key; }
+  // Keeps `keys` at the PC while they are reserved (none ends the reservation).
+  virtual void ReserveTerminalKeys(std::vector<std::string> keys) { (void)keys; }
 
   // A source that reads a keyboard port the system lends out borrows it for one test and
   // gives it back afterwards. Open returns false (and sets `error`) when it cannot.

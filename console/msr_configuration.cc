@@ -27,9 +27,10 @@ constexpr KeyboardTypeChoice kChoices[] = {
 
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(Console& c, const KeyboardTypeChoice& choice, std::string* status) {
+bool LoadTable(Console& c, const KeyboardTypeChoice& choice, std::string* status,
+               std::string* problem = nullptr) {
   CodTable table;
-  if (!ReadCodFile(choice.file, &table, status)) return false;
+  if (!ReadCodFile(choice.file, &table, status, problem)) return false;
   c.keyboardType = choice.number;
   std::copy(table.begin(), table.end(), c.charTable.begin());
   return true;
@@ -44,9 +45,12 @@ void ShowCharacter(Console& c, int character) {
 }
 
 void KeyboardTypeStep(Console& c) {
-  std::string status;
-  if (!SelectKeyboardType(c, &status)) {
+  std::string status, problem;
+  if (!SelectKeyboardType(c, &status, &problem)) {
+    // Under the prompt, where the OPEN line would stand: what the reader found wrong.
+    c.screen.WriteAt(22, 20, problem.substr(0, Screen::kCols - 20 + 1));
     c.screen.WriteAt(25, 60, status);
+    for (int i = 0; i < 3; ++i) c.screen.Beep();
     PressAnyKey(c);
     return;
   }
@@ -83,14 +87,14 @@ void KeyboardTypeStep(Console& c) {
 
 }  // namespace
 
-bool SelectKeyboardType(Console& c, std::string* status) {
+bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
   int answer;
   do {
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
   const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, status)) return false;
+  if (!LoadTable(c, choice, status, problem)) return false;
   c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
   return true;
 }

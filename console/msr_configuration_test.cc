@@ -200,11 +200,13 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
   struct Case {
     const char* name;
     const char* status;
+    std::string problem;  // at row 22, column 20
   };
-  const Case cases[] = {{"missing", "MISSING TQ780-GR.COD "},
-                        {"short", "SHORT TQ780-GR.COD   "},
-                        {"not a number", "BAD FILE TQ780-GR.COD"},
-                        {"a folder", "BAD FILE TQ780-GR.COD"}};
+  const Case cases[] = {
+      {"missing", "MISSING TQ780-GR.COD ", "TQ780-GR.COD IS NOT IN THE WORKING FOLDER"},
+      {"short", "SHORT TQ780-GR.COD   ", "TQ780-GR.COD: HOLDS 255 NUMBERS, 256 NEEDED"},
+      {"not a number", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD: ITEM 256 IS NOT A NUMBER: X\\x1B1"},
+      {"a folder", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD CANNOT BE READ"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     Open();
@@ -216,18 +218,23 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
     } else if (name != "missing") {
       std::ofstream out("TQ780-GR.COD");
       for (int i = 0; i < 255; ++i) out << "1,";
-      if (name == "not a number") out << "X1";
+      if (name == "not a number")
+        out << "X\x1B"
+            << "1";
     }
     c().keyboardType = 0x11;
     c().charTable.fill(-7);
     // The message stays until a key is pressed; then the menu comes back.
     keys_.Type("32\r 4");
+    const int beeps = c().screen.beeps();
     RunMsrConfiguration(c());
+    EXPECT_EQ(c().screen.beeps() - beeps, 3);
     EXPECT_EQ(keys_.left(), 0u);
     EXPECT_TRUE(Sent().empty());
     auto waits = PressAnyKeyShots();
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0]->Text(25, 60, 21), k.status);
+    EXPECT_EQ(waits[0]->Text(22, 20, static_cast<int>(k.problem.size()) + 1), k.problem + " ");
     EXPECT_EQ(waits[0]->Text(21, 20, 4), "    ");  // no OPEN .. LOAD line
     EXPECT_EQ(waits[0]->Text(7, 20, 5), "*****");  // the message did not scroll the screen
     EXPECT_EQ(keys_.shots.back().Text(7, 20, 5), "*****");

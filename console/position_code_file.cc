@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "protocol/saved_file.h"
 #include "protocol/screen.h"
 
 namespace tq780::console {
@@ -91,13 +92,12 @@ PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* co
 }
 
 bool WritePositionCodeFile(const std::string& path, const PositionCodes& codes, int count) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  std::string text;
   for (int p = 0; p < count && p < kPositionRoom; ++p) {
-    out << FormatNumber(codes[static_cast<std::size_t>(p)]) << "\r\n";
+    text += FormatNumber(codes[static_cast<std::size_t>(p)]) + "\r\n";
   }
-  out.close();
-  return !out.fail();
+  RemoveStaleTempFiles(path);  // left by a run that was killed while it wrote
+  return ReplaceFile(path, text, nullptr);
 }
 
 std::string DescribePositionFileError(const std::string& name, const PositionFileRead& read) {

@@ -37,8 +37,9 @@ struct PositionFileRead {
 // 84 numbers stored in positions 0..83 of `codes`; otherwise `codes` is left as it was.
 PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* codes);
 
-// Writes `count` numbers from position 0 on, each as " 96 \r\n", replacing the file.
-// Returns false when the file could not be written whole.
+// Writes `count` numbers from position 0 on, each as " 96 \r\n", into a new file that
+// replaces the old one whole. Returns false, the old file untouched, when it could not be
+// written.
 bool WritePositionCodeFile(const std::string& path, const PositionCodes& codes, int count);
 
 // Why the file cannot be used, for the operator: names the file ("TQ780.KEY IS EMPTY").

@@ -1,6 +1,8 @@
 #include "console/position_code_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,29 @@ TEST_F(PositionCodeFileTest, WrittenNumbersReadBackAsWritten) {
     // Only positions 0..83 are taken from the file.
     EXPECT_EQ(back[static_cast<std::size_t>(p)], p < kPositionCount ? 100 + p : -1) << p;
   }
+}
+
+// A new file takes the old one's place whole: a run killed while it writes leaves the old
+// file, or the new one, never half of one. A temporary file such a run left is removed.
+TEST_F(PositionCodeFileTest, WritingReplacesTheFileWholeAndRemovesStaleTemporaryFiles) {
+  WriteFile("TQ780.KEY", Numbers(84, 1));
+  std::filesystem::create_hard_link("TQ780.KEY", "old-link");
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string stale = "TQ780.KEY.tmp" + std::to_string(ended);
+  WriteFile(stale, " 1 \r\n");
+
+  PositionCodes codes;
+  codes.fill(kNoKeyCode);
+  ASSERT_TRUE(WritePositionCodeFile("TQ780.KEY", codes, kPositionRoom));
+  std::string all96;
+  for (int i = 0; i < kPositionRoom; ++i) all96 += " 96 \r\n";
+  EXPECT_EQ(ReadFile("TQ780.KEY"), all96);
+  EXPECT_EQ(ReadFile("old-link"), Numbers(84, 1));  // not written in place
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(PositionCodeFileTest, TextFormIsAnySpacingOfEnoughWholeNumbers) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/data_items.h"
+#include "protocol/printable.h"
 
 namespace tq780::console {
 namespace {
@@ -69,7 +70,7 @@ FileResult LoadSequenceFile(Console& c, const std::string& dir, const char* name
       return {true, ""};
     case SequenceLoad::kOverflow:
       return {false, std::string(name) + ": item " + std::to_string(load.items) + " (line " +
-                         std::to_string(load.line) + ", \"" + load.item +
+                         std::to_string(load.line) + ", \"" + Printable(load.item) +
                          "\") does not fit a 16-bit number (-32768..32767)"};
     case SequenceLoad::kShort:
       break;

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +28,8 @@ struct Restore {
   termios modes{};
   char text[256] = {};  // leave the full-screen mode, show the cursor, plain attributes
   std::size_t length = 0;
+  int errHeld = -1;   // where standard error goes meanwhile
+  int errSaved = -1;  // the standard error to give back
 };
 Restore g_restore;
 Terminal* g_open = nullptr;  // for exit()
@@ -44,6 +47,40 @@ void AppendCap(const char* name) {
   g_restore.length += n;
 }
 
+// Messages on standard error while the screen is taken over would scroll and garble it (the
+// simulated keyboard's, say): they are kept in a file and written out once the terminal is
+// given back. Standard error that is no terminal gets them at once.
+void HoldStandardError() {
+  if (!::isatty(STDERR_FILENO)) return;
+  std::FILE* f = std::tmpfile();
+  if (!f) return;
+  const int held = ::dup(fileno(f));
+  std::fclose(f);
+  const int saved = held < 0 ? -1 : ::dup(STDERR_FILENO);
+  if (saved < 0 || ::dup2(held, STDERR_FILENO) < 0) {
+    if (held >= 0) ::close(held);
+    if (saved >= 0) ::close(saved);
+    return;
+  }
+  g_restore.errHeld = held;
+  g_restore.errSaved = saved;
+}
+
+// Only calls that are safe in a signal handler.
+void ReleaseStandardError() {
+  if (g_restore.errSaved < 0) return;
+  ::dup2(g_restore.errSaved, STDERR_FILENO);
+  ::close(g_restore.errSaved);
+  g_restore.errSaved = -1;
+  char buf[4096];
+  ::lseek(g_restore.errHeld, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(g_restore.errHeld, buf, sizeof buf)) > 0;) {
+    [[maybe_unused]] const ssize_t w = ::write(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+  }
+  ::close(g_restore.errHeld);
+  g_restore.errHeld = -1;
+}
+
 void RestoreNow() {
   if (!g_restore.active) return;
   g_restore.active = 0;
@@ -51,6 +88,7 @@ void RestoreNow() {
     [[maybe_unused]] const ssize_t n = ::write(g_restore.outFd, g_restore.text, g_restore.length);
   }
   ::tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+  ReleaseStandardError();
 }
 
 void OnSignal(int sig) {
@@ -85,6 +123,24 @@ void RemoveHandlers() {
 
 void CloseAtExit() {
   if (g_open) g_open->Close();
+}
+
+// The terminal's line discipline must not act on keys behind the program's back: Ctrl+S
+// and Ctrl+Q would stop and restart the output, Ctrl+Z suspend the program and Ctrl+\ end
+// it. Ctrl+C stays a signal, the way out, unless every key is recorded.
+void SetKeyModes(int fd, bool everyKeyRecorded) {
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0) return;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
+  if (everyKeyRecorded) {
+    t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  } else {
+    t.c_lflag |= ISIG;
+  }
+  ::tcsetattr(fd, TCSANOW, &t);
+  def_prog_mode();  // ncurses restores these modes, not its own idea of them
 }
 
 // PC text colours to curses colours (the PC's 1 is blue, curses' 1 is red).
@@ -130,6 +186,8 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   nonl();  // Enter arrives as 13
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
+  inFd_ = fileno(in);
+  SetKeyModes(inFd_, false);
   colors_ = has_colors() && start_color() == OK;
   pairs_ = {};
   nextPair_ = 1;
@@ -146,6 +204,7 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   AppendCap("rmkx");
   AppendCap("rmcup");
   g_restore.active = 1;
+  HoldStandardError();
   InstallHandlers();
   static const bool registered = std::atexit(CloseAtExit) == 0;
   (void)registered;
@@ -154,9 +213,20 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   screen.SetPresenter([this] { Present(); });
   screen.SetBeeper([this] { Beep(); });
   screen.MarkAllDirty();
+  AskForRoom(out);
   clear();
   Flush();
   return true;
+}
+
+// Most terminal emulators open at 80 x 24, one row short: ask once, at start, with the xterm
+// window operation (many emulators honour it, the rest ignore it) for room for the screen.
+void Terminal::AskForRoom(std::FILE* out) {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  if (rows >= Screen::kRows && cols >= Screen::kCols) return;
+  std::fprintf(out, "\x1b[8;%d;%dt", std::max(rows, Screen::kRows), std::max(cols, Screen::kCols));
+  std::fflush(out);
 }
 
 void Terminal::Close() {
@@ -170,14 +240,29 @@ void Terminal::Close() {
   delscreen(static_cast<SCREEN*>(term_));
   term_ = nullptr;
   g_restore.active = 0;
+  ReleaseStandardError();
   RemoveHandlers();
   if (g_open == this) g_open = nullptr;
 }
 
 void Terminal::Present() {
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastDraw_ < kPresentInterval) return;
+  if (now - lastDraw_ < kPresentInterval && !StatusRowChanged()) return;
   Flush();
+}
+
+// The byte link writes its verdict for every attempt on row 25; one that differs from what
+// the terminal shows ("Resend", "No Responce") is drawn at once, before the next attempt can
+// write over it. The same verdict again changes nothing and waits for the interval.
+bool Terminal::StatusRowChanged() const {
+  if (!drawnValid_ || tooSmall_) return false;
+  constexpr int kStatusRow = Screen::kRows;
+  for (int c = 1; c <= Screen::kCols; ++c) {
+    if (!(screen_->At(kStatusRow, c) ==
+          drawn_[static_cast<std::size_t>((kStatusRow - 1) * Screen::kCols + (c - 1))]))
+      return true;
+  }
+  return false;
 }
 
 void Terminal::Flush() {
@@ -267,7 +352,9 @@ void Terminal::ShowTooSmall(int rows, int cols) {
   erase();
   const std::string text = "The console needs a terminal of at least 80 x 25; this one is " +
                            std::to_string(cols) + " x " + std::to_string(rows) +
-                           ". Please make it larger.";
+                           ". Please make it larger: drag a corner of its window, or set 80 "
+                           "columns and 25 rows in the terminal's preferences. The screen "
+                           "appears as soon as it fits.";
   // Wrapped at blanks to the width there is.
   int row = 0;
   std::size_t start = 0;
@@ -286,6 +373,10 @@ void Terminal::ShowTooSmall(int rows, int cols) {
   cursorShown_ = 0;
   wnoutrefresh(stdscr);
   doupdate();
+}
+
+void Terminal::SetEveryKeyRecorded(bool on) {
+  if (isOpen()) SetKeyModes(inFd_, on);
 }
 
 std::string Terminal::ReadKey(bool wait) {

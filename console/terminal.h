@@ -30,13 +30,15 @@ class Terminal : public KeyInput {
   bool isOpen() const { return screen_ != nullptr; }
 
   // The screen's presenter: draws at most every few milliseconds, so a download that writes
-  // its status for every byte stays cheap; a key read always draws first.
+  // its status for every byte stays cheap; a key read always draws first, and a changed
+  // verdict on the status row is drawn at once.
   void Present();
   // Draws the changed cells and the cursor now.
   void Flush();
   void Beep();
 
   std::string ReadKey(bool wait) override;
+  void SetEveryKeyRecorded(bool on) override;
 
   // Shortest time between two draws from Present.
   static constexpr std::chrono::milliseconds kPresentInterval{8};
@@ -44,10 +46,13 @@ class Terminal : public KeyInput {
  private:
   void DrawCell(int row, int col, const Cell& cell);
   void ShowTooSmall(int rows, int cols);
+  void AskForRoom(std::FILE* out);
+  bool StatusRowChanged() const;
   short PairFor(int fg, int bg);
 
   Screen* screen_ = nullptr;
   void* term_ = nullptr;  // the ncurses SCREEN
+  int inFd_ = -1;
   std::array<Cell, Screen::kRows * Screen::kCols> drawn_{};
   bool drawnValid_ = false;
   bool tooSmall_ = false;

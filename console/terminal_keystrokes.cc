@@ -1,5 +1,6 @@
 #include "console/terminal_keystrokes.h"
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -115,6 +116,12 @@ std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key) {
     letter->held = kHeldLeftCtrl;
     return letter;
   }
+  if (ch >= 28 && ch <= 31) {  // Ctrl+\, Ctrl+], Ctrl+6 and Ctrl+- as terminals send them
+    static constexpr char kKey[] = {'\\', ']', '6', '-'};
+    auto stroke = Printable(kKey[ch - 28]);
+    stroke->held = kHeldLeftCtrl;
+    return stroke;
+  }
   if (ch < 128) return Printable(static_cast<char>(ch));
   return std::nullopt;
 }
@@ -150,8 +157,8 @@ std::string TerminalKeystrokeSource::TakeTerminalKey(KeyInput&) {
   return key;
 }
 
-void TerminalKeystrokeSource::ReserveTerminalKey(std::string key) {
-  reserved_ = std::move(key);
+void TerminalKeystrokeSource::ReserveTerminalKeys(std::vector<std::string> keys) {
+  reserved_ = std::move(keys);
   kept_.clear();
 }
 
@@ -188,7 +195,7 @@ std::uint16_t TerminalKeystrokeSource::ReadShiftWord() {
         if (idle_.count() > 0) std::this_thread::sleep_for(idle_);
         return seen;
       }
-      if (!reserved_.empty() && key == reserved_) {
+      if (std::find(reserved_.begin(), reserved_.end(), key) != reserved_.end()) {
         kept_.push_back(key);
         return seen;
       }

@@ -2,8 +2,8 @@
 // attached keyboard sends, a press and a release in scan code set 1. A terminal reports no
 // release, so one follows every press; a character typed with Shift (or Ctrl) is sent with
 // that modifier held around it. On the simulated keyboard the bytes go through its
-// controller; on a real one (until an input-device source reads the keyboard itself) they
-// go to a data register of the source's own.
+// controller; on a real one with no input device named they go to a data register of the
+// source's own.
 #pragma once
 
 #include <chrono>
@@ -58,9 +58,9 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   void FlushBuffer() override;
   // The rest of the keystroke in hand is sent at once.
   void Begin() override;
-  // The reserved key, typed in the terminal, is not sent but kept for TakeTerminalKey.
+  // The reserved keys, typed in the terminal, are not sent but kept for TakeTerminalKey.
   std::string TakeTerminalKey(KeyInput& terminal) override;
-  void ReserveTerminalKey(std::string key) override;
+  void ReserveTerminalKeys(std::vector<std::string> keys) override;
 
  private:
   struct Step {
@@ -79,7 +79,7 @@ class TerminalKeystrokeSource : public KeystrokeSource {
   std::chrono::microseconds idle_;
   std::deque<Step> steps_;
   int wait_ = 0;
-  std::string reserved_;
+  std::vector<std::string> reserved_;
   std::deque<std::string> kept_;  // reserved keys typed and not yet taken
 };
 

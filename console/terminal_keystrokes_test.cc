@@ -40,6 +40,10 @@ TEST(TerminalKeys, TranslateToSet1) {
       {Char(8), TerminalStroke{0, B{0x0E}, B{0x8E}}},
       {Char(1), TerminalStroke{C, B{0x1E}, B{0x9E}}},   // Ctrl+A
       {Char(26), TerminalStroke{C, B{0x2C}, B{0xAC}}},  // Ctrl+Z
+      {Char(28), TerminalStroke{C, B{0x2B}, B{0xAB}}},  // Ctrl and backslash
+      {Char(29), TerminalStroke{C, B{0x1B}, B{0x9B}}},  // Ctrl+]
+      {Char(30), TerminalStroke{C, B{0x07}, B{0x87}}},  // Ctrl+6
+      {Char(31), TerminalStroke{C, B{0x0C}, B{0x8C}}},  // Ctrl+-
       {Fn(1), TerminalStroke{0, B{0x3B}, B{0xBB}}},
       {Fn(10), TerminalStroke{0, B{0x44}, B{0xC4}}},
       {Fn(11), TerminalStroke{0, B{0x57}, B{0xD7}}},

@@ -82,6 +82,12 @@ void ShowPositionFileRefused(Console& c, const PositionFileRead& read, std::stri
   s.WriteAt(10, 10, DescribePositionFileError(kPositionCodeFile, read));
   s.WriteAt(12, 10, notDone);
   s.WriteAt(14, 10, "IT MUST HOLD 84 OR MORE NUMBERS 0..255 AS TEXT, ONE PER LINE.");
+  if (read.error == PositionFileError::kNotNumbers) {
+    // Most likely the editor's key map under the same name: what the operator can do.
+    s.WriteAt(16, 10, "NEXT: COPY THIS KEY MAP TO ANOTHER NAME IF YOU NEED IT, THEN");
+    s.WriteAt(17, 10, "PUT A POSITION-CODE FILE NAMED TQ780.KEY IN THE WORKING FOLDER,");
+    s.WriteAt(18, 10, "OR REMOVE TQ780.KEY: M THEN CREATES ONE WITH NO KEY AT ANY PLACE.");
+  }
   PressAnyKey(c);
 }
 

@@ -43,4 +43,12 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM AND Python3_Interpreter_FOUND)
                    $<TARGET_FILE:capture_host>)
   set_tests_properties(capture_under_xvfb PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/capture_host.lsan")
+  # The holding back of releases exists only on X11: the case that ends capture during a hold,
+  # on a display of its own.
+  add_test(NAME capture_qt_test_on_x11
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/xvfb_display.py --
+                   $<TARGET_FILE:capture_qt_test>
+                   --gtest_filter=CaptureThroughQt.AReleaseStillHeldWhenCaptureEndsIsRecorded)
+  set_tests_properties(capture_qt_test_on_x11 PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/capture_host.lsan")
 endif()

@@ -99,15 +99,15 @@ def main():
             if len(got["text"]) < 2 or set(got["text"]) != {"x"}:
                 fail(f"the held key did not repeat into the line edit: {got}")
 
-            # Right Ctrl and Right Alt by key code: by name xdotool would press the left one
-            # with it, as the modifier the name needs.
+            # Right Ctrl, Right Alt and Right Windows by key code: by name xdotool would press
+            # the left one with it, as the modifier the name needs.
             host.do("clear")
             xdotool("key", "--delay", "40", "105", "108", "Home", "KP_Divide", "KP_Enter",
-                    "Insert", "Super_L", "Pause")
+                    "Insert", "Super_L", "134", "Pause")
             host.wait_for(text="/", events=",".join([
                 "vk17,E0,14,E0,F0,14", "vk18,E0,11,E0,F0,11", "vk36,E0,6C,E0,F0,6C",
                 "vk111,E0,4A,E0,F0,4A", "vk13,E0,5A,E0,F0,5A", "vk45,E0,70,E0,F0,70",
-                "vk91,E0,1F,E0,F0,1F", "vk19,E1,14,77,E1,F0,14,F0,77"]))
+                "vk91,E0,1F,E0,F0,1F", "vk92,E0,27,E0,F0,27", "vk19,E1,14,77,E1,F0,14,F0,77"]))
 
             recorded = host.report()["events"]
             host.do("capture off")

@@ -67,6 +67,20 @@ tqx_result TQX_CoCreateInstance(const tqx_guid* clsid, const tqx_guid* iid, tqx_
   }
 }
 
+tqx_result TQX_GetInprocServer(const tqx_guid* clsid, char* path, size_t size) {
+  if (!clsid || !path) return TQX_E_POINTER;
+  try {
+    const std::string library = LibraryOf(*clsid);
+    if (library.empty()) return TQX_REGDB_E_CLASSNOTREG;
+    if (library.size() >= size) return TQX_E_NOT_SUFFICIENT_BUFFER;
+    library.copy(path, library.size());
+    path[library.size()] = '\0';
+    return TQX_S_OK;
+  } catch (...) {
+    return TQX_E_OUTOFMEMORY;
+  }
+}
+
 tqx_result TQX_CLSIDFromProgID(const char* progId, tqx_guid* clsid) {
   if (!progId || !clsid) return TQX_E_POINTER;
   try {

@@ -6,6 +6,8 @@
 #ifndef TQ780_CONTROL_HOST_H_
 #define TQ780_CONTROL_HOST_H_
 
+#include <stddef.h>
+
 #include "control/automation.h"
 
 #ifdef __cplusplus
@@ -19,6 +21,11 @@ extern "C" {
  * TQX_E_FAIL when the library cannot be loaded or lacks DllGetClassObject; otherwise what
  * the factory answers. */
 tqx_result TQX_CoCreateInstance(const tqx_guid* clsid, const tqx_guid* iid, tqx_object** out);
+
+/* The library registered for `clsid` (its InprocServer32), as a NUL-terminated string in
+ * `path` of `size` bytes. TQX_REGDB_E_CLASSNOTREG when the class is not registered or the
+ * registry cannot be read; TQX_E_NOT_SUFFICIENT_BUFFER when the path does not fit. */
+tqx_result TQX_GetInprocServer(const tqx_guid* clsid, char* path, size_t size);
 
 /* The class identifier registered for a ProgID; TQX_REGDB_E_CLASSNOTREG when none. */
 tqx_result TQX_CLSIDFromProgID(const char* progId, tqx_guid* clsid);

@@ -12,16 +12,24 @@ KeyCapture* capturing = nullptr;
 
 KeyCapture::KeyCapture(KeystrokeProc translate) : translate_(std::move(translate)) {}
 
-KeyCapture::~KeyCapture() { Set(false); }
+KeyCapture::~KeyCapture() { Remove(); }
 
 void KeyCapture::Set(bool on) {
   if (on) {
     if (!hook_) hook_ = InstallKeyboardHook([this](const Keystroke& k) { OnKeystroke(k); });
     capturing = this;
-  } else {
-    hook_.reset();
-    if (capturing == this) capturing = nullptr;
+    return;
   }
+  // The press of a key let go of just before capture ends is recorded already: its break
+  // codes belong to the recording too. Handing them on may run a host's handler that turns
+  // capture off itself, which removes the hook.
+  if (hook_) hook_->HandOnHeld();
+  Remove();
+}
+
+void KeyCapture::Remove() {
+  hook_.reset();
+  if (capturing == this) capturing = nullptr;
 }
 
 bool KeyCapture::IsCapturing() const { return capturing == this; }

@@ -221,6 +221,40 @@ TEST_F(CaptureThroughQt, HostTurnsCaptureOffFromItsEventHandler) {
   EXPECT_EQ(edit_->text(), "ab");
 }
 
+// On X11 the hook holds each release back until it knows the release is no auto-repeat; the
+// hold ends only when the event loop runs again, so capture turned off right after the key is
+// let go of ends it here, on every platform at the same point.
+TEST_F(CaptureThroughQt, AReleaseStillHeldWhenCaptureEndsIsRecorded) {
+  const bool holds = QGuiApplication::platformName() == QLatin1String("xcb");
+  Control control;
+  control.ctrl.SetKey(3);
+  control.ctrl.SetCapKeyData(true);
+  Type(Qt::Key_A, KEY_A, "a");
+  EXPECT_EQ(control.log, holds ? "vk65" : "vk65 1C F0 1C");
+  control.ctrl.SetCapKeyData(false);
+  EXPECT_EQ(control.log, "vk65 1C F0 1C");
+  EXPECT_EQ(control.Stored(), "1C F0 1C");
+  EXPECT_EQ(InstalledKeyboardHooks(), 0);
+
+  // The host turns capture off from its own handler while the held release is handed on.
+  control.log.clear();
+  control.ctrl.SetCapKeyData(true);
+  Type(Qt::Key_C, KEY_C, "c");
+  control.on_event = [&] { control.ctrl.SetCapKeyData(false); };
+  control.ctrl.SetCapKeyData(false);
+  EXPECT_EQ(control.log, "vk67 21 F0 21");
+  EXPECT_FALSE(control.ctrl.GetCapKeyData());
+  control.on_event = nullptr;
+
+  // Destroyed while holding a release: the control is going, nothing is handed on.
+  auto going = std::make_unique<Control>();
+  going->ctrl.SetCapKeyData(true);
+  Type(Qt::Key_B, KEY_B, "b");
+  going.reset();
+  EXPECT_EQ(InstalledKeyboardHooks(), 0);
+  QCoreApplication::processEvents();  // no hold of the hook that went may end now
+}
+
 // The host drops its last reference from inside an event that a keystroke fires: the control
 // lives until that keystroke is translated, then goes, taking its hook with it.
 TEST_F(CaptureThroughQt, HostReleasesTheControlFromAnEventOfAKeystroke) {

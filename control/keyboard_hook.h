@@ -13,6 +13,9 @@ namespace tq780 {
 class KeyboardHook {
  public:
   virtual ~KeyboardHook() = default;
+  // Hands on at once a keystroke the hook still holds back (a release waiting to be told
+  // from an auto-repeat), so that it is not lost with the hook.
+  virtual void HandOnHeld() {}
 };
 
 using KeystrokeProc = std::function<void(const Keystroke&)>;

@@ -34,6 +34,11 @@ class QtKeyboardHook : public QObject, public KeyboardHook {
     --installed_hooks;
   }
 
+  void HandOnHeld() override {
+    timer_.stop();
+    HandOn(holdback_.Release());
+  }
+
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
     // The application sees each key event twice: delivered to the window and again when the
@@ -57,8 +62,7 @@ class QtKeyboardHook : public QObject, public KeyboardHook {
       HandOn(now);
     } else if (type == QEvent::MouseButtonPress && holdback_.Holding()) {
       // A click may turn capture off: the key let go of before it counts.
-      timer_.stop();
-      HandOn(holdback_.Release());
+      HandOnHeld();
     }
     return false;  // never swallow an event
   }

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "device/linux_key_codes.h"
 #include "control/virtual_keys.h"
+#include "device/linux_key_codes.h"
 
 namespace tq780 {
 
@@ -25,6 +25,11 @@ std::optional<Keystroke> KeystrokeFromQtEvent(const QKeyEvent& event) {
   Keystroke stroke;
   stroke.virtual_key =
       VirtualKeyFromQtKey(event.key(), (event.modifiers() & Qt::KeypadModifier) != 0);
+  // X11 names both Windows keys Meta, so the Qt key cannot tell them apart; the key can.
+  if (key.extended && (stroke.virtual_key == vk::kLWin || stroke.virtual_key == vk::kRWin)) {
+    if (key.scan == 0x5B) stroke.virtual_key = vk::kLWin;
+    if (key.scan == 0x5C) stroke.virtual_key = vk::kRWin;
+  }
   stroke.repeat = static_cast<uint16_t>(event.count());
   stroke.flags = flags;
   return stroke;

@@ -30,6 +30,12 @@ TEST(KeystrokeFromQtEvent, FlagsWordAndVirtualKey) {
       {"with Alt", press, Qt::Key_F4, KEY_F4 + 8, Qt::AltModifier, false, 115, 0x203E},
       {"keypad 8", press, Qt::Key_8, KEY_KP8 + 8, Qt::KeypadModifier, false, 104, 0x0048},
       {"keypad Up", press, Qt::Key_Up, KEY_KP8 + 8, Qt::KeypadModifier, false, 38, 0x0048},
+      // X11 reports both Windows keys as Meta.
+      {"left Windows", press, Qt::Key_Meta, KEY_LEFTMETA + 8, Qt::NoModifier, false, 91, 0x015B},
+      {"right Windows", release, Qt::Key_Meta, KEY_RIGHTMETA + 8, Qt::MetaModifier, false, 92,
+       0xC15C},
+      {"right Windows as Super_R", press, Qt::Key_Super_R, KEY_RIGHTMETA + 8, Qt::NoModifier, false,
+       92, 0x015C},
       {"no native code", press, Qt::Key_A, 0, Qt::NoModifier, false, 65, 0x0000},
       {"unknown key", release, Qt::Key_unknown, 250 + 8, Qt::NoModifier, false, 0, 0xC000},
   };

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "protocol/saved_file.h"
 
 namespace tq780::control {
 namespace {
@@ -26,6 +26,31 @@ bool MakeDirs(const std::string& dir) {
 
 }  // namespace
 
+int NestingDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char ch : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (ch == '\\') {
+        escaped = true;
+      } else if (ch == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (ch == '"') {
+      inString = true;
+    } else if (ch == '{' || ch == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (ch == '}' || ch == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 std::string RegistryPath() {
   if (const char* p = std::getenv("TQ780_REGISTRY"); p && *p) return p;
   std::string base;
@@ -40,20 +65,19 @@ std::string RegistryPath() {
 }
 
 std::optional<nlohmann::json> ReadRegistry(const std::string& path, std::string* error) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return nlohmann::json::object();
-    *error = path + ": " + Reason();
+  const FileRead file = ReadRegularFile(path, kMaxRegistryBytes);
+  if (file.result == FileRead::kMissing) return nlohmann::json::object();
+  if (file.result != FileRead::kOk) {
+    *error = path + ": " + file.reason;
     return std::nullopt;
   }
-  std::ifstream in(path);
-  if (!in || !S_ISREG(st.st_mode)) {
-    *error = path + ": cannot be read";
+  // Writing a tree back recurses once per level, and indents each level further: a deep
+  // file would overflow the stack or be rewritten many times its size.
+  if (NestingDepth(file.text) > kMaxRegistryDepth) {
+    *error = path + ": nested deeper than " + std::to_string(kMaxRegistryDepth) + " levels";
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  nlohmann::json j = nlohmann::json::parse(file.text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     *error = path + ": not a registry (a JSON object)";
     return std::nullopt;
@@ -67,25 +91,10 @@ bool WriteRegistry(const std::string& path, const nlohmann::json& registry, std:
     *error = path + ": " + Reason();
     return false;
   }
-  const std::string temp = path + ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    if (!out) {
-      *error = temp + ": " + Reason();
-      return false;
-    }
-    out << registry.dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      *error = temp + ": write failed";
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = path + ": " + Reason();
-    std::remove(temp.c_str());
+  RemoveStaleTempFiles(path);  // left by a registration that was killed while it wrote
+  std::string reason;
+  if (!ReplaceFile(path, registry.dump(2) + '\n', &reason)) {
+    *error = path + ": " + reason;
     return false;
   }
   return true;

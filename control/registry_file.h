@@ -6,13 +6,23 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tq780::control {
 
 std::string RegistryPath();
 
-// A missing file reads as an empty registry; a file that is not a JSON object reads as
-// nothing, with `error` naming it.
+// What a registry may be: a few levels of objects in a file of some kilobytes. A file beyond
+// either is no registry of ours and is refused, never written back.
+inline constexpr std::size_t kMaxRegistryBytes = 4u << 20;
+inline constexpr int kMaxRegistryDepth = 64;
+
+// The deepest nesting of objects and lists in JSON `text` (0 for a bare value).
+int NestingDepth(std::string_view text);
+
+// A missing file reads as an empty registry; a file that is not a JSON object, is not a
+// regular file, or is larger or deeper than the bounds above reads as nothing, with `error`
+// naming it.
 std::optional<nlohmann::json> ReadRegistry(const std::string& path, std::string* error);
 
 // Writes a new file beside the old one and renames it over, making the folder first.

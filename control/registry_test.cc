@@ -12,6 +12,7 @@
 
 #include "control/abi_test_host.h"
 #include "control/host.h"
+#include "control/registry_file.h"
 
 namespace tq780::control {
 namespace {
@@ -90,7 +91,16 @@ TEST_F(RegistryTest, AHostCreatesTheControlByClassIdentifier) {
   tqx_object* control = nullptr;
   EXPECT_EQ(TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &control),
             TQX_REGDB_E_CLASSNOTREG);
+  char library[512];
+  EXPECT_EQ(TQX_GetInprocServer(&TQX_CLSID_TQ780X, library, sizeof library),
+            TQX_REGDB_E_CLASSNOTREG);
   ASSERT_EQ(DllRegisterServer(), TQX_S_OK);
+  // The host learns which library it would load; a buffer one byte short is refused.
+  const std::string registered = Registry()["CLSID"][kControl]["InprocServer32"];
+  ASSERT_EQ(TQX_GetInprocServer(&TQX_CLSID_TQ780X, library, sizeof library), TQX_S_OK);
+  EXPECT_EQ(std::string(library), registered);
+  EXPECT_EQ(TQX_GetInprocServer(&TQX_CLSID_TQ780X, library, registered.size()),
+            TQX_E_NOT_SUFFICIENT_BUFFER);
   tqx_guid clsid{};
   ASSERT_EQ(TQX_CLSIDFromProgID("TQ780X.TQ780XCtrl.1", &clsid), TQX_S_OK);
   ASSERT_EQ(TQX_CoCreateInstance(&clsid, &TQX_IID_IDispatch, &control), TQX_S_OK);
@@ -161,6 +171,61 @@ TEST_F(RegistryTest, AMalformedRegistryIsRefusedAndLeftAsItIs) {
   Write("{\"TypeLib\": 5}");
   DllRegisterServer();
   EXPECT_FALSE(Registry().contains("CLSID"));
+}
+
+// {"x": [[...]]} with `levels` lists.
+std::string Nested(int levels) {
+  return "{\"x\": " + std::string(static_cast<std::size_t>(levels), '[') +
+         std::string(static_cast<std::size_t>(levels), ']') + "}";
+}
+
+// Too deep to write back (the writer recursed once per level and indented each further),
+// too large, or no regular file: refused with the type library step's code, and left as it
+// is; a host finds no class in it.
+TEST_F(RegistryTest, ARegistryBeyondItsBoundsIsRefusedAndLeftAsItIs) {
+  const std::string large = "{\"x\": \"" + std::string(kMaxRegistryBytes, 'a') + "\"}";
+  for (const std::string& text :
+       {Nested(100000), Nested(20000), Nested(kMaxRegistryDepth), large}) {
+    SCOPED_TRACE(text.size());
+    Write(text);
+    EXPECT_EQ(DllRegisterServer(), TQX_SELFREG_E_TYPELIB);
+    EXPECT_EQ(DllUnregisterServer(), TQX_SELFREG_E_TYPELIB);
+    tqx_object* control = nullptr;
+    EXPECT_EQ(TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &control),
+              TQX_REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(ReadFile(path_) == text);
+  }
+  // A FIFO would hold the read until someone wrote to it.
+  std::remove(path_.c_str());
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+  EXPECT_EQ(DllRegisterServer(), TQX_SELFREG_E_TYPELIB);
+  EXPECT_EQ(DllUnregisterServer(), TQX_SELFREG_E_TYPELIB);
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(RegistryTest, ARegistryWithinItsBoundsIsKept) {
+  // One level under the bound: {"x": ...} is one level, the lists the rest.
+  const json kept = json::parse(Nested(kMaxRegistryDepth - 1));
+  Write(kept.dump());
+  ASSERT_EQ(DllRegisterServer(), TQX_S_OK);
+  ASSERT_EQ(DllUnregisterServer(), TQX_S_OK);
+  EXPECT_EQ(Registry(), kept);
+}
+
+TEST(RegistryNesting, CountsOnlyBracketsOutsideStrings) {
+  const struct {
+    const char* text;
+    int depth;
+  } cases[] = {
+      {"5", 0},
+      {"{}", 1},
+      {"{\"a\": [1, {\"b\": []}]}", 4},
+      {"{\"a[[[\": \"]]]{{{\"}", 1},
+      {"{\"a\\\"[[\": 1}", 1},  // an escaped quote does not end the string
+  };
+  for (const auto& c : cases) EXPECT_EQ(NestingDepth(c.text), c.depth) << c.text;
 }
 
 TEST_F(RegistryTest, AnUnwritableRegistryGivesTheFailureCode) {

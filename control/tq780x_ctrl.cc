@@ -17,7 +17,9 @@ CTQ780XCtrl::CTQ780XCtrl(PortDriver& driver)
   RemoveAll();
 }
 
-CTQ780XCtrl::~CTQ780XCtrl() { SetCapKeyData(false); }
+// capture_ goes with the control and removes its hook; nothing more reaches a control that
+// is going.
+CTQ780XCtrl::~CTQ780XCtrl() = default;
 
 void CTQ780XCtrl::SetKey(std::int16_t key) {
   key_ = key;

@@ -13,6 +13,7 @@
 #include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
+#include "protocol/saved_file.h"
 
 namespace tq780 {
 namespace {
@@ -123,8 +124,7 @@ std::string LinkDisplayName(const std::string& value) {
   return argument;
 }
 
-std::string SimStatePath() {
-  if (const char* p = Env("TQ780_SIM_STATE")) return p;
+std::string DefaultSimStatePath() {
   std::string base;
   if (const char* x = Env("XDG_STATE_HOME"); x && *x) {
     base = x;
@@ -133,8 +133,14 @@ std::string SimStatePath() {
   } else {
     base = ".";
   }
-  MakeDirs(base + "/tq780");
   return base + "/tq780/sim-keyboard.json";
+}
+
+std::string SimStatePath() {
+  if (const char* p = Env("TQ780_SIM_STATE")) return p;
+  const std::string path = DefaultSimStatePath();
+  MakeDirs(path.substr(0, path.rfind('/')));
+  return path;
 }
 
 LinkChoice OpenSimFromEnv() {
@@ -151,6 +157,7 @@ LinkChoice OpenSimFromEnv() {
     auto loaded = sim::LoadMemory(statePath, &choice.error);
     if (!loaded) return choice;
     memory = *loaded;
+    RemoveStaleTempFiles(statePath);  // left by a program killed while it saved
     // The file is written by renaming a new one over it: without a writable folder every
     // frame the keyboard accepts would be forgotten without a word.
     const std::size_t slash = statePath.rfind('/');

@@ -43,7 +43,10 @@ LinkChoice OpenLinkFromEnv();
 LinkChoice OpenSimFromEnv();
 
 // Path of the state file: TQ780_SIM_STATE when set (empty: memory only), else
-// $XDG_STATE_HOME/tq780/sim-keyboard.json (or ~/.local/state/...).
+// DefaultSimStatePath(), whose folder it makes.
 std::string SimStatePath();
+// $XDG_STATE_HOME/tq780/sim-keyboard.json (or ~/.local/state/...), whatever TQ780_SIM_STATE
+// says; nothing is made.
+std::string DefaultSimStatePath();
 
 }  // namespace tq780

@@ -1,6 +1,7 @@
 #include "device/sim_keyboard.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "protocol/frames.h"
 
@@ -95,11 +96,21 @@ std::vector<std::uint8_t> SimKeyboard::Receive(std::uint8_t byte) {
     refused_ = byte;
     return reply;  // a refused byte changes nothing
   }
+  // What it accepted last could not be kept: nothing more is acknowledged until it can be.
+  if (!saveError_.empty() && !Save()) {
+    reply.push_back(kResend);
+    refused_ = byte;
+    return reply;
+  }
   // After a refusal the sender either resends that byte (the frame goes on) or starts the
   // transfer over: a frame start other than the refused byte begins a new frame.
   if (refused_ >= 0 && byte != refused_ && byte == kFrameStart) frame_.clear();
   refused_ = -1;
   Accept(byte, reply);
+  if (!saveError_.empty()) {  // this byte's change is in memory only: not acknowledged
+    reply.assign(1, kResend);
+    refused_ = byte;
+  }
   return reply;
 }
 
@@ -139,7 +150,7 @@ void SimKeyboard::Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
       reply.push_back(kAck);
       reply.push_back(0xAA);
       nextDirectCharacter_ = -1;
-      ++memory_.resets;
+      if (memory_.resets < kMaxResets) ++memory_.resets;
       Changed();
       return;
     case 0xF3:  // typematic rate and delay
@@ -234,9 +245,22 @@ void SimKeyboard::ApplyDirect(std::uint8_t b1, std::uint8_t, std::uint8_t b3) {
 }
 
 void SimKeyboard::Changed() {
-  if (statePath_.empty()) return;
+  if (!statePath_.empty()) Save();
+}
+
+bool SimKeyboard::Save() {
   std::string error;
-  if (!SaveMemory(memory_, statePath_, &error) && saveError_.empty()) saveError_ = error;
+  if (SaveMemory(memory_, statePath_, &error)) {
+    saveError_.clear();
+    return true;
+  }
+  if (saveError_.empty()) {  // said once, when the refusing starts
+    std::fprintf(stderr,
+                 "tq780-sim: %s; the simulated keyboard refuses every byte (FE) until it can\n",
+                 error.c_str());
+    saveError_ = error;
+  }
+  return false;
 }
 
 }  // namespace tq780::sim

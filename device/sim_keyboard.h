@@ -40,6 +40,9 @@ struct Memory {
   bool operator==(const Memory&) const = default;
 };
 
+// The reset count stops here rather than wrap.
+inline constexpr int kMaxResets = 2147483647;
+
 // A keyboard fresh from the factory: empty keys, no position codes (all 0x60).
 Memory NewKeyboardMemory();
 
@@ -63,7 +66,8 @@ class SimKeyboard {
   const Memory& memory() const { return memory_; }
   void SetMousePort(bool on);  // the controller's A7/A8
   long attempts() const { return attempts_; }
-  // The first error met while writing the state file, if any.
+  // Why the state file cannot be written, while it cannot: the keyboard then refuses every
+  // byte with FE, since it could not keep what it acknowledged. Empty once a save succeeds.
   const std::string& saveError() const { return saveError_; }
 
  private:
@@ -73,6 +77,7 @@ class SimKeyboard {
   void ApplyPacket(std::uint8_t data, std::uint8_t index, std::uint8_t page);
   void ApplyDirect(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3);
   void Changed();
+  bool Save();
 
   Memory memory_;
   std::array<std::array<std::uint8_t, 65>, 85> pages_{};  // key pages as written, 0..64

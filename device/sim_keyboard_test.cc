@@ -1,9 +1,11 @@
 #include "device/sim_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "protocol/frames.h"
@@ -180,13 +182,67 @@ TEST(SimKeyboard, StateFileRoundTripsAndBadFilesAreRefused) {
 
   for (const char* text :
        {"not json", "[1,2]", "{\"keys\": {\"85\": []}}", "{\"charTable\": [1, 2]}",
-        "{\"keys\": {\"1\": [300]}}", "{\"setings\": {}}"}) {
+        "{\"keys\": {\"1\": [300]}}", "{\"setings\": {}}", "{\"resets\": 3000000000}",
+        "{\"resets\": 2147483648}", "{\"resets\": -1}", "{\"resets\": 1.5}"}) {
     { std::ofstream(path) << text; }
     EXPECT_FALSE(LoadMemory(path, &error)) << text;
     EXPECT_NE(error.find(path), std::string::npos);
   }
   std::remove(path.c_str());
   EXPECT_TRUE(LoadMemory(path, &error));  // missing: a new keyboard
+  // A FIFO would hold the open until someone writes to it.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  EXPECT_FALSE(LoadMemory(path, &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  std::remove(path.c_str());
+}
+
+TEST(SimKeyboard, ResetCountStopsAtItsLargestValue) {
+  Memory m = NewKeyboardMemory();
+  m.resets = kMaxResets - 1;
+  SimKeyboard kb(m, "", Faults{});
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(kb.Receive(0xFF), (Replies{0xFA, 0xAA}));
+  EXPECT_EQ(kb.memory().resets, kMaxResets);
+  const std::string path =
+      ::testing::TempDir() + "sim_resets_test_" + std::to_string(::getpid()) + ".json";
+  std::string error;
+  ASSERT_TRUE(SaveMemory(kb.memory(), path, &error)) << error;
+  const auto loaded = LoadMemory(path, &error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->resets, kMaxResets);
+  std::remove(path.c_str());
+}
+
+// A keyboard that cannot keep what a byte changed does not acknowledge it, nor anything after
+// it, until its state file can be written again.
+TEST(SimKeyboard, AFailedSaveRefusesEveryByteUntilASaveSucceeds) {
+  const std::string dir = ::testing::TempDir() + "sim_save_test_" + std::to_string(::getpid());
+  const std::string path = dir + "/state.json";
+  std::system(("rm -rf '" + dir + "'").c_str());
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  SimKeyboard kb = NewKeyboard("", path);
+  // A folder with something in it stands where the file goes: no rename can replace it.
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  std::ofstream(path + "/inside") << "x";
+
+  const Bytes packet = MakeSettingPacket(kSettingBuzzer, 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(SendAll(kb, packet), (Replies{0xFA, 0xFA, 0xFA, 0xFA, 0xFE}));
+  EXPECT_EQ(SendAll(kb, {packet.back(), 0xFF, 0xEE}), (Replies{0xFE, 0xFE, 0xFE}));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot write simulated keyboard state " + path), std::string::npos);
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+  EXPECT_FALSE(kb.saveError().empty());
+  EXPECT_EQ(kb.memory().resets, 0);  // the refused reset changed nothing
+
+  std::system(("rm -rf '" + path + "'").c_str());
+  EXPECT_EQ(kb.Receive(0xEE), (Replies{0xEE}));  // saved now; the byte is taken as usual
+  EXPECT_TRUE(kb.saveError().empty());
+  std::string error;
+  const auto kept = LoadMemory(path, &error);
+  ASSERT_TRUE(kept) << error;
+  EXPECT_EQ(kept->settings.at(kSettingBuzzer), 1);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

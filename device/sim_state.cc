@@ -11,6 +11,8 @@
 
 #include "device/sim_keyboard.h"
 #include "protocol/frames.h"
+#include "protocol/printable.h"
+#include "protocol/saved_file.h"
 #include "protocol/screen.h"
 
 namespace tq780::sim {
@@ -55,14 +57,15 @@ std::string FromJson(const json& j, Memory& m) {
     static const char* const kMembers[] = {"settings",  "keys",      "charTable", "positionCodes",
                                            "typematic", "mousePort", "resets"};
     if (std::find(std::begin(kMembers), std::end(kMembers), k) == std::end(kMembers))
-      return "unknown member \"" + k + "\"";
+      return "unknown member \"" + Printable(k) + "\"";
   }
   if (j.contains("settings")) {
     const json& s = j["settings"];
     if (!s.is_object()) return "\"settings\" is not an object";
     for (const auto& [k, v] : s.items()) {
       int id = 0;
-      if (!ParseDecimal(k, 0, 255, &id) || !IsByte(v)) return "bad setting \"" + k + "\"";
+      if (!ParseDecimal(k, 0, 255, &id) || !IsByte(v))
+        return "bad setting \"" + Printable(k) + "\"";
       m.settings[id] = v.get<int>();
     }
   }
@@ -71,7 +74,7 @@ std::string FromJson(const json& j, Memory& m) {
     if (!keys.is_object()) return "\"keys\" is not an object";
     for (const auto& [k, v] : keys.items()) {
       int n = 0;
-      if (!ParseDecimal(k, 1, kKeyCount, &n)) return "bad key number \"" + k + "\"";
+      if (!ParseDecimal(k, 1, kKeyCount, &n)) return "bad key number \"" + Printable(k) + "\"";
       if (!v.is_array() || v.size() > static_cast<std::size_t>(kMaxCodes))
         return "key " + k + " is not a list of at most 64 codes";
       std::vector<std::uint8_t> codes;
@@ -107,9 +110,11 @@ std::string FromJson(const json& j, Memory& m) {
     m.mousePort = j["mousePort"].get<bool>();
   }
   if (j.contains("resets")) {
-    if (!j["resets"].is_number_integer() || j["resets"].get<long>() < 0)
-      return "\"resets\" is not a count";
-    m.resets = j["resets"].get<int>();
+    // Read as what it is, not cut to an int: 3000000000 must not show as a negative count.
+    const json& r = j["resets"];
+    if (!r.is_number_unsigned() || r.get<std::uint64_t>() > kMaxResets)
+      return "\"resets\" is not a count 0.." + std::to_string(kMaxResets);
+    m.resets = static_cast<int>(r.get<std::uint64_t>());
   }
   return "";
 }
@@ -207,17 +212,13 @@ std::string MemoryToJson(const Memory& m) {
 
 std::optional<Memory> LoadMemory(const std::string& path, std::string* error) {
   Memory m = NewKeyboardMemory();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT) return m;  // a new keyboard
-    if (error) *error = "simulated keyboard state " + path + ": " + std::strerror(errno);
+  const FileRead file = ReadRegularFile(path);
+  if (file.result == FileRead::kMissing) return m;  // a new keyboard
+  if (file.result != FileRead::kOk) {
+    if (error) *error = "simulated keyboard state " + path + ": " + file.reason;
     return std::nullopt;
   }
-  std::string text;
-  char buf[8192];
-  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
-  std::fclose(f);
-  const json j = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const json j = json::parse(file.text, nullptr, /*allow_exceptions=*/false);
   std::string wrong = j.is_discarded() ? "not valid JSON" : FromJson(j, m);
   if (!wrong.empty()) {
     if (error)
@@ -229,21 +230,10 @@ std::optional<Memory> LoadMemory(const std::string& path, std::string* error) {
 }
 
 bool SaveMemory(const Memory& memory, const std::string& path, std::string* error) {
-  // A new file beside the old one, renamed over it, so a reader never sees half a file.
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());  // one per program
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    const std::string text = MemoryToJson(memory) + "\n";
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-  }
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    if (error)
-      *error = "cannot write simulated keyboard state " + path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
-  }
+  // Rewritten after every frame: not synced, a simulated keyboard need not outlive a crash.
+  std::string reason;
+  const bool ok = ReplaceFile(path, MemoryToJson(memory) + "\n", &reason, /*sync=*/false);
+  if (!ok && error) *error = "cannot write simulated keyboard state " + path + ": " + reason;
   return ok;
 }
 

@@ -1,5 +1,6 @@
 // tq780-sim: looks at or resets the simulated keyboard's memory (TQ780_SIM_STATE).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,7 +9,8 @@
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  const std::string path = tq780::SimStatePath();
+  const bool help = command.empty() || command == "help" || command == "--help";
+  const std::string path = command == "show" || command == "reset" ? tq780::SimStatePath() : "";
   if (command == "show") {
     if (path.empty()) {
       std::printf("TQ780_SIM_STATE is empty: the simulated keyboard keeps no memory file.\n");
@@ -34,11 +36,16 @@ int main(int argc, char** argv) {
     std::printf("Simulated keyboard %s is a new keyboard.\n", path.c_str());
     return 0;
   }
+  const char* state = std::getenv("TQ780_SIM_STATE");
+  const std::string inForce = !state   ? "the default"
+                              : *state ? std::string(state) + " (TQ780_SIM_STATE)"
+                                       : "none (TQ780_SIM_STATE is empty: memory only)";
   std::fprintf(stderr,
                "usage: tq780-sim show | reset\n"
                "  show   prints the simulated keyboard's memory\n"
                "  reset  gives a new keyboard (empty keys)\n"
-               "The memory file is TQ780_SIM_STATE, or %s by default.\n",
-               path.c_str());
-  return command.empty() || command == "help" || command == "--help" ? 0 : 2;
+               "The memory file is TQ780_SIM_STATE, by default %s.\n"
+               "In force: %s.\n",
+               tq780::DefaultSimStatePath().c_str(), inForce.c_str());
+  return help ? 0 : 2;
 }

@@ -15,6 +15,7 @@
 #include "layout/key_map.h"
 #include "layout/key_table.h"
 #include "layout/layout_file.h"
+#include "protocol/saved_file.h"
 
 namespace tq780::layout {
 
@@ -44,37 +45,8 @@ bool ReadWhole(const std::string& path, std::string* bytes, std::string* reason)
 
 // Written beside the file and renamed over it, so that a failed write leaves it whole.
 bool WriteWhole(const std::string& path, const std::string& bytes, std::string* reason) {
-  int fd = -1;
-  std::string temp;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    *reason = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    std::remove(temp.c_str());
-    *reason = std::strerror(error);
-    return false;
-  }
-  return true;
+  RemoveStaleTempFiles(path);  // left by a save that was killed
+  return ReplaceFile(path, bytes, reason);
 }
 
 std::string DroppedWarning(const std::string& path, const std::string& what) {

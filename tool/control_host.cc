@@ -1,7 +1,9 @@
 #include "tool/control_host.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <initializer_list>
 
@@ -48,6 +50,14 @@ QString BundledControlLibrary() {
       .absoluteFilePath(QStringLiteral("../lib/libtq780x.so"));
 }
 
+// The library the registry names for the control, "" when it names none.
+QString RegisteredControlLibrary() {
+  char path[4096];
+  return TQX_SUCCEEDED(TQX_GetInprocServer(&TQX_CLSID_TQ780X, path, sizeof path))
+             ? QString::fromLocal8Bit(path)
+             : QString();
+}
+
 bool RegisterBundledControl(QString* error) {
   QLibrary library(BundledControlLibrary());
   using Register = tqx_result (*)();
@@ -84,10 +94,25 @@ bool ControlHost::created() const { return instance_ != nullptr; }
 
 bool ControlHost::Create() {
   if (instance_) return true;
+  // The tool runs the control it came with, not whatever another build or an older
+  // installation registered: a registration of another file is replaced, and said so.
+  const QFileInfo bundled(BundledControlLibrary());
+  if (bundled.exists()) {
+    const QString registered = RegisteredControlLibrary();
+    if (QFileInfo(registered).canonicalFilePath() != bundled.canonicalFilePath()) {
+      if (!RegisterBundledControl(&error_)) return false;
+      if (!registered.isEmpty()) {
+        qWarning().noquote() << QStringLiteral(
+                                    "tq780pro: the registry named %1 for the keyboard control; "
+                                    "registered %2, which came with this program")
+                                    .arg(registered, bundled.canonicalFilePath());
+      }
+    }
+  }
   auto made = std::make_unique<Instance>();
   tqx_result result = TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &made->control);
-  // Not registered on this machine yet, or registered from a library that is gone: the
-  // control that came with the tool registers itself.
+  // Without a control of its own, the tool takes the registered one, registering its own
+  // when there is none.
   if (result == TQX_REGDB_E_CLASSNOTREG || result == TQX_E_FAIL) {
     if (!RegisterBundledControl(&error_)) return false;
     result = TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &made->control);

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,12 +65,46 @@ class ControlHostTest : public QObject {
     QVERIFY(!control.CapKeyData());
   }
 
+  void replacesARegistrationOfAnotherLibrary() {
+    // Another build's control, whole and loadable, is what the registry names.
+    const QString lib = QCoreApplication::applicationDirPath() + "/../lib/";
+    const QString other = dir_.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(other));
+    for (const char* name : {"libtq780x.so", "liblnkdrv.so"}) {
+      QFile::remove(other + "/" + name);
+      QVERIFY(QFile::copy(lib + name, other + "/" + name));
+    }
+    QJsonObject entry{{"InprocServer32", other + "/libtq780x.so"}};
+    QFile file(registry_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject{{"CLSID", QJsonObject{{kClassId, entry}}}}).toJson());
+    file.close();
+
+    const QString own = QFileInfo(lib + "libtq780x.so").canonicalFilePath();
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        qPrintable(QStringLiteral("tq780pro: the registry named %1 for the keyboard "
+                                  "control; registered %2, which came with this program")
+                       .arg(other + "/libtq780x.so", own)));
+    {
+      ControlHost control;
+      QVERIFY2(control.Create(), qPrintable(control.error()));
+      QCOMPARE(QFileInfo(RegisteredLibrary(registry_)).canonicalFilePath(), own);
+    }
+    // Registered as it should be: nothing more to say.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("registry named")));
+    ControlHost again;
+    QVERIFY2(again.Create(), qPrintable(again.error()));
+  }
+
   void replacesARegistrationWhoseLibraryIsGone() {
     QJsonObject entry{{"InprocServer32", "/nonexistent/libtq780x.so"}};
     QFile file(registry_);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(QJsonObject{{"CLSID", QJsonObject{{kClassId, entry}}}}).toJson());
     file.close();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("registry named /nonexistent/")));
     ControlHost control;
     QVERIFY2(control.Create(), qPrintable(control.error()));
     QVERIFY(RegisteredLibrary(registry_).endsWith("libtq780x.so"));

@@ -21,6 +21,7 @@
 #include "layout/files.h"
 #include "layout/key_table.h"
 #include "tool/key_button.h"
+#include "tool/label_editor.h"
 #include "tool/pictures.h"
 #include "tool/string_table.h"
 #include "tool/tq780m.h"
@@ -157,8 +158,7 @@ void FrmProg::BuildControls() {
   c_.prbProg->setValue(0);
   c_.prbProg->setTextVisible(false);
 
-  c_.txtLabel = Design(new QTextEdit(this), "txtLabel", Twips(960, 6600, 1275, 555), 0, 0);
-  c_.txtLabel->setAcceptRichText(false);
+  c_.txtLabel = Design(new LabelEditor(this), "txtLabel", Twips(960, 6600, 1275, 555), 0, 0);
   c_.txtLabel->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
   c_.txtLabel->hide();
 

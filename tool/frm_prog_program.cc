@@ -98,6 +98,10 @@ void FrmProg::sidSpeed_Change() { control_->setDelayTime(63 - c_.sidSpeed->value
 void FrmProg::chkTest_Click() {
   if (c_.chkTest->isChecked()) {
     s_.TestLastKey = 0;
+    // The test numbers the keyboard types are for the test, not for a key's label: the
+    // editor closes and the toggle takes the focus, as a clicked check box does.
+    HideLabelEditor();
+    c_.chkTest->setFocus(Qt::MouseFocusReason);
     return;
   }
   for (KeyButton* key : c_.chkKey) key->setBackground(kNormalBackground);

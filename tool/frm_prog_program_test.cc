@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include "tool/frm_prog_fixture.h"
@@ -347,6 +348,19 @@ class FrmProgProgramTest : public QObject {
       }
     }
     QCOMPARE(w.s().TestInput, int16_t(0));
+    QVERIFY(w.c().chkTest->isChecked());
+  }
+
+  void testNumbersStayOutOfTheLabelOfTheSelectedKey() {
+    ShownWindow w;
+    w.leftClick(5);
+    QVERIFY(w.c().txtLabel->hasFocus());
+    w.click(w.c().chkTest);
+    QVERIFY(!w.c().txtLabel->isVisible());
+    QCOMPARE(QApplication::focusWidget(), w.c().chkTest);
+    w.type("1\r2\r");
+    QCOMPARE(w.key(5)->text(), QString("5"));
+    QCOMPARE(w.key(8)->background(), QColor(128, 128, 128));
     QVERIFY(w.c().chkTest->isChecked());
   }
 

@@ -231,7 +231,7 @@ class FrmProgTest : public QObject {
     }
     // Every control takes the window font.
     QCOMPARE(window.font().family(), fontFamily);
-    QCOMPARE(window.font().pointSize(), 10);
+    QCOMPARE(window.font().pixelSize(), 13);  // 10 points at the design resolution
     QCOMPARE(c.txtKeyCode->font(), window.font());
     QCOMPARE(c.chkBuzzer->font(), window.font());
     // Key buttons keep their numbers in every language.

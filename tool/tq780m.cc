@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QWidget>
 
@@ -21,6 +22,27 @@ void SetCaption(QWidget* control, const QString& text) {
   }
 }
 
+// The window's faces are those of the platform the tool was designed on. Where they are
+// missing, a face with the same metrics keeps the captions the width they were laid out for;
+// fontconfig's own fallback is usually wider.
+QStringList FamiliesFor(const QString& name) {
+  static const QHash<QString, QString> kSameMetrics{
+      {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+      {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")},
+      {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")},
+  };
+  QStringList families{name};
+  if (const auto same = kSameMetrics.constFind(name); same != kSameMetrics.cend()) {
+    families.append(*same);
+  }
+  return families;
+}
+
+// The window's geometry is fixed in pixels of its design resolution, 96 dpi: the font is
+// sized in those pixels too, so that a screen of higher resolution, which Qt scales as a
+// whole or not at all, never makes the text outgrow its controls.
+int DesignPixels(int points) { return (points * 96 + 36) / 72; }
+
 QString TextOf(const QVariant& number) {
   bool ok = false;
   const int id = number.toInt(&ok);
@@ -35,10 +57,10 @@ void LocalizeForm(QWidget* window) {
   }
 
   QFont font = window->font();
-  if (const QString name = ResText(20); !name.isNull()) font.setFamily(name);
+  if (const QString name = ResText(20); !name.isNull()) font.setFamilies(FamiliesFor(name));
   bool ok = false;
   const int points = ResText(21).toInt(&ok);
-  if (ok && points > 0) font.setPointSize(points);
+  if (ok && points > 0) font.setPixelSize(DesignPixels(points));
   window->setFont(font);
 
   for (QWidget* control : window->findChildren<QWidget*>()) {

@@ -75,7 +75,7 @@ def main():
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
             window = wait_until("the window never appeared",
-                                lambda: visible("^TQ780 Program Kit( \u2014 .*)?$"))[0]
+                                lambda: visible("^TQ780 Program Kit \u2014 simulated keyboard$"))[0]
             xdotool("windowfocus", "--sync", window)
 
             def click(x, y):
@@ -92,9 +92,7 @@ def main():
                 wait_until(f"the {title} dialog did not close", lambda: not visible(f"^{title}$"))
 
             choose_file(LOAD_BUTTON, "Open", foreign)
-            # The title ends with the link the tool is on.
-            wait_until("the file was not loaded",
-                       lambda: visible("^TQ780 Program - foreign.bin( \u2014 .*)?$"))
+            wait_until("the file was not loaded", lambda: visible("^TQ780 Program - foreign.bin \u2014 simulated keyboard$"))
 
             again = os.path.join(tmp, "again.bin")
             choose_file(SAVE_BUTTON, "Save As", again)

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
-"""The programming tool end to end on an Xvfb display, driven by xdotool: a key is selected,
-a keystroke is recorded into it with the Edit toggle, and the Download toggle sends it to the
-simulated keyboard, which must then hold the keystroke's codes. The window's title names the
-link; on a real port (a fake kernel's) it names the port, and as root the tool says once that
-it need not run as root.
+"""The programming tool end to end on an Xvfb display, driven by xdotool.
+
+- Download, where another build's control was registered: the tool registers its own and
+  says so; a key is selected, a keystroke is recorded into it with the Edit toggle, and the
+  Download toggle sends it to the simulated keyboard, which must then hold the keystroke's
+  codes.
+- Labels: paste into the label editor from a clipboard that has no owner (a fresh session)
+  and from one that recording has just emptied, then a paste of copied text; a key test
+  started while the label editor is open. The table is saved through the file dialog and
+  the labels are read from the file.
+- The window's title names the link; on a real port (a fake kernel's) it names the port, and
+  as root the tool says once that it need not run as root.
 
 Usage: tq780pro_xvfb_test.py <tq780pro> <tq780-sim>"""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,9 +34,16 @@ def key_centre(number):
     return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
 
 
-# Centres of the Edit ("Program") and Download toggles, in window pixels.
+# Centres of the Edit ("Program"), Download and Test toggles and of Save, in window pixels.
 EDIT_TOGGLE = (232 + 30, 370 + 29)
 DOWNLOAD_TOGGLE = (296 + 30, 308 + 29)
+TEST_TOGGLE = (296 + 30, 370 + 29)
+SAVE_BUTTON = (168 + 30, 370 + 29)
+
+# The key table file: 4 bytes of options, then 157 bytes per key, its label first.
+LABEL_BYTES = 21
+KEY_ENTRY_BYTES = 157
+RECORD_BYTES = 4 + 84 * KEY_ENTRY_BYTES
 
 
 def wait_until(what, check):
@@ -40,6 +55,178 @@ def wait_until(what, check):
         if time.monotonic() > deadline:
             fail(what)
         time.sleep(0.05)
+
+
+class Tool:
+    """The real program on its own Xvfb display, with the simulated keyboard in `tmp`."""
+
+    def __init__(self, program, tmp, registry=None):
+        self.tmp = tmp
+        self.registry = os.path.join(tmp, "registry.json")
+        if registry is not None:
+            with open(self.registry, "w") as file:
+                json.dump(registry, file)
+        self.state = os.path.join(tmp, "keyboard.json")
+        self.trace = os.path.join(tmp, "link.trace")
+        self.xvfb, display = start_xvfb("800x600x24")
+        self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
+                        TQ780_SIM_STATE=self.state, TQ780_SIM_TRACE=self.trace,
+                        TQ780_REGISTRY=self.registry, XDG_RUNTIME_DIR=tmp,
+                        XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
+        for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
+                         "LC_MESSAGES"):
+            self.env.pop(variable, None)
+        self.errors = open(os.path.join(tmp, "stderr"), "w+")
+        self.program = subprocess.Popen([program], env=self.env, cwd=tmp, stderr=self.errors)
+        self.window = wait_until("the window never appeared", lambda: self.xdotool(
+            "search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 simulated keyboard$",
+            check=False).split())[0]
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def xdotool(self, *args, check=True):
+        return subprocess.run(["xdotool", *args], env=self.env, check=check, timeout=TIMEOUT,
+                              stdout=subprocess.PIPE, text=True).stdout
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "40", *names)
+
+    def alive(self, after):
+        if self.program.poll() is not None:
+            fail(f"the tool ended with {self.program.returncode} after {after}")
+
+    def save(self, path):
+        """Save through the file dialog; returns the labels of the file, by key number."""
+        self.click(*SAVE_BUTTON)
+        dialog = wait_until("the save dialog never appeared", lambda: [
+            w for w in self.xdotool("search", "--onlyvisible", "--pid", str(self.program.pid),
+                                    check=False).split() if w != self.window])[0]
+        self.xdotool("windowfocus", "--sync", dialog)
+        self.xdotool("type", "--delay", "20", path)
+        self.keys("Return")
+
+        def saved():
+            try:
+                with open(path, "rb") as file:
+                    record = file.read()
+            except OSError:
+                return None
+            return record if len(record) == RECORD_BYTES else None
+        record = wait_until(f"{path} was never saved", saved)
+        labels = {}
+        for number in range(1, 85):
+            start = 4 + (number - 1) * KEY_ENTRY_BYTES
+            field = record[start:start + LABEL_BYTES]
+            labels[number] = field.split(b"\0", 1)[0].decode("cp1252")
+        return labels
+
+    def close(self):
+        self.program.terminate()
+        try:
+            self.program.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.program.kill()
+            self.program.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        self.errors.close()
+
+    def stderr(self):
+        self.errors.seek(0)
+        return self.errors.read()
+
+
+def download(tool, sim):
+    tool.click(*key_centre(KEY))   # selects the key, opens its label editor
+    tool.click(*EDIT_TOGGLE)       # capture on, into that key
+    tool.xdotool("key", "--delay", "40", "a")
+    tool.click(*EDIT_TOGGLE)       # capture off
+    tool.click(*key_centre(KEY))   # selected again
+    tool.click(*DOWNLOAD_TOGGLE)
+
+    def stored():
+        try:
+            with open(tool.state) as file:
+                return json.load(file).get("keys", {}).get(str(KEY))
+        except (OSError, ValueError):
+            return None
+    codes = wait_until(f"key {KEY} never reached the keyboard", stored)
+    if codes != [0x1C, 0xF0, 0x1C]:
+        fail(f"key {KEY} holds {codes}, not the codes of A")
+    shown = subprocess.run([sim, "show"], env=tool.env, check=True, timeout=TIMEOUT,
+                           stdout=subprocess.PIPE, text=True).stdout
+    if f"key {KEY} (3): 1C F0 1C" not in shown:
+        fail("tq780-sim show does not list the key:\n" + shown)
+
+    # The mouse port was off for the download and is on again.
+    wait_until("the mouse port was not switched on again",
+               lambda: "cc A8" in open(tool.trace).read())
+    commands = [line for line in open(tool.trace).read().split("\n") if line.startswith("cc ")]
+    if commands != ["cc A7", "cc A8"]:
+        fail(f"controller commands {commands}")
+    tool.alive("the download")
+
+
+def labels(tool):
+    # A fresh session: the clipboard has no owner. The editor opens on key 12 with "12"
+    # selected; neither paste key may end the tool or change the label.
+    tool.click(*key_centre(KEY))
+    tool.keys("ctrl+v", "shift+Insert")
+    tool.alive("a paste from a clipboard without an owner")
+    # The tool's own clipboard still pastes: "12" copied and pasted after itself.
+    tool.keys("ctrl+c", "End", "ctrl+v")
+
+    # Recording empties the clipboard at each character; a paste right after gets nothing.
+    tool.click(*EDIT_TOGGLE)
+    tool.click(*key_centre(5))     # the editor on key 5, "5" selected, recording into it
+    tool.keys("x", "ctrl+v", "shift+Insert")
+    tool.alive("a paste from a clipboard that recording emptied")
+    tool.click(*EDIT_TOGGLE)
+
+    # A key test started with the label editor open on key 3: what the keyboard types is
+    # for the test, not for the label.
+    tool.click(*key_centre(3))
+    tool.click(*TEST_TOGGLE)
+    tool.keys("1", "Return", "2", "Return")
+    tool.click(*TEST_TOGGLE)
+    tool.alive("the key test")
+
+    got = tool.save(os.path.join(tool.tmp, "labels.bin"))
+    # Recording names Ctrl in the label; the pastes add nothing.
+    want = {KEY: "1212", 5: "xCtrl", 3: "3"}
+    if {number: got[number] for number in want} != want:
+        fail(f"labels {[(number, got[number]) for number in want]}, not {want}")
+    tool.alive("the save")
+
+
+CLASS_ID = "{AF118526-3ABC-11D3-B4E7-0080C86EBE10}"
+
+
+def another_build(tmp):
+    """A registry that names a whole control of another build, copied into `tmp`."""
+    lib = os.path.join(os.path.dirname(program_path()), "..", "lib")
+    other = os.path.join(tmp, "other")
+    os.mkdir(other)
+    for name in ("libtq780x.so", "liblnkdrv.so"):
+        shutil.copy(os.path.join(lib, name), other)
+    return {"CLSID": {CLASS_ID: {"InprocServer32": os.path.join(other, "libtq780x.so")}}}
+
+
+def program_path():
+    return os.path.abspath(sys.argv[1])
+
+
+def runs_its_own_control(tool):
+    with open(tool.registry) as file:
+        registered = json.load(file)["CLSID"][CLASS_ID]["InprocServer32"]
+    own = os.path.realpath(os.path.join(os.path.dirname(program_path()), "..", "lib",
+                                        "libtq780x.so"))
+    if os.path.realpath(registered) != own:
+        fail(f"the registry names {registered}, not the tool's own {own}")
+    if f"registered {own}, which came with this program" not in tool.stderr():
+        fail("the tool did not say that it replaced the registration:\n" + tool.stderr())
 
 
 def real_port(tool, env, tmp, xdotool):
@@ -74,78 +261,51 @@ def real_port(tool, env, tmp, xdotool):
     return program
 
 
-def main():
-    tool, sim = (os.path.abspath(path) for path in sys.argv[1:3])
+def on_a_real_port(program):
+    """The title names the port, and as root the tool says once that it need not be root."""
     xvfb, display = start_xvfb("800x600x24")
-    program = None
-    try:
-        with tempfile.TemporaryDirectory() as tmp:
-            state = os.path.join(tmp, "keyboard.json")
-            trace = os.path.join(tmp, "link.trace")
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                       TQ780_SIM_STATE=state, TQ780_SIM_TRACE=trace,
-                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
-                       XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
-            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
-                             "LC_MESSAGES"):
-                env.pop(variable, None)
+    with tempfile.TemporaryDirectory() as tmp:
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
+                   TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
+                   XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
+        for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
+                         "LC_MESSAGES"):
+            env.pop(variable, None)
 
-            def xdotool(*args, check=True):
-                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
-                                      stdout=subprocess.PIPE, text=True).stdout
+        def xdotool(*args, check=True):
+            return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
+                                  stdout=subprocess.PIPE, text=True).stdout
 
-            program = subprocess.Popen([tool], env=env, cwd=tmp)
-            window = wait_until("the window never appeared", lambda: xdotool(
-                "search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 simulated keyboard$",
-                check=False).split())[0]
-            xdotool("windowfocus", "--sync", window)
-
-            def click(x, y):
-                xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
-
-            click(*key_centre(KEY))   # selects the key, opens its label editor
-            click(*EDIT_TOGGLE)       # capture on, into that key
-            xdotool("key", "--delay", "40", "a")
-            click(*EDIT_TOGGLE)       # capture off
-            click(*key_centre(KEY))   # selected again
-            click(*DOWNLOAD_TOGGLE)
-
-            def stored():
+        tool = None
+        try:
+            tool = real_port(program, env, tmp, xdotool)
+        finally:
+            if tool is not None:
+                tool.terminate()
                 try:
-                    with open(state) as file:
-                        return json.load(file).get("keys", {}).get(str(KEY))
-                except (OSError, ValueError):
-                    return None
-            codes = wait_until(f"key {KEY} never reached the keyboard", stored)
-            if codes != [0x1C, 0xF0, 0x1C]:
-                fail(f"key {KEY} holds {codes}, not the codes of A")
-            shown = subprocess.run([sim, "show"], env=env, check=True, timeout=TIMEOUT,
-                                   stdout=subprocess.PIPE, text=True).stdout
-            if f"key {KEY} (3): 1C F0 1C" not in shown:
-                fail("tq780-sim show does not list the key:\n" + shown)
+                    tool.wait(timeout=TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    tool.kill()
+                    tool.wait()
+            xvfb.terminate()
+            xvfb.wait()
 
-            # The mouse port was off for the download and is on again.
-            wait_until("the mouse port was not switched on again",
-                       lambda: "cc A8" in open(trace).read())
-            commands = [line for line in open(trace).read().split("\n") if line.startswith("cc ")]
-            if commands != ["cc A7", "cc A8"]:
-                fail(f"controller commands {commands}")
-            if program.poll() is not None:
-                fail(f"the tool ended with {program.returncode}")
-            program.terminate()
-            program.wait(timeout=TIMEOUT)
-            program = None
-            program = real_port(tool, env, tmp, xdotool)
-    finally:
-        if program is not None:
-            program.terminate()
+
+def main():
+    program, sim = program_path(), os.path.abspath(sys.argv[2])
+    for scenario in (download, labels):
+        with tempfile.TemporaryDirectory() as tmp:
+            # The download runs where another build's control was registered before.
+            tool = Tool(program, tmp, another_build(tmp) if scenario is download else None)
             try:
-                program.wait(timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                program.kill()
-                program.wait()
-        xvfb.terminate()
-        xvfb.wait()
+                if scenario is download:
+                    runs_its_own_control(tool)
+                    download(tool, sim)
+                else:
+                    scenario(tool)
+            finally:
+                tool.close()
+    on_a_real_port(program)
     print("tq780pro under Xvfb: ok")
 
 
