@@ -1,6 +1,6 @@
 """End-to-end runs of the key-code editor of tq780-02 in a pseudo-terminal, on the simulated
 keyboard: a key recorded from what is typed in the terminal and programmed into the
-keyboard, and the editor without its layout form."""
+keyboard, a key that the keyboard does not take, and the editor without its layout form."""
 
 import json
 import os
@@ -57,6 +57,37 @@ class KeyCodeEditor(unittest.TestCase):
                                    env={"TQ780_SIM_STATE": r.state_file, "PATH": "/usr/bin:/bin"})
             self.assertIn("key 9 (3): 1C F0 1C", shown.stdout)
 
+            r.send(" ")
+            r.wait_text(24, 1, PROMPT)
+            r.send(r.key("esc"))
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+
+    def test_unanswered_fa_byte_fails_the_key(self):
+        # Key 1 holds FA 1C; the keyboard stays mute for every attempt of the FA byte (the
+        # first attempt after D1's output-port byte is the resent F1).
+        def key_map(workdir):
+            record = bytes([2, 0xFA, 0x1C, 0xF7]) + bytes(61)
+            with open(os.path.join(workdir, "TQ780.KEY"), "wb") as f:
+                f.write(record + bytes(65 * 83))
+        with run(prepare=key_map, env={"TQ780_SIM_FAULTS": "mute@2-8"}) as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("1")
+            r.wait_text(24, 1, PROMPT)
+            r.send(r.key("f1"))
+            r.wait_text(24, 65, "LOAD OK")
+            self.assertEqual(r.text(19, 1, 8), "FA  1C  ")
+            bells = r.bells()
+            r.send(r.key("f5"))
+            r.wait_text(23, 1, "[3] ABORT TO PROGRAM KEY.  SELECT:")
+            r.send("2")
+            r.wait_text(25, 25, "<Press any key to continue>", timeout=10)
+            self.assertEqual(r.text(24, 65, 15), "PROGRAM FAIL   ", r.dump())
+            r.settle()
+            self.assertEqual(r.bells() - bells, 3)
+            with open(r.state_file) as f:
+                self.assertNotEqual(json.load(f)["keys"].get("1"), [0xFA, 0x1C])
             r.send(" ")
             r.wait_text(24, 1, PROMPT)
             r.send(r.key("esc"))

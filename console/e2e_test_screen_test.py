@@ -1,10 +1,12 @@
 """End-to-end runs of the test screen of tq780-02 in a pseudo-terminal, on the simulated
 keyboard: the reset, the key press test typed in the terminal and left with F10 or Ctrl+],
-and the manufacture run on a fresh working folder."""
+and the manufacture run on a fresh working folder and right after a reset."""
 
 import json
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -94,6 +96,32 @@ class TestScreen(unittest.TestCase):
             for setting in "012345":
                 self.assertEqual(state["settings"][setting], 0)
             self.assertEqual(state["charTable"][2 * ord("a") + 1], 0x1C)
+
+    def test_manufacture_run_after_a_reset(self):
+        # The self-test code that follows the reset's acknowledge is no reply to the run's bytes.
+        def no_position_file(workdir):
+            os.remove(os.path.join(workdir, "TQ780.KEY"))
+        trace = os.path.join(tempfile.mkdtemp(prefix="tq780-e2e-trace-"), "trace.txt")
+        try:
+            with run(prepare=no_position_file, env={"TQ780_SIM_TRACE": trace}) as r:
+                open_test_screen(r)
+                r.send("2")
+                r.wait_text(25, 60, "STATUS : RESET OK ")
+                r.send(" ")
+                r.wait_text(8, 20, TITLE)
+                r.send("M")
+                r.wait_text(20, 22, "*** MANUFACTURE PROGRAMMING IS FINISHED ***", timeout=30)
+                for row in (10, 11, 12):
+                    self.assertEqual(r.text(row, 60, 12), "PROGRAM OK  ", r.dump())
+                r.send(" ")
+                self.assertEqual(leave(r), 0)
+            with open(trace) as f:
+                lines = f.read().split()
+            sent = [lines[i + 1] for i in range(0, len(lines), 2) if lines[i] == "tx"]
+            self.assertEqual(sent[0], "FF")
+            self.assertEqual(len(sent) - 1, 1095)  # every byte of the run accepted at once
+        finally:
+            shutil.rmtree(os.path.dirname(trace), ignore_errors=True)
 
     def test_shipped_key_map_is_refused(self):
         with run() as r:

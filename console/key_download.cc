@@ -1,6 +1,7 @@
 #include "console/key_download.h"
 
-#include <span>
+#include <numeric>
+#include <vector>
 
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
@@ -30,24 +31,42 @@ void SendKey(Console& c, int key) {
 
 }  // namespace
 
-void DownloadKeyCodes(Console& c, DownloadScope scope) {
+KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
+                             const std::function<void(int key)>& onKey) {
+  KeyTransfer result;
   // A link that borrows the keyboard port from the system holds it for the whole download.
   PortSession session(c.link.port());
   c.link.WriteControllerCommand(kDownloadCommand);
-  ShowStatusMessage(c, "PROGRAMMING     ");
   c.link.linkFail = 0;
-  const int first = scope == DownloadScope::kAllKeys ? 1 : c.selected + 1;
-  const int last = scope == DownloadScope::kAllKeys ? kKeyCount : c.selected + 1;
-  bool failed = !session.ok();
-  if (failed) {
+  if (!session.ok()) {
     c.link.linkFail = 1;
-    c.screen.WriteAt(23, 1, session.error().substr(0, Screen::kCols));
+    result.portOpened = false;
+    result.portError = session.error();
+    return result;
   }
-  for (int key = first; key <= last && !failed; ++key) {
+  for (const int key : keys) {
+    if (onKey) onKey(key);
     SendKey(c, key);
-    failed = c.link.linkFail == 1;
+    if (c.link.linkFail == 1) {
+      result.failedKey = key;
+      break;
+    }
   }
-  if (failed) {
+  return result;
+}
+
+void DownloadKeyCodes(Console& c, DownloadScope scope) {
+  std::vector<int> keys;
+  if (scope == DownloadScope::kAllKeys) {
+    keys.resize(kKeyCount);
+    std::iota(keys.begin(), keys.end(), 1);
+  } else {
+    keys.push_back(c.selected + 1);
+  }
+  ShowStatusMessage(c, "PROGRAMMING     ");
+  const KeyTransfer sent = TransferKeyCodes(c, keys);
+  if (!sent.portOpened) c.screen.WriteAt(23, 1, sent.portError.substr(0, Screen::kCols));
+  if (!sent.ok()) {
     ShowStatusMessage(c, "PROGRAM FAIL   ");
     for (int i = 0; i < 3; ++i) c.screen.Beep();
   } else {

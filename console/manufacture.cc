@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/msr_configuration.h"
-#include "console/position_code_file.h"
 #include "console/read_char.h"
 #include "console/test_screen.h"
 #include "protocol/controller_port.h"
@@ -14,27 +13,23 @@ namespace {
 constexpr int kResultCol = 60;
 constexpr int kNoteCol = 20;
 constexpr int kDirectSettings = 6;  // setting ids 0..5, each set to 0
+constexpr int kUsChoice = 1;
 
 void Append(Bytes& out, const Bytes& packet) {
   out.insert(out.end(), packet.begin(), packet.end());
 }
 
 // One step is one transfer unit: the port is borrowed for it alone. A port that cannot be
-// borrowed fails the step; notes of a step stand on their own row below the results.
-void SendStep(Console& c, const Bytes& bytes, int noteRow) {
+// borrowed fails the step.
+bool SendStep(Console& c, const Bytes& bytes, std::string* portError) {
   PortSession session(c.link.port());
   if (!session.ok()) {
     c.link.linkFail = 1;
-    ShowPortError(c, noteRow, kNoteCol, session.error());
-    return;
+    *portError = session.error();
+    return false;
   }
   for (const std::uint8_t b : bytes) c.link.SendWithTrace(b);
-}
-
-void ShowResult(Console& c, int row) {
-  c.screen.WriteAt(row, kResultCol, c.link.linkFail == 0 ? "PROGRAM OK  " : "PROGRAM FAIL");
-  c.screen.Present();
-  c.link.linkFail = 0;
+  return true;
 }
 
 }  // namespace
@@ -62,47 +57,76 @@ Bytes KeyboardTypeBytes(const Console& c) {
   return out;
 }
 
+ManufactureCodes ReadManufactureCodes(const std::string& path, const PositionCodes& current) {
+  ManufactureCodes m;
+  m.codes = current;
+  m.read = ReadPositionCodeFile(path, &m.codes);
+  m.created =
+      m.read.error == PositionFileError::kMissing || m.read.error == PositionFileError::kEmpty;
+  if (m.created) {
+    // A keyboard without a position-code file gets no key at any place.
+    m.codes.fill(kNoKeyCode);
+    m.writeFailed = !WritePositionCodeFile(path, m.codes, kPositionRoom);
+  }
+  return m;
+}
+
+std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const std::string& codDir,
+                                                         const ManufactureHooks& hooks) {
+  std::array<bool, kManufactureSteps> ok{};
+  auto run = [&](int step, const auto& bytes) {
+    if (hooks.begin) hooks.begin(step);
+    c.link.linkFail = 0;
+    std::string why;
+    if (!bytes(&why) && hooks.note) hooks.note(step, why);
+    ok[static_cast<std::size_t>(step)] = c.link.linkFail == 0;
+    if (hooks.end) hooks.end(step, ok[static_cast<std::size_t>(step)]);
+    c.link.linkFail = 0;
+  };
+  run(0, [&](std::string* why) { return SendStep(c, PositionCodeBytes(c), why); });
+  run(1, [&](std::string* why) { return SendStep(c, SettingBytes(), why); });
+  run(2, [&](std::string* why) {
+    if (!LoadCharacterTable(c, kUsChoice, codDir, why)) {
+      // Without its table the keyboard type is not sent at all.
+      c.link.linkFail = 1;
+      return false;
+    }
+    return SendStep(c, KeyboardTypeBytes(c), why);
+  });
+  return ok;
+}
+
 void RunManufacture(Console& c) {
   Screen& s = c.screen;
-  PositionCodes codes = c.positionCodes;
-  const PositionFileRead read = ReadPositionCodeFile(kPositionCodeFile, &codes);
-  const bool create =
-      read.error == PositionFileError::kMissing || read.error == PositionFileError::kEmpty;
-  if (read.error != PositionFileError::kNone && !create) {
-    ShowPositionFileRefused(c, read, "NOTHING IS PROGRAMMED.");
+  const ManufactureCodes m = ReadManufactureCodes(kPositionCodeFile, c.positionCodes);
+  if (!m.usable()) {
+    ShowPositionFileRefused(c, m.read, "NOTHING IS PROGRAMMED.");
     return;
   }
 
   s.Normal();
   s.ResetWindow();
   s.Clear();
-  s.WriteLineAt(10, 20, "1. NOW PROGRAMMING KEY-CODE TABLE");
-  c.link.linkFail = 0;
-  if (create) {
-    // A keyboard without a position-code file gets no key at any place.
-    codes.fill(kNoKeyCode);
-    if (!WritePositionCodeFile(kPositionCodeFile, codes, kPositionRoom)) {
-      s.WriteAt(17, kNoteCol, std::string(kPositionCodeFile) + " COULD NOT BE WRITTEN");
-    }
-  }
-  c.positionCodes = codes;
-  SendStep(c, PositionCodeBytes(c), 14);
-  ShowResult(c, 10);
-
-  s.WriteLineAt(11, 20, "2. NOW PROGRAMMING KEY CONFIG");
-  SendStep(c, SettingBytes(), 15);
-  ShowResult(c, 11);
-
-  s.WriteAt(12, 20, "3. NOW PROGRAMMING KEYBOARD TYPE");
-  std::string status;
-  if (LoadUsCharacterTable(c, &status)) {
-    SendStep(c, KeyboardTypeBytes(c), 16);
-  } else {
-    // Without its table the keyboard type is not sent at all.
-    c.link.linkFail = 1;
-    s.WriteAt(16, kNoteCol, status);
-  }
-  ShowResult(c, 12);
+  if (m.writeFailed)
+    s.WriteAt(17, kNoteCol, std::string(kPositionCodeFile) + " COULD NOT BE WRITTEN");
+  c.positionCodes = m.codes;
+  static constexpr int kRows[] = {10, 11, 12};
+  static constexpr int kNoteRows[] = {14, 15, 16};
+  ManufactureHooks hooks;
+  hooks.begin = [&s](int step) {
+    if (step == 0) s.WriteLineAt(10, 20, "1. NOW PROGRAMMING KEY-CODE TABLE");
+    if (step == 1) s.WriteLineAt(11, 20, "2. NOW PROGRAMMING KEY CONFIG");
+    if (step == 2) s.WriteAt(12, 20, "3. NOW PROGRAMMING KEYBOARD TYPE");
+  };
+  hooks.note = [&c](int step, const std::string& why) {
+    // A missing table's text is the status text of the COD reader; a port's, its reason.
+    ShowPortError(c, kNoteRows[step], kNoteCol, why);
+  };
+  hooks.end = [&s](int step, bool ok) {
+    s.WriteAt(kRows[step], kResultCol, ok ? "PROGRAM OK  " : "PROGRAM FAIL");
+    s.Present();
+  };
+  SendManufactureSteps(c, "", hooks);
 
   s.WriteLineAt(20, 22, "*** MANUFACTURE PROGRAMMING IS FINISHED ***");
   s.WriteLineAt(21, 22, "     < Press Any Key to Back Main >");

@@ -27,10 +27,11 @@ constexpr KeyboardTypeChoice kChoices[] = {
 
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(Console& c, const KeyboardTypeChoice& choice, std::string* status,
-               std::string* problem = nullptr) {
+bool LoadTable(Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
+               std::string* status, std::string* problem = nullptr) {
   CodTable table;
-  if (!ReadCodFile(choice.file, &table, status, problem)) return false;
+  const std::string path = dir.empty() ? choice.file : dir + "/" + choice.file;
+  if (!ReadCodFile(path, &table, status, problem)) return false;
   c.keyboardType = choice.number;
   std::copy(table.begin(), table.end(), c.charTable.begin());
   return true;
@@ -54,25 +55,14 @@ void KeyboardTypeStep(Console& c) {
     PressAnyKey(c);
     return;
   }
-  c.link.linkFail = 0;
-  bool failed = false;
-  {
-    PortSession session(c.link.port());  // the type and its whole table are one transfer
-    if (BeginUnit(c, session)) {
-      SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
-    } else {
-      failed = true;
-      c.screen.WriteAt(25, 60, "STATUS:");
-    }
-    for (int character = 0; character < 128 && !failed; ++character) {
-      ShowCharacter(c, character);
-      SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
-                                          c.charTable[2 * character + 1]));
-      // The flag also holds a failure of the type packet or of an earlier frame.
-      c.screen.WriteAt(25, 60, "STATUS:");
-      failed = c.link.linkFail != 0;
-    }
+  const TypeTransfer sent = TransferKeyboardType(
+      c, [&c](int character) { ShowCharacter(c, character); },
+      [&c](int) { c.screen.WriteAt(25, 60, "STATUS:"); });
+  if (!sent.portOpened) {
+    c.screen.WriteAt(24, 1, sent.portError.substr(0, Screen::kCols));
+    c.screen.WriteAt(25, 60, "STATUS:");
   }
+  const bool failed = !sent.ok();
   if (failed) {
     c.screen.Write("PROGRAM FAIL");
     for (int i = 0; i < 3; ++i) c.screen.Beep();
@@ -87,6 +77,41 @@ void KeyboardTypeStep(Console& c) {
 
 }  // namespace
 
+int KeyboardTypeNumber(int choice) { return kChoices[choice - 1].number; }
+const char* KeyboardTypeFile(int choice) { return kChoices[choice - 1].file; }
+
+bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
+                        std::string* problem) {
+  return LoadTable(c, kChoices[choice - 1], dir, status, problem);
+}
+
+TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
+                                  const std::function<void(int)>& afterFrame) {
+  TypeTransfer result;
+  c.link.linkFail = 0;
+  PortSession session(c.link.port());  // the type and its whole table are one transfer
+  if (!session.ok()) {
+    c.link.linkFail = 1;
+    result.portOpened = false;
+    result.portError = session.error();
+    return result;
+  }
+  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
+  result.typeRefused = c.link.linkFail != 0;
+  for (int character = 0; character < 128; ++character) {
+    if (beforeFrame) beforeFrame(character);
+    SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
+                                        c.charTable[2 * character + 1]));
+    if (afterFrame) afterFrame(character);
+    // The flag also holds a failure of the type packet or of an earlier frame.
+    if (c.link.linkFail != 0) {
+      result.failedCharacter = character;
+      break;
+    }
+  }
+  return result;
+}
+
 bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
   int answer;
   do {
@@ -94,13 +119,13 @@ bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
   const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, status, problem)) return false;
+  if (!LoadTable(c, choice, "", status, problem)) return false;
   c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
   return true;
 }
 
 bool LoadUsCharacterTable(Console& c, std::string* status) {
-  return LoadTable(c, kChoices[0], status);
+  return LoadTable(c, kChoices[0], "", status);
 }
 
 void RunMsrConfiguration(Console& c) {

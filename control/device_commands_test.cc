@@ -136,6 +136,16 @@ TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
   EXPECT_EQ(Take("tx"), Bytes(16, 0xF1));
 }
 
+// A code byte FA that gets no answer is not taken for the acknowledge: the transfer starts
+// again and, with the keyboard mute on it every time, fails.
+TEST_F(DeviceCommandTest, AnUnansweredFaCodeIsRefused) {
+  ctl.Fill(5, {0xFA, 0x1C});
+  setenv("TQ780_SIM_FAULTS", "mute@2-1000", 1);
+  EXPECT_EQ(Program(5), 0);
+  EXPECT_TRUE(Keyboard().keys[5].empty());
+  EXPECT_EQ(ctl.CallI(TQX_DISPID_DIRECTIOCTRL, {0xFA}), 0);
+}
+
 TEST_F(DeviceCommandTest, CommandsAndSettingsSendTheirExactBytes) {
   struct Case {
     const char* what;

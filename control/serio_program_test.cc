@@ -1,6 +1,7 @@
 // The control's download through the port driver's raw serio backend, against a fake kernel:
 // the port is borrowed for the transfer and given back after it, also when the keyboard stops
-// answering and when the host is stopped by SIGTERM in the middle.
+// answering and when the host is stopped by SIGTERM in the middle. The port is inside the
+// driver, out of a test's reach, so its fake keyboard answers from a thread of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -13,42 +14,54 @@
 namespace tq780::control {
 namespace {
 
-class SerioProgramTest : public FakeKernel {
+class SerioProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FakeKernel::SetUp();
+    kernel_ = std::make_unique<FakeSerioKernel>(
+        std::filesystem::path(::testing::TempDir()) /
+        ("serio_program_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ASSERT_TRUE(kernel_->ok());
     setenv("TQ780_LINK", "serio:serio0", 1);
-    setenv("TQ780_SYSFS", paths_.sysfs.c_str(), 1);
-    setenv("TQ780_DEV", paths_.dev.c_str(), 1);
+    setenv("TQ780_SYSFS", kernel_->paths().sysfs.c_str(), 1);
+    setenv("TQ780_DEV", kernel_->paths().dev.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SYSFS");
     unsetenv("TQ780_DEV");
     unsetenv("TQ780_SERIO_READ_NS");
-    FakeKernel::TearDown();
+    kernel_.reset();
   }
+
+  std::unique_ptr<FakeSerioKernel> kernel_;
 };
 
 TEST_F(SerioProgramTest, OneKeyGoesThroughByteForByte) {
-  setenv("TQ780_SERIO_READ_NS", std::to_string(kPatientRead.count()).c_str(), 1);
-  StartKeyboard();
+  // The slowest status read the link takes: a reply may keep the keyboard's thread waiting
+  // for 39 s on a loaded machine before the link gives up on it. The link does not spin
+  // while it waits, so the wait costs nothing when the reply comes at once.
+  setenv("TQ780_SERIO_READ_NS", "100000", 1);
+  kernel_->StartThread();
   testing::HostedControl ctl;
   ctl.Fill(5, {0x1C, 0xF0, 0x1C});
   EXPECT_EQ(ctl.CallI(TQX_DISPID_PROGRAM, {5}), -1);
-  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-  StopKeyboard();
+  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
+  kernel_->StopThread();
   const Bytes expected = {0xF1, 0x1C, 0, 0x0C, 0xF4, 0xF1, 0xF0, 1, 0x0C, 0xF4,
                           0xF1, 0x1C, 2, 0x0C, 0xF4, 0xF1, 0xF7, 3, 0x0C, 0xF4};
-  EXPECT_EQ(received_, expected);
-  EXPECT_EQ(keyboard_->memory().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
+  EXPECT_EQ(kernel_->received(), expected);
+  EXPECT_EQ(kernel_->keyboard().memory().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
 }
 
 TEST_F(SerioProgramTest, SilentKeyboardGivesFalseAndThePortBack) {
-  StartKeyboard("absent");
+  kernel_->SetKeyboard("absent");
+  kernel_->StartThread();
   testing::HostedControl ctl;
   EXPECT_EQ(ctl.CallI(TQX_DISPID_DIRECTIOCTRL, {0xFF}), 0);
-  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
+  kernel_->StopThread();
+  EXPECT_EQ(kernel_->received(), Bytes{0xFF});  // the control does not retry DirectIOCtrl
 }
 
 TEST_F(SerioProgramTest, TerminatedMidTransferGivesThePortBack) {
@@ -59,14 +72,14 @@ TEST_F(SerioProgramTest, TerminatedMidTransferGivesThePortBack) {
     ctl.CallI(TQX_DISPID_PROGRAM, {0});
     _exit(0);
   }
-  for (int i = 0; i < 500 && DriverControl().empty(); ++i) usleep(10000);
-  ASSERT_EQ(DriverControl(), "serio_raw");
-  usleep(50000);
+  // The child borrows the port as its first step; give it all the time a loaded machine needs.
+  for (int i = 0; i < 6000 && kernel_->DriverControl().empty(); ++i) usleep(10000);
+  ASSERT_EQ(kernel_->DriverControl(), "serio_raw");
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
 }
 
 }  // namespace

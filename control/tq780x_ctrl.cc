@@ -4,6 +4,7 @@
 
 #include "control/dialogs.h"
 #include "control/keystroke_translation.h"
+#include "control/port_transfer.h"
 
 namespace tq780::control {
 
@@ -131,11 +132,7 @@ bool CTQ780XCtrl::DirectIOCtrl(std::int16_t code) {
   return r != 0;
 }
 
-void CTQ780XCtrl::MouseEnable(bool flag) {
-  if (!driver_.Open()) return;
-  driver_.OutSts(flag ? 0xA8 : 0xA7);
-  driver_.Close();
-}
+void CTQ780XCtrl::MouseEnable(bool flag) { SwitchMousePort(driver_, flag); }
 
 void CTQ780XCtrl::AboutBox() { ShowAboutBox(nullptr); }
 
@@ -148,26 +145,7 @@ int CTQ780XCtrl::BuildKeyPackets(int i, Bytes& buffer) {
 }
 
 bool CTQ780XCtrl::SendBytes(const std::uint8_t* buffer, std::size_t length) {
-  if (!driver_.Open()) return false;
-  std::size_t position = 0;
-  int failures = 0;
-  int refusals = 0;
-  while (position < length) {
-    if (failures >= kMaxRefusalsInARow || refusals >= kMaxRefusals) {
-      driver_.Close();
-      return false;
-    }
-    if (driver_.Command(buffer[position]) != 0) {
-      ++position;
-      failures = 0;
-    } else {
-      position = 0;  // start again from the first byte
-      ++failures;
-      ++refusals;
-    }
-  }
-  driver_.Close();
-  return true;
+  return SendOverPort(driver_, buffer, length);
 }
 
 void CTQ780XCtrl::OnDraw(DrawContext& dc, const Rect& bounds) {

@@ -9,6 +9,7 @@
 #include "control/control_base.h"
 #include "control/key_capture.h"
 #include "control/port_driver.h"
+#include "control/port_transfer.h"
 #include "protocol/frames.h"
 
 namespace tq780::control {
@@ -23,12 +24,9 @@ class CTQ780XCtrl : public ControlBase {
   // Recompose on resize, cannot link inside, inside-out, activate when visible, invisible
   // at run time, set client site first.
   static constexpr std::uint32_t kMiscStatus = 0x1 | 0x10 | 0x80 | 0x100 | 0x400 | 0x20000;
-  // A transfer gives up after this many refused bytes in all, counted across restarts.
-  // A keyboard that accepts the bytes refuses one only now and then; this many refusals in
-  // one transfer (at most 27,300 bytes) mean a byte that will never go through.
-  static constexpr int kMaxRefusals = 64;
-  // Refused bytes in a row that end a transfer.
-  static constexpr int kMaxRefusalsInARow = 16;
+  // The limits of a transfer (control/port_transfer.h).
+  static constexpr int kMaxRefusals = control::kMaxRefusals;
+  static constexpr int kMaxRefusalsInARow = control::kMaxRefusalsInARow;
 
   explicit CTQ780XCtrl(PortDriver& driver = LnkDriver());
   ~CTQ780XCtrl() override;

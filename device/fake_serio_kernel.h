@@ -1,16 +1,27 @@
 // A fake kernel side for the raw serio link: a temporary sysfs tree whose drvctl file
 // records what is written to it, and a pseudo-terminal standing in for /dev/serio_raw0 with
-// the simulated keyboard answering on its other side. For tests.
+// the simulated keyboard answering on its other side. For tests and benchmarks.
+//
+// The keyboard answers in one of two ways:
+//  - from a thread of its own (StartThread), optionally after a fixed wire time per byte,
+//    as a real keyboard does;
+//  - inside the port's own wait (the port is built with this kernel as its SerioWait): the
+//    wait lets the keyboard answer what was written so far, then reports whether a reply is
+//    there. Nothing then races a timeout: a reply that comes, comes within the wait.
 #pragma once
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,77 +36,109 @@
 
 namespace tq780 {
 
-class FakeKernel : public ::testing::Test {
- protected:
-  using Bytes = tq780::Bytes;
-
-  // The fake keyboard is a thread of this busy test machine, not a keyboard that answers
-  // within milliseconds: tests that count on an answer give it the longer wait of a slow
-  // status read (0.8 s per reply instead of 50 ms).
-  static constexpr std::chrono::nanoseconds kPatientRead{2000};
-
-  void SetUp() override {
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("serio_" + std::to_string(::getpid()) + "_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "sys/bus/serio/devices/serio0/misc/serio_raw0");
-    std::filesystem::create_directories(root_ / "sys/bus/serio/drivers/serio_raw");
-    std::filesystem::create_directories(root_ / "dev");
+class FakeSerioKernel : public SerioWait {
+ public:
+  // Builds the tree under `root` (removed again by the destructor).
+  explicit FakeSerioKernel(std::filesystem::path root) : root_(std::move(root)) {
+    namespace fs = std::filesystem;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "sys/bus/serio/devices/serio0/misc/serio_raw0");
+    fs::create_directories(root_ / "sys/bus/serio/drivers/serio_raw");
+    fs::create_directories(root_ / "dev");
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
     Bind("atkbd");
 
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     const std::string slave = ptsname(master_);
     // Raw mode, so bytes pass the terminal line discipline unchanged.
     slave_ = open(slave.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    if (slave_ < 0) return;
     termios t{};
     tcgetattr(slave_, &t);
     cfmakeraw(&t);
     tcsetattr(slave_, TCSANOW, &t);
-    std::filesystem::create_symlink(slave, root_ / "dev/serio_raw0");
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    fs::create_symlink(slave, root_ / "dev/serio_raw0");
     paths_.sysfs = (root_ / "sys").string();
     paths_.dev = (root_ / "dev").string();
+    ok_ = true;
   }
 
-  void TearDown() override {
-    StopKeyboard();
+  ~FakeSerioKernel() override {
+    StopThread();
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
     std::filesystem::remove_all(root_);
   }
 
-  // The simulated keyboard answers on the far side of the pseudo-terminal.
-  void StartKeyboard(const std::string& faults = "") {
+  FakeSerioKernel(const FakeSerioKernel&) = delete;
+  FakeSerioKernel& operator=(const FakeSerioKernel&) = delete;
+
+  bool ok() const { return ok_; }
+  const SerioPaths& paths() const { return paths_; }
+  const std::filesystem::path& root() const { return root_; }
+
+  // A new simulated keyboard with these faults (TQ780_SIM_FAULTS syntax) on the far side.
+  void SetKeyboard(const std::string& faults = "") {
     std::string error;
+    std::lock_guard<std::mutex> lock(mutex_);
     keyboard_ = std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "",
                                                    *sim::ParseFaults(faults, &error));
+  }
+
+  // The keyboard answers from a thread of its own, each reply `wire` after the byte came.
+  void StartThread(std::chrono::nanoseconds wire = {}) {
+    if (!keyboard_) SetKeyboard();
     running_ = true;
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, wire] {
+      if (wire.count() > 0) {
+        // The wire time is the measure of a benchmark: sleep to the microsecond, and wake
+        // as an interrupt would, ahead of the busy machine's other work (where allowed).
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        sched_param realtime{};
+        realtime.sched_priority = 1;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime);
+      }
       while (running_) {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, 10) <= 0) continue;
         std::uint8_t b;
         if (read(master_, &b, 1) != 1) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back(b);
-        const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
-        // A keyboard answers a moment after the byte, never before the link has seen that
-        // nothing from earlier still waits (the first status read after its write).
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!reply.empty()) (void)!write(master_, reply.data(), reply.size());
+        if (wire.count() > 0) {
+          timespec until{};
+          clock_gettime(CLOCK_MONOTONIC, &until);
+          const long ns = until.tv_nsec + static_cast<long>(wire.count());
+          until.tv_sec += ns / 1000000000L;
+          until.tv_nsec = ns % 1000000000L;
+          while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+          }
+        }
+        Answer(b);
       }
     });
   }
 
-  void StopKeyboard() {
+  // Stops the thread; what was written and not yet read is answered here, so received()
+  // holds every byte the port sent.
+  void StopThread() {
     running_ = false;
     if (thread_.joinable()) thread_.join();
+    Readable(-1, {});
   }
+
+  // SerioWait: the keyboard answers every byte written so far, then the reply is there or
+  // the wait's time has passed. A pseudo-terminal hands bytes over at once to a reader that
+  // looks, so no byte is in flight when this looks.
+  bool Readable(int fd, std::chrono::nanoseconds) override {
+    std::uint8_t b;
+    while (read(master_, &b, 1) == 1) Answer(b);
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+
+  // Writes `bytes` as the keyboard's own (a self-test code, a keystroke).
+  void Send(const Bytes& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
 
   // The driver the port is bound to, as its sysfs `driver` link shows it ("": none). The
   // fake kernel does not follow what is written to drvctl.
@@ -107,15 +150,31 @@ class FakeKernel : public ::testing::Test {
     std::filesystem::create_directory_symlink("../../drivers/" + driver, link);
   }
 
-  std::string DriverControl() {
+  std::string DriverControl() const {
     std::ifstream in(root_ / "sys/bus/serio/devices/serio0/drvctl");
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
 
+  Bytes received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+  sim::SimKeyboard& keyboard() { return *keyboard_; }
+
+ private:
+  void Answer(std::uint8_t b) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!keyboard_) return;
+    received_.push_back(b);
+    const std::vector<std::uint8_t> reply = keyboard_->Receive(b);
+    if (!reply.empty()) (void)!write(master_, reply.data(), reply.size());
+  }
+
   std::filesystem::path root_;
   SerioPaths paths_;
+  bool ok_ = false;
   int master_ = -1, slave_ = -1;
   std::unique_ptr<sim::SimKeyboard> keyboard_;
   std::atomic<bool> running_{false};

@@ -62,6 +62,9 @@ class TracingPort : public ControllerPort {
       : port_(std::move(port)), trace_(tracePath) {}
 
   std::uint8_t ReadStatus() override { return port_->ReadStatus(); }
+  bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) override {
+    return port_->WaitStatus(mask, want, reads);
+  }
   void WriteCommand(std::uint8_t b) override;
   void WriteData(std::uint8_t b) override;
   std::uint8_t ReadData() override;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,25 @@ std::vector<std::string> Entries(const std::string& dir, const std::string& pref
   return out;
 }
 
+// Blocks in ppoll, so that a wait costs no CPU and a reply is taken the moment it comes.
+class PollWait : public SerioWait {
+ public:
+  bool Readable(int fd, std::chrono::nanoseconds timeout) override {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now());
+      if (left.count() <= 0) return false;
+      const timespec ts{static_cast<time_t>(left.count() / 1000000000),
+                        static_cast<long>(left.count() % 1000000000)};
+      pollfd p{fd, POLLIN, 0};
+      const int n = ::ppoll(&p, 1, &ts, nullptr);
+      if (n >= 0 || errno != EINTR) return n > 0 && (p.revents & POLLIN);
+    }
+  }
+};
+
+PollWait g_pollWait;
+
 }  // namespace
 
 SerioPaths SerioPathsFromEnv() {
@@ -60,10 +80,16 @@ std::chrono::nanoseconds SerioReadCostFromEnv() {
   return SerioPort::kStatusReadCost;
 }
 
-SerioPort::SerioPort(std::string name, SerioPaths paths, std::chrono::nanoseconds readCost)
-    : name_(std::move(name)), paths_(std::move(paths)), readCost_(readCost) {}
+SerioPort::SerioPort(std::string name, SerioPaths paths, std::chrono::nanoseconds readCost,
+                     SerioWait* wait)
+    : name_(std::move(name)),
+      paths_(std::move(paths)),
+      readCost_(readCost),
+      wait_(wait ? wait : &g_pollWait) {}
 
 SerioPort::~SerioPort() { Close(); }
+
+void SerioPort::SetWait(SerioWait* wait) { wait_ = wait ? wait : &g_pollWait; }
 
 std::string SerioPort::DriverControl() const {
   return paths_.sysfs + "/bus/serio/devices/" + name_ + "/drvctl";
@@ -220,6 +246,7 @@ void SerioPort::Poll() {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n <= 0) break;
     input_.insert(input_.end(), buf, buf + n);
+    if (n < static_cast<ssize_t>(sizeof buf)) break;  // all there was
   }
   // Bytes that arrive while nobody holds the port off would have gone to the system's
   // keyboard handler: they are not a reply.
@@ -253,6 +280,25 @@ std::uint8_t SerioPort::ReadStatus() {
   return input_.empty() ? 0 : kStatusOutputFull;
 }
 
+bool SerioPort::WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) {
+  // The kernel takes our bytes at once (bit 1 never sets). Bytes are fetched only when the
+  // link waits for one: a byte that comes while it waits for an empty buffer right after
+  // writing is the reply, not a stale byte (those went to the handler when the exchange began).
+  const bool fetch = (mask & want & kStatusOutputFull) != 0;
+  justSent_ = false;  // this is the first look after the write
+  const auto reached = [&] { return ((input_.empty() ? 0 : kStatusOutputFull) & mask) == want; };
+  if (reached()) return true;
+  // Blocks for the time the reads stand for instead of making them.
+  const auto end = Clock::now() + readCost_ * reads;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now());
+    const bool readable = left.count() > 0 && wait_->Readable(fetch ? fd_ : -1, left);
+    if (fetch) Poll();
+    if (reached()) return true;
+    if (!readable) return false;
+  }
+}
+
 void SerioPort::WriteData(std::uint8_t b) {
   if (fd_ < 0) return;
   for (int tries = 0; tries < 100; ++tries) {
@@ -284,11 +330,6 @@ void SerioPort::HoldInterrupts() {
 void SerioPort::ReleaseInterrupts() {
   held_ = false;
   Poll();
-}
-
-void SerioPort::Pause(int counts) {
-  // 1000 counts, the pause after each exchange, last about 0.1 ms.
-  std::this_thread::sleep_for(std::chrono::nanoseconds(100) * counts);
 }
 
 }  // namespace tq780

@@ -25,6 +25,15 @@ struct SerioPaths {
   std::string dev = "/dev";    // TQ780_DEV
 };
 
+// What the port blocks on while it waits for the keyboard: ppoll on the device unless a
+// test's fake kernel stands in, answering inside the wait.
+class SerioWait {
+ public:
+  virtual ~SerioWait() = default;
+  // Until `fd` is readable (true) or `timeout` has passed (false).
+  virtual bool Readable(int fd, std::chrono::nanoseconds timeout) = 0;
+};
+
 // The settings of the serio link from the environment: TQ780_SYSFS, TQ780_DEV, and
 // TQ780_SERIO_READ_NS, the time one status read costs (default 128 ns).
 SerioPaths SerioPathsFromEnv();
@@ -32,12 +41,14 @@ std::chrono::nanoseconds SerioReadCostFromEnv();
 
 class SerioPort : public ControllerPort {
  public:
-  // Each status read costs at least this long, so that the byte link's waits (counted in
-  // reads) last as long as on the hardware they were made for: 393,216 reads ~ 50 ms.
+  // A status read stands for this long (a read made one by one takes at least as long), so
+  // that the byte link's waits (counted in reads) last as long as on the hardware they were
+  // made for: 393,216 reads ~ 50 ms.
   static constexpr std::chrono::nanoseconds kStatusReadCost{128};
 
-  SerioPort(std::string name, SerioPaths paths,
-            std::chrono::nanoseconds readCost = kStatusReadCost);
+  // `wait` null: ppoll on the device.
+  SerioPort(std::string name, SerioPaths paths, std::chrono::nanoseconds readCost = kStatusReadCost,
+            SerioWait* wait = nullptr);
   ~SerioPort() override;
 
   bool Open(std::string* error) override;
@@ -56,13 +67,18 @@ class SerioPort : public ControllerPort {
   void KeepTypematic(std::uint8_t parameter);
   const std::string& typematicError() const { return typematicError_; }
 
+  // What the waits block on from now (null: ppoll on the device).
+  void SetWait(SerioWait* wait);
+
   std::uint8_t ReadStatus() override;
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
   void WriteData(std::uint8_t b) override;
   std::uint8_t ReadData() override;
+  bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) override;
   void HoldInterrupts() override;
   void ReleaseInterrupts() override;
-  void Pause(int counts) override;
+  // No pause after an exchange (the default): the kernel paces the wire, and a keyboard
+  // takes the next byte as soon as its acknowledge has gone out.
 
   const std::string& name() const { return name_; }
 
@@ -86,6 +102,7 @@ class SerioPort : public ControllerPort {
   std::deque<std::uint8_t> input_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;
+  SerioWait* wait_;
   std::chrono::steady_clock::time_point next_{};
   std::chrono::steady_clock::time_point lastPoll_{};
 };

@@ -1,4 +1,5 @@
-// The raw serio backend against a fake kernel (device/fake_serio_kernel.h).
+// The raw serio backend against a fake kernel (device/fake_serio_kernel.h). The keyboard
+// answers inside the port's wait, so no answer races a timeout.
 #include "device/serio_port.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "device/fake_serio_kernel.h"
+#include "device/fake_kernel_fixture.h"
 #include "device/link_select.h"
+#include "device/link_trace.h"
+#include "device/sim_controller.h"
 #include "device/typematic.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
@@ -41,13 +44,13 @@ struct EnvGuard {
 };
 
 TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
-  StartKeyboard();
-  SerioPort port("serio0", paths_, kPatientRead);
+  kernel_->SetKeyboard();
+  auto port = Port();
   Screen screen;
-  ByteLink link(port, screen);
+  ByteLink link(*port, screen);
   const Bytes packet = MakeSettingPacket(kSettingBuzzer, 1);
   {
-    PortSession session(port);
+    PortSession session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(DriverControl(), "serio_raw");
     link.WriteControllerCommand(0xD1);  // nothing reaches the controller: no resend follows
@@ -56,55 +59,160 @@ TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
   EXPECT_EQ(link.linkFail, 0);
   EXPECT_EQ(screen.Text(25, 60, 21), "STATUS:Linking       ");
-  StopKeyboard();
-  EXPECT_EQ(received_, packet);
-  EXPECT_EQ(keyboard_->memory().settings.at(kSettingBuzzer), 1);
+  EXPECT_EQ(received(), packet);
+  EXPECT_EQ(keyboard().memory().settings.at(kSettingBuzzer), 1);
 }
 
 TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
-  StartKeyboard("absent");
-  SerioPort port("serio0", paths_);
+  kernel_->SetKeyboard("absent");
+  auto port = Port();
   Screen screen;
-  ByteLink link(port, screen);
+  ByteLink link(*port, screen);
   {
-    PortSession session(port);
+    PortSession session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
     link.SendWithStatus(0xF1);
   }
   EXPECT_EQ(link.linkFail, 1);
   EXPECT_EQ(screen.Text(25, 67, 13), "No Responce  ");
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-  StopKeyboard();
-  EXPECT_EQ(received_, Bytes(7, 0xF1));
+  EXPECT_EQ(received(), Bytes(7, 0xF1));
 }
 
-TEST_F(FakeKernel, StaleBytesAreNotTakenForAReply) {
-  StartKeyboard();
-  SerioPort port("serio0", paths_, kPatientRead);
-  PortSession session(port);
+TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
+  kernel_->SetKeyboard();
+  auto port = Port();
+  PortSession session(*port);
   ASSERT_TRUE(session.ok());
-  EXPECT_EQ(ExchangeRaw(port, 0xFF), std::optional<std::uint8_t>(0xFA));  // AA follows
-  usleep(100000);  // the self-test code has come in by the next exchange
-  EXPECT_EQ(ExchangeRaw(port, 0xF4), std::optional<std::uint8_t>(0xFA));
+  // The reset's AA comes right behind its FA, and a keystroke comes in before the next byte.
+  EXPECT_EQ(ExchangeRaw(*port, 0xFF), std::optional<std::uint8_t>(0xFA));
+  kernel_->Send({0x1C});
+  EXPECT_EQ(ExchangeRaw(*port, 0xF4), std::optional<std::uint8_t>(0xFA));
+  EXPECT_EQ(ExchangeRaw(*port, 0xF4), std::optional<std::uint8_t>(0xFA));
 }
 
-// A reply already in when the link first looks (the program was held up after writing) is
-// the reply, not a byte left from before.
+// A reply already in when the link first looks (the program was held up after writing, or
+// the keyboard is quick) is the reply, not a byte left from before: through the wait and
+// through status reads made one by one. Without an answer the real wait runs out.
 TEST_F(FakeKernel, ReplyInBeforeTheFirstLookIsTaken) {
-  StartKeyboard();
-  SerioPort port("serio0", paths_);
+  kernel_->SetKeyboard();
+  SerioPort port("serio0", paths_);  // the real wait
   PortSession session(port);
   ASSERT_TRUE(session.ok()) << session.error();
+  for (const bool oneByOne : {false, true}) {
+    SCOPED_TRACE(oneByOne ? "status reads" : "wait");
+    port.HoldInterrupts();
+    port.WriteData(0xF4);
+    kernel_->Readable(-1, {});  // the keyboard has answered
+    if (oneByOne) {
+      EXPECT_EQ(port.ReadStatus(), 0);
+      std::uint8_t status = 0;
+      for (int i = 0; i < 1000 && !(status & kStatusOutputFull); ++i) status = port.ReadStatus();
+      EXPECT_EQ(status & kStatusOutputFull, kStatusOutputFull);
+    } else {
+      EXPECT_TRUE(port.WaitStatus(kStatusOutputFull, 0, kReadyWait));
+      EXPECT_TRUE(port.WaitStatus(kStatusOutputFull, kStatusOutputFull, kReplyWait));
+    }
+    EXPECT_EQ(port.ReadData(), 0xFA);
+    port.ReleaseInterrupts();
+  }
+  kernel_->SetKeyboard("absent");
   port.HoldInterrupts();
   port.WriteData(0xF4);
-  pollfd p{slave_, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 5000), 1);  // the keyboard has answered
-  EXPECT_EQ(port.ReadStatus(), 0);
-  std::uint8_t status = 0;
-  for (int i = 0; i < 1000 && !(status & kStatusOutputFull); ++i) status = port.ReadStatus();
-  EXPECT_EQ(status & kStatusOutputFull, kStatusOutputFull);
-  EXPECT_EQ(port.ReadData(), 0xFA);
+  kernel_->Readable(-1, {});
+  EXPECT_FALSE(port.WaitStatus(kStatusOutputFull, kStatusOutputFull, 1000));
   port.ReleaseInterrupts();
+}
+
+// The byte link's edge cases give the same trace lines, flag and verdicts on both links. Where
+// they differ it is by design: the simulated controller traces what the keyboard sent (the
+// self-test code too), the serio link what it read.
+TEST_F(FakeKernel, EdgeCasesGiveTheSameLinesOnBothLinks) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    Bytes bytes;
+    bool trace;  // SendWithTrace instead of SendWithStatus
+    std::string lines;
+    int flag;
+    std::vector<std::string> shown;
+    std::string serioLines = "";  // when not `lines`
+  };
+  const std::string link = "STATUS:Linking       ", resend = "STATUS:Resend        ",
+                    none = "STATUS:No Responce   ";
+  auto seven = [](const std::string& lines) {
+    std::string out;
+    for (int i = 0; i < 7; ++i) out += lines;
+    return out;
+  };
+  std::vector<std::string> gaveUp(6, resend);
+  gaveUp.push_back(none);
+  const std::string packet =
+      "tx F1\nrx FA\ntx 01\nrx FA\ntx 02\nrx FA\ntx 00\nrx FA\ntx F4\nrx FA\n";
+  const Case cases[] = {
+      {"acknowledged at once", "", {0xF1}, false, "tx F1\nrx FA\n", 0, {link}},
+      {"never answered", "absent", {0xF1}, false, seven("tx F1\nto F1\n"), 1, gaveUp},
+      {"refused twice, then accepted",
+       "fe@1-2",
+       {0xF1},
+       false,
+       "tx F1\nrx FE\ntx F1\nrx FE\ntx F1\nrx FA\n",
+       0,
+       {resend, resend, link}},
+      {"the value FA without a reply is not accepted",
+       "absent",
+       {0xFA},
+       false,
+       seven("tx FA\nto FA\n"),
+       1,
+       gaveUp},
+      {"a reset, then a packet",
+       "",
+       {0xFF, 0xF1, 0x01, 0x02, 0x00, 0xF4},
+       false,
+       "tx FF\nrx FA\nrx AA\n" + packet,
+       0,
+       std::vector<std::string>(6, link),
+       "tx FF\nrx FA\n" + packet},
+      {"trace sender", "", {0xF1, 0x00}, true, "tx F1\nrx FA\ntx 00\nrx FA\n", 0, {}},
+      {"trace sender, never answered", "absent", {0x80}, true, seven("tx 80\nto 80\n"), 1, {}},
+  };
+  const std::string tracePath = (root_ / "trace.txt").string();
+  for (const Case& c : cases) {
+    for (const bool serio : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (serio ? ", serio" : ", simulated"));
+      Screen screen;
+      std::vector<std::string> shown;
+      screen.SetPresenter([&] {
+        if (!c.trace) shown.push_back(screen.Text(25, 60, 21));
+      });
+      std::string error;
+      const auto faults = sim::ParseFaults(c.faults, &error);
+      ASSERT_TRUE(faults) << error;
+      std::remove(tracePath.c_str());
+      std::unique_ptr<ControllerPort> port;
+      if (serio) {
+        kernel_->SetKeyboard(c.faults);
+        port = std::make_unique<TracingPort>(Port(), tracePath);
+      } else {
+        port = std::make_unique<sim::SimController>(
+            std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *faults), tracePath);
+      }
+      ByteLink l(*port, screen);
+      {
+        PortSession session(*port);
+        ASSERT_TRUE(session.ok()) << session.error();
+        for (std::uint8_t b : c.bytes) c.trace ? l.SendWithTrace(b) : l.SendWithStatus(b);
+      }
+      port.reset();  // the trace is complete
+      EXPECT_EQ(ReadAll(tracePath), serio && !c.serioLines.empty() ? c.serioLines : c.lines);
+      EXPECT_EQ(l.linkFail, c.flag);
+      EXPECT_EQ(shown, c.shown);
+      if (c.trace) {
+        EXPECT_EQ(screen.Text(24, 50, 7), c.bytes.size() > 1 ? "OUT :01" : "OUT :80");
+      }
+    }
+  }
 }
 
 TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
@@ -132,6 +240,8 @@ TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
 
 TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
   // No keyboard answers, so the child is in the middle of its retries when it is stopped.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -139,11 +249,14 @@ TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
     Screen screen;
     ByteLink link(port, screen);
     PortSession session(port);
+    (void)!write(ready[1], "x", 1);  // the port is borrowed
     for (;;) link.SendWithStatus(0xF1);
   }
-  for (int i = 0; i < 500 && DriverControl().empty(); ++i) usleep(10000);
+  close(ready[1]);
+  char x;
+  ASSERT_EQ(read(ready[0], &x, 1), 1);
+  close(ready[0]);
   ASSERT_EQ(DriverControl(), "serio_raw");
-  usleep(50000);
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
@@ -183,10 +296,10 @@ TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
   env.Set("TQ780_SYSFS", paths_.sysfs);
   env.Set("TQ780_DEV", paths_.dev);
   env.Set("TQ780_TRACE", trace.string());
-  env.Set("TQ780_SERIO_READ_NS", std::to_string(kPatientRead.count()));
-  StartKeyboard("mute@2");
+  kernel_->SetKeyboard("mute@2");
   LinkChoice link = OpenLink("serio:serio0");
   ASSERT_TRUE(link.port) << link.error;
+  link.serio->SetWait(kernel_.get());
   EXPECT_EQ(link.name, "serio0");
   EXPECT_EQ(DriverControl(), "");  // checked, not borrowed
   {

@@ -44,6 +44,16 @@ std::uint8_t SimController::ReadStatus() {
                                    (inputBusy_ > 0 ? kStatusInputFull : 0));
 }
 
+bool SimController::WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) {
+  for (long i = 0; i < reads; ++i) {
+    if ((ReadStatus() & mask) == want) return true;
+    // Nothing left to arrive and the controller idle: the status stays as it is for the
+    // remaining reads, so they need not be made.
+    if (pending_.empty() && inputBusy_ == 0) return false;
+  }
+  return false;
+}
+
 void SimController::WriteCommand(std::uint8_t b) {
   Trace("cc", b);
   inputBusy_ = 1;
@@ -89,6 +99,16 @@ std::uint8_t SimController::ReadData() {
 }
 
 void SimController::HoldInterrupts() {
+  // Time passes between exchanges: what the keyboard still had to send after the last one
+  // (the self-test code that follows a reset's acknowledge) has reached the system's handler
+  // before this exchange begins, and is not read as its reply.
+  if (!held_) {
+    while (!pending_.empty()) {
+      pending_.front().delay = 0;
+      Tick();
+      RunHandler();
+    }
+  }
   held_ = true;
   watch_.Held();
 }

@@ -24,6 +24,7 @@ class SimController : public ControllerPort {
   void WriteCommand(std::uint8_t b) override;
   void WriteData(std::uint8_t b) override;
   std::uint8_t ReadData() override;
+  bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) override;
   void HoldInterrupts() override;
   void ReleaseInterrupts() override;
 

@@ -223,6 +223,16 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
     return place ? where.At(place->source(), fault.key_number, fault.message)
                  : where.File(fault.message);
   }
+  // Codes written on the top-left key of a block belong to the block: the master key sends
+  // them, and the other keys go out empty. Where the file lists the master too, it says
+  // exactly which key holds what, as written files do.
+  for (int i = 0; i < kKeyCount; ++i) {
+    Key& top_left = out.keys[static_cast<size_t>(i)];
+    const int master = MasterIndex(i, top_left.block);
+    if (master == i || top_left.codes.empty() || seen.count(master + 1)) continue;
+    out.keys[static_cast<size_t>(master)].codes = std::move(top_left.codes);
+    top_left.codes.clear();
+  }
   *layout = out;
   return {};
 }
@@ -244,9 +254,17 @@ std::string WriteLayoutText(const Layout& layout) {
     if (s.type) out += "type = " + Quoted(KeyboardTypeName(*s.type)) + "\n";
   }
 
+  // A master listed beside a top-left key with codes of its own keeps those codes where
+  // they are when the file is read again.
+  std::set<int> pinned;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const Key& top_left = layout.keys[static_cast<size_t>(i)];
+    const int master = MasterIndex(i, top_left.block);
+    if (master != i && !top_left.codes.empty()) pinned.insert(master + 1);
+  }
   for (int n = 1; n <= kKeyCount; ++n) {
     const Key& key = layout.key(n);
-    if (IsDefaultKey(key, n)) continue;
+    if (IsDefaultKey(key, n) && !pinned.count(n)) continue;
     out += "\n[[key]]\nnumber = " + std::to_string(n) + "\n";
     out += "label = " + Quoted(key.label) + "\n";
     // The bytes go along where the text alone would not give them back.

@@ -38,7 +38,9 @@ codes = "12 1c F0 1C F0 12"
   EXPECT_EQ(layout.settings, (Settings{true, 20, true, false, KeyboardType::kGerman}));
   EXPECT_EQ(layout.key(5).label, "Tax");
   EXPECT_EQ(layout.key(5).block, Block::k2x1);
-  EXPECT_EQ(layout.key(5).codes.size(), 21u);
+  // The block's codes are sent by its master, the key to the right (12).
+  EXPECT_TRUE(layout.key(5).codes.empty());
+  EXPECT_EQ(layout.key(12).codes.size(), 21u);
   EXPECT_EQ(layout.key(7).label, "7");
   EXPECT_EQ(layout.key(7).codes, (std::vector<uint8_t>{0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12}));
   EXPECT_TRUE(IsDefaultKey(layout.key(6), 6));
@@ -104,7 +106,9 @@ TEST(LayoutFile, WritesCodesWithStrokeNamesAndOnlyKeysThatAreNotDefault) {
             "label = \"Tax \\\"1\\\"\\nline\"\n"
             "codes = \"12 2C F0 2C F0 12 E0 75 E0 F0 75\"  # <Shift> T <UNKNOW> <Up> <UNKNOW>\n"
             "block = \"2x1\"\n"
-            "\n[[key]]\nnumber = 9\nlabel = \"\"\n");
+            "\n[[key]]\nnumber = 9\nlabel = \"\"\n"
+            // Listed, so that key 5's codes stay on key 5 (which the block sends empty).
+            "\n[[key]]\nnumber = 12\nlabel = \"12\"\n");
   Layout back;
   ASSERT_EQ(ReadLayoutText(WriteLayoutText(layout), "k.toml", &back), "");
   EXPECT_EQ(back, layout);
@@ -127,6 +131,27 @@ std::vector<uint8_t> ToolLikeKeyTable(const CodePage& page, const std::string& f
   EXPECT_EQ(LayoutToRecord(layout, page, &record), "");
   record.Keys[50].KeyLabel = LabelField(foreign);
   return RecordBytes(record);
+}
+
+TEST(LayoutFile, CodesOnABlocksTopLeftKeyAreTheBlocksUnlessTheMasterIsListed) {
+  const std::string block = std::string(kHeader) + R"([[key]]
+number = 8
+codes = "1C F0 1C"
+block = "2x2"
+)";
+  Layout layout;
+  ASSERT_EQ(ReadLayoutText(block, "keys.toml", &layout), "");
+  EXPECT_TRUE(layout.key(8).codes.empty());
+  EXPECT_EQ(layout.key(15).codes, (std::vector<uint8_t>{0x1C, 0xF0, 0x1C}));
+
+  // Listed, the master keeps what the file gives it, and codes left on the top-left key
+  // (which goes out empty) come back there through a written file.
+  ASSERT_EQ(ReadLayoutText(block + "[[key]]\nnumber = 15\n", "keys.toml", &layout), "");
+  EXPECT_EQ(layout.key(8).codes, (std::vector<uint8_t>{0x1C, 0xF0, 0x1C}));
+  EXPECT_TRUE(layout.key(15).codes.empty());
+  Layout back;
+  ASSERT_EQ(ReadLayoutText(WriteLayoutText(layout), "k.toml", &back), "");
+  EXPECT_EQ(back, layout);
 }
 
 TEST(LayoutFile, AKeyTableGoesThroughTheLayoutFileByteForByte) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/fake_serio_kernel.h"
+#include "device/fake_kernel_fixture.h"
 #include "device/sim_keyboard.h"
 
 namespace {
@@ -71,6 +71,24 @@ TEST_F(LnkDrvTest, CommandIsTrueOnlyForTheAcknowledgeCode) {
   EXPECT_EQ(LNK_Command(0xF4), 0);  // no answer
   EXPECT_EQ(LNK_Command(0xAB), 0);  // answered FE: not a command the keyboard knows
   LNK_Close();
+}
+
+TEST_F(LnkDrvTest, AnUnansweredFaIsNotAccepted) {
+  setenv("TQ780_SIM_FAULTS", "mute@1", 1);
+  ASSERT_NE(LNK_Open(), 0);
+  EXPECT_EQ(LNK_Command(0xFA), 0);  // no answer: the byte sent is not a reply
+  EXPECT_NE(LNK_Command(0xF4), 0);
+  LNK_Close();
+}
+
+TEST_F(LnkDrvTest, TheSelfTestCodeAfterAResetIsNoReply) {
+  ASSERT_NE(LNK_Open(), 0);
+  EXPECT_NE(LNK_Command(0xFF), 0);
+  std::vector<int> results;
+  for (unsigned char b : {0xF1, 0x01, 0x02, 0x00, 0xF4}) results.push_back(LNK_Command(b));
+  LNK_Close();
+  EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(ReadLines(trace_).at(2), "rx AA");  // it came, and the system's handler took it
 }
 
 TEST_F(LnkDrvTest, ConnectionsDoNotNest) {

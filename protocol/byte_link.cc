@@ -1,26 +1,23 @@
 #include "protocol/byte_link.h"
 
+#include "protocol/frames.h"
+
 namespace tq780 {
 namespace {
 
-// Reads the status port up to `reads` times until (status & mask) == want.
-bool WaitStatus(ControllerPort& port, std::uint8_t mask, std::uint8_t want, long reads) {
-  for (long i = 0; i < reads; ++i) {
-    if ((port.ReadStatus() & mask) == want) return true;
-  }
-  return false;
-}
+// Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
+bool Acknowledged(const std::optional<std::uint8_t>& reply) { return reply && *reply == kAck; }
 
 }  // namespace
 
 std::optional<std::uint8_t> ExchangeRaw(ControllerPort& port, std::uint8_t byte) {
   std::optional<std::uint8_t> reply;
-  if (!WaitStatus(port, kStatusInputFull, 0, kReadyWait)) return reply;
+  if (!port.WaitStatus(kStatusInputFull, 0, kReadyWait)) return reply;
   port.HoldInterrupts();
   port.WriteData(byte);
   // A byte still waiting here would be taken for the reply: give up on it instead.
-  if (WaitStatus(port, kStatusOutputFull, 0, kReadyWait) &&
-      WaitStatus(port, kStatusOutputFull, kStatusOutputFull, kReplyWait)) {
+  if (port.WaitStatus(kStatusOutputFull, 0, kReadyWait) &&
+      port.WaitStatus(kStatusOutputFull, kStatusOutputFull, kReplyWait)) {
     reply = port.ReadData();
   }
   port.ReleaseInterrupts();
@@ -34,17 +31,17 @@ std::int16_t ExchangeByte(ControllerPort& port, std::int16_t value) {
 
 bool WriteControllerCommand(ControllerPort& port, std::uint8_t command) {
   port.WriteCommand(command);
-  return WaitStatus(port, kStatusInputFull, 0, kCommandWait);
+  return port.WaitStatus(kStatusInputFull, 0, kCommandWait);
 }
 
 void ByteLink::SendWithStatus(std::int16_t byte) {
   sendSlot = byte;
   retryCount = 0;
   for (;;) {
-    const std::int16_t value = ExchangeByte(port_, sendSlot);
+    const auto reply = ExchangeRaw(port_, static_cast<std::uint8_t>(sendSlot & 0xFF));
     port_.Pause(kPauseCounts);
     screen_.WriteAt(25, 60, "STATUS:");
-    if (value == kAckValue) {
+    if (Acknowledged(reply)) {
       screen_.Write("Linking       ");
       retryCount = 0;
       screen_.Present();
@@ -69,9 +66,9 @@ void ByteLink::SendWithTrace(std::int16_t byte) {
     const std::int16_t value = sendSlot;
     screen_.WriteLineAt(24, 50, "OUT :" + Hex(static_cast<std::uint16_t>(value)));
     screen_.Present();
-    const std::int16_t reply = ExchangeByte(port_, value);
+    const auto reply = ExchangeRaw(port_, static_cast<std::uint8_t>(value & 0xFF));
     port_.Pause(kPauseCounts);
-    if (reply == kAckValue) {
+    if (Acknowledged(reply)) {
       retryCount = 0;
       return;
     }

@@ -16,7 +16,6 @@ inline constexpr long kReplyWait = 6L * 65536;  // for the reply
 inline constexpr long kCommandWait = 65536;     // for the controller to take a command
 inline constexpr int kMaxResends = 6;           // a byte is tried at most seven times
 inline constexpr int kPauseCounts = 1000;
-inline constexpr std::int16_t kAckValue = 0xFA;
 
 // One exchange: the reply byte, or nothing when the keyboard did not answer (or the
 // controller never became ready, or a byte stayed waiting).
@@ -34,7 +33,8 @@ class ByteLink {
   ByteLink(ControllerPort& port, Screen& screen) : port_(port), screen_(screen) {}
 
   // Sends `byte` (through the send slot) with up to six resends, writing "STATUS:" and the
-  // verdict at row 25, column 60. Sets the link-fail flag when it gives up.
+  // verdict at row 25, column 60. A byte is accepted only when the reply 0xFA was read. Sets
+  // the link-fail flag when it gives up.
   void SendWithStatus(std::int16_t byte);
   // The same retries; writes "OUT :" and the byte at row 24, column 50 before every attempt.
   void SendWithTrace(std::int16_t byte);

@@ -92,12 +92,20 @@ TEST_F(ByteLinkTest, FlagIsNeverClearedBySender) {
   EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
 }
 
-TEST_F(ByteLinkTest, ValueFaWithoutReplyCountsAsAccepted) {
+// The unchanged exchange value equals the acknowledge code; only a reply that was read counts.
+TEST_F(ByteLinkTest, ValueFaWithoutReplyIsNotAccepted) {
   Open("absent");
   link_->SendWithStatus(0xFA);
-  EXPECT_EQ(link_->linkFail, 0);
-  EXPECT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
+  EXPECT_EQ(link_->linkFail, 1);
+  EXPECT_EQ(shown_.size(), 7u);
+  EXPECT_EQ(shown_.back(), "STATUS:No Responce   ");
+
+  link_->linkFail = 0;
+  link_->SendWithTrace(0xFA);
+  EXPECT_EQ(link_->linkFail, 1);
+  std::string sevenTwice;  // each sender tried it seven times, and every wait ran out
+  for (int i = 0; i < 14; ++i) sevenTwice += "tx FA\nto FA\n";
+  EXPECT_EQ(Trace(), sevenTwice);
 }
 
 TEST_F(ByteLinkTest, FirstByteAfterD1IsTakenByTheController) {

@@ -20,6 +20,16 @@ class ControllerPort {
   virtual void WriteData(std::uint8_t b) = 0;     // port 0x60 write
   virtual std::uint8_t ReadData() = 0;            // port 0x60 read
 
+  // Reads the status port up to `reads` times until the bits under `mask` equal `want`, and
+  // says whether they did. A backend that knows how its status will change may wait in its
+  // own way (block on its device, step its own clock) as long as the outcome is the same.
+  virtual bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) {
+    for (long i = 0; i < reads; ++i) {
+      if ((ReadStatus() & mask) == want) return true;
+    }
+    return false;
+  }
+
   // Keep the system's keyboard interrupt handler from taking the reply during one exchange.
   virtual void HoldInterrupts() = 0;
   virtual void ReleaseInterrupts() = 0;

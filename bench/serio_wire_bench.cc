@@ -1,0 +1,96 @@
+// A key-table download through the real serio link (SerioPort and the byte link's
+// SendWithStatus) against a fake kernel whose keyboard answers each byte 1.5 ms after it came
+// (a PS/2 clock of about 12 kHz), from a thread of its own. Counters:
+//   wall_per_wire  the transfer's wall time over the sum of the wire times (1.0 is the wire);
+//   cpu_per_wall   the process's CPU time over the wall time of the transfer (the fake
+//                  kernel's thread included);
+//   link_cpu_per_wall  the same for the link's own thread alone.
+// The table is 7 keys of 64 codes (2,240 bytes, about 3.4 s); TQ780_BENCH_KEYS=84 runs the
+// full table (26,880 bytes, about 40 s).
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "device/fake_serio_kernel.h"
+#include "protocol/byte_link.h"
+#include "protocol/frames.h"
+
+namespace tq780 {
+namespace {
+
+constexpr std::chrono::microseconds kWire{1500};
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Bytes Table(int keys) {
+  Bytes all;
+  std::vector<std::int16_t> codes(64);
+  for (int i = 0; i < 64; ++i)
+    codes[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(0x10 + i);
+  for (int key = 1; key <= keys; ++key) {
+    const Bytes p = MakeKeyCodePackets(key, codes, 64, EndRule::kConsole);
+    all.insert(all.end(), p.begin(), p.end());
+  }
+  return all;
+}
+
+void BM_SerioWire(benchmark::State& state) {
+  const Bytes table = Table(static_cast<int>(state.range(0)));
+  double wall = 0, cpu = 0, linkCpu = 0, wire = 0;
+  for (auto _ : state) {
+    FakeSerioKernel kernel(std::filesystem::path(P_tmpdir) /
+                           ("tq780-bench-serio-" + std::to_string(getpid())));
+    if (!kernel.ok()) {
+      state.SkipWithError("no pseudo-terminal");
+      return;
+    }
+    kernel.StartThread(kWire);
+    SerioPort port("serio0", kernel.paths());
+    Screen screen;
+    ByteLink link(port, screen);
+    PortSession session(port);
+    if (!session.ok()) {
+      state.SkipWithError(session.error().c_str());
+      return;
+    }
+    const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID),
+                 link0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    for (std::uint8_t b : table) link.SendWithStatus(b);
+    wall += Seconds(CLOCK_MONOTONIC) - wall0;
+    cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    linkCpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - link0;
+    kernel.StopThread();
+    if (link.linkFail) state.SkipWithError("a byte was refused");
+    // Every byte on the wire counts, resends included.
+    wire += static_cast<double>(kernel.received().size()) *
+            std::chrono::duration<double>(kWire).count();
+  }
+  state.counters["bytes"] = static_cast<double>(table.size());
+  state.counters["wall_per_wire"] = wall / wire;
+  state.counters["cpu_per_wall"] = cpu / wall;
+  state.counters["link_cpu_per_wall"] = linkCpu / wall;
+}
+
+}  // namespace
+}  // namespace tq780
+
+int main(int argc, char** argv) {
+  const char* keys = std::getenv("TQ780_BENCH_KEYS");
+  const long n = keys ? std::strtol(keys, nullptr, 10) : 7;
+  benchmark::RegisterBenchmark("BM_SerioWire", tq780::BM_SerioWire)
+      ->Arg(n >= 1 && n <= 84 ? n : 7)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kSecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

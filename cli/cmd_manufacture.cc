@@ -1,0 +1,107 @@
+// tq780 manufacture [--position-codes FILE]: the console's manufacture run, position codes,
+// the six settings at 0 and the U.S. keyboard type with its table, in one pass.
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "console/manufacture.h"
+#include "console/msr_configuration.h"
+
+namespace tq780::cli {
+namespace {
+
+constexpr const char* kStepNames[console::kManufactureSteps] = {"position codes", "settings",
+                                                                "keyboard type"};
+
+std::string PositionFileProblem(const console::PositionFileRead& read) {
+  using E = console::PositionFileError;
+  switch (read.error) {
+    case E::kMissing:
+      return "no such file";
+    case E::kEmpty:
+      return "the file is empty";
+    case E::kNotNumbers:
+      return "item " + std::to_string(read.numbers + 1) +
+             " is not a whole number (a key map, not position codes?)";
+    case E::kOutOfRange:
+      return "number " + std::to_string(read.numbers + 1) + " is not 0..255";
+    case E::kTooFew:
+      return "it holds " + std::to_string(read.numbers) + " numbers, 84 are needed";
+    default:
+      return "cannot be read";
+  }
+}
+
+int RunManufacture(Context& ctx, const std::string& positionFile) {
+  Outcome out;
+  out.fields = {{"command", "manufacture"}};
+  // Without a file named, the data folder's TQ780.KEY is used, and made when it is missing,
+  // as the console does; a file named on the command line must be there.
+  const bool named = !positionFile.empty();
+  const std::string path = named ? positionFile : ctx.DataPath(console::kPositionCodeFile);
+  out.fields["positionCodes"] = path;
+  console::ManufactureCodes m;
+  if (named) {
+    m.read = console::ReadPositionCodeFile(path, &m.codes);
+  } else {
+    m = console::ReadManufactureCodes(path, {});
+  }
+  if (!m.usable()) {
+    out.status = kFileError;
+    out.text = path + ": " + PositionFileProblem(m.read) + "; nothing was sent";
+    out.fields["result"] = "failed";
+    ctx.Report(out);
+    return out.status;
+  }
+  if (m.writeFailed) ctx.Note(path + ": could not be written; its codes are sent all the same");
+  int status;
+  if (!OpenLinkOrReport(ctx, &status)) return status;
+  console::Console& c = ctx.console();
+  std::string reason;
+  // The U.S. table is checked before anything is sent, so a missing file programs nothing.
+  if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason)) {
+    out.status = kFileError;
+    out.text = ctx.DataPath(console::kUsCodFile) + ": cannot be used; nothing was sent";
+    out.fields["result"] = "failed";
+    ctx.Report(out);
+    return out.status;
+  }
+  c.positionCodes = m.codes;
+  std::string portError;
+  console::ManufactureHooks hooks;
+  hooks.note = [&portError](int, const std::string& why) { portError = why; };
+  const auto ok = console::SendManufactureSteps(c, ctx.options.data, hooks);
+  nlohmann::json steps = nlohmann::json::array();
+  std::string failed;
+  for (int i = 0; i < console::kManufactureSteps; ++i) {
+    steps.push_back({{"step", kStepNames[i]}, {"result", ok[i] ? "ok" : "failed"}});
+    if (!ok[i]) failed += std::string(failed.empty() ? "" : ", ") + kStepNames[i];
+  }
+  out.fields["steps"] = steps;
+  if (!portError.empty()) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + portError;
+  } else if (!failed.empty()) {
+    out.status = kRefused;
+    out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
+  } else {
+    out.text =
+        "manufacture: position codes, settings and keyboard type accepted by " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  ctx.Report(out);
+  return out.status;
+}
+
+}  // namespace
+
+void AddManufactureCommand(CLI::App& app, Context& ctx, Run& run) {
+  auto file = std::make_shared<std::string>();
+  CLI::App* sub = app.add_subcommand(
+      "manufacture", "Program a new keyboard: position codes, settings at 0, U.S. type");
+  sub->add_option("--position-codes", *file,
+                  "text file of 84 position codes (default: TQ780.KEY in the data folder)");
+  sub->callback([&ctx, &run, file] { run = [&ctx, file] { return RunManufacture(ctx, *file); }; });
+}
+
+}  // namespace tq780::cli

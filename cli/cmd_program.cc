@@ -1,0 +1,247 @@
+// tq780 program FILE [--keys LIST] [--repeat [--log FILE]]: downloads a layout. A console key
+// map (.KEY) goes as the console's download of all keys does, a key table (.bin) or a text
+// layout (.toml) as the tool's Download does.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/key_list.h"
+#include "cli/layout_download.h"
+#include "cli/progress.h"
+#include "cli/station.h"
+#include "console/key_download.h"
+#include "console/key_map_file.h"
+#include "console/msr_configuration.h"
+#include "control/port_driver.h"
+#include "layout/files.h"
+#include "lnkdrv/lnkdrv.h"
+#include "protocol/frames.h"
+
+namespace tq780::cli {
+namespace {
+
+struct ProgramArgs {
+  std::string file;
+  std::string keys;
+  bool repeat = false;
+  std::string log;
+};
+
+Outcome FileFailure(const std::string& file, const std::string& why) {
+  Outcome out;
+  out.status = kFileError;
+  out.text = file + ": " + why;
+  out.fields = {{"command", "program"}, {"file", file}, {"result", "failed"}};
+  return out;
+}
+
+std::size_t KeyMapBytes(const console::Console& c, const std::vector<int>& keys) {
+  std::size_t bytes = 0;
+  for (const int key : keys) {
+    const int count = std::clamp<int>(c.keyMap[static_cast<std::size_t>(key)].codes[0], 0, 64);
+    bytes += 5u * static_cast<std::size_t>(KeyCodePacketCount(count, EndRule::kConsole));
+  }
+  return bytes;
+}
+
+// One keyboard: the key map of the file, as the console's download sends it.
+Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
+                      const std::vector<int>& keys) {
+  console::Console& c = ctx.console();
+  console::ImageToKeyMap(image, c.keyMap);
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
+                    static_cast<int>(keys.size()), KeyMapBytes(c, keys));
+  int n = 0;
+  std::size_t sent = 0;
+  const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
+    progress.Key(++n, key, sent);
+    sent += KeyMapBytes(c, {key});
+  });
+  progress.Finish();
+  Outcome out;
+  out.fields = {{"command", "program"}, {"file", file}, {"keys", keys.size()}};
+  if (!result.portOpened) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + result.portError;
+  } else if (result.failedKey != 0) {
+    out.status = kRefused;
+    out.fields["failedKey"] = result.failedKey;
+    out.text = file + ": key " + std::to_string(result.failedKey) + " not accepted by " +
+               ctx.keyboard() + "; the keys after it were not sent";
+  } else {
+    out.text = file + ": " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
+               " programmed on " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  return out;
+}
+
+Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layout& layout,
+                      const std::optional<console::CodTable>& table,
+                      const std::vector<layout::KeyDownload>& steps) {
+  std::size_t bytes = 0;
+  for (const auto& step : steps) bytes += KeyTransferBytes(step);
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
+                    static_cast<int>(steps.size()), bytes);
+  std::size_t sent = 0;
+  const LayoutTransfer result = DownloadLayout(control::LnkDriver(), layout.settings, table, steps,
+                                               [&](int n, const layout::KeyDownload& step) {
+                                                 progress.Key(n, step.key, sent);
+                                                 sent += KeyTransferBytes(step);
+                                               });
+  progress.Finish();
+  Outcome out;
+  out.fields = {{"command", "program"}, {"file", file}, {"keys", steps.size()}};
+  if (!result.linkError.empty()) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + result.linkError;
+  } else if (!result.failedSetting.empty()) {
+    out.status = kRefused;
+    out.fields["failedSetting"] = result.failedSetting;
+    out.text = file + ": setting " + result.failedSetting + " not accepted by " + ctx.keyboard() +
+               "; no key was sent";
+  } else if (result.failedKey != 0) {
+    out.status = kRefused;
+    out.fields["failedKey"] = result.failedKey;
+    out.text = file + ": key " + std::to_string(result.failedKey) + " not accepted by " +
+               ctx.keyboard() + "; the keys after it were not sent";
+  } else {
+    out.text = file + ": " + std::to_string(steps.size()) + (steps.size() == 1 ? " key" : " keys") +
+               " programmed on " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  return out;
+}
+
+// Whether the port driver reaches the keyboard, before anything is sent.
+bool PortDriverOpens(std::string* error) {
+  if (LNK_Open() == 0) {
+    *error = LNK_LastError();
+    return false;
+  }
+  LNK_Close();
+  return true;
+}
+
+int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<int>* keys) {
+  const layout::ReadResult read = layout::ReadLayoutFile(args.file);
+  if (!read.ok()) {
+    Outcome out = FileFailure(args.file, "");
+    out.text = read.error;
+    ctx.Report(out);
+    return out.status;
+  }
+  std::optional<console::CodTable> table;
+  if (read.layout.settings.type) {
+    const int choice = static_cast<int>(*read.layout.settings.type) + 1;
+    const std::string cod = ctx.DataPath(console::KeyboardTypeFile(choice));
+    console::CodTable t{};
+    std::string status;
+    if (!console::ReadCodFile(cod, &t, &status)) {
+      const Outcome out =
+          FileFailure(cod, "cannot be read as a COD table of 256 numbers (the " +
+                               std::string(layout::KeyboardTypeName(*read.layout.settings.type)) +
+                               " keyboard type); nothing was sent");
+      ctx.Report(out);
+      return out.status;
+    }
+    table = t;
+  }
+  const std::vector<layout::KeyDownload> steps =
+      keys ? layout::DownloadKeys(read.layout, *keys) : layout::DownloadAll(read.layout);
+  // A block sends the codes of its master key; codes written on another of its keys are
+  // not sent, which the operator should hear about before the keyboard shows it.
+  const auto ids = layout::KeyIds(read.layout);
+  for (const layout::KeyDownload& step : steps) {
+    if (!step.emptied || read.layout.key(step.key).codes.empty() || ctx.options.json) continue;
+    std::fprintf(stderr,
+                 "tq780: warning: %s: key %d lies in the block of key %d and goes out empty; "
+                 "its codes are not sent\n",
+                 args.file.c_str(), step.key, ids[static_cast<std::size_t>(step.key - 1)] + 1);
+  }
+  std::string error;
+  if (!ctx.ResolveLink(&error) || !PortDriverOpens(&error)) {
+    Outcome out;
+    out.status = kLinkError;
+    out.text = "cannot open the link: " + error;
+    out.fields = {{"result", "failed"}};
+    ctx.Report(out);
+    return out.status;
+  }
+  auto once = [&] { return ProgramLayout(ctx, args.file, read.layout, table, steps); };
+  if (args.repeat) {
+    // A real port is also watched for keyboards plugged in between the downloads.
+    std::string ignored;
+    if (ctx.linkName() != LinkDisplayName("sim")) ctx.OpenLink(&ignored);
+    return RunStation(ctx, once, args.log, ctx.plugInPort());
+  }
+  const Outcome out = once();
+  ctx.Report(out);
+  return out.status;
+}
+
+int RunProgram(Context& ctx, const ProgramArgs& args) {
+  std::vector<int> keys = AllKeys();
+  if (!args.keys.empty()) {
+    std::string error;
+    const auto parsed = ParseKeyList(args.keys, &error);
+    if (!parsed) {
+      std::fprintf(stderr, "tq780 program: %s\n", error.c_str());
+      return kUsage;
+    }
+    keys = *parsed;
+  }
+  const auto format = layout::FormatOfPath(args.file);
+  if (!format) {
+    const Outcome out =
+        FileFailure(args.file, "not a layout file by its name (.KEY, .bin or .toml)");
+    ctx.Report(out);
+    return out.status;
+  }
+  if (*format != layout::Format::kKeyMap) {
+    return RunLayoutProgram(ctx, args, args.keys.empty() ? nullptr : &keys);
+  }
+  console::KeyMapImage image{};
+  switch (console::ReadKeyMapFile(args.file, &image)) {
+    case console::KeyMapRead::kOk:
+      break;
+    case console::KeyMapRead::kAbsent: {
+      const Outcome out = FileFailure(args.file, "no such file, or it is empty");
+      ctx.Report(out);
+      return out.status;
+    }
+    case console::KeyMapRead::kFailed: {
+      const Outcome out = FileFailure(
+          args.file, "cannot be read as a key map (it must hold 5460 bytes, 84 keys of 65)");
+      ctx.Report(out);
+      return out.status;
+    }
+  }
+  int status;
+  if (!OpenLinkOrReport(ctx, &status)) return status;
+  auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
+  if (args.repeat) return RunStation(ctx, once, args.log, ctx.plugInPort());
+  const Outcome out = once();
+  ctx.Report(out);
+  return out.status;
+}
+
+}  // namespace
+
+void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
+  auto args = std::make_shared<ProgramArgs>();
+  CLI::App* sub = app.add_subcommand("program", "Download a layout to the keyboard");
+  sub->add_option("FILE", args->file,
+                  "a console key map (.KEY), key table (.bin) or layout (.toml)")
+      ->required();
+  sub->add_option("--keys", args->keys, "only these keys, for example 1,8,15 or 9-12");
+  CLI::Option* repeat = sub->add_flag(
+      "--repeat", args->repeat,
+      "station mode: program one keyboard after the other, each after Enter; Ctrl+C ends");
+  sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
+  sub->callback([&ctx, &run, args] { run = [&ctx, args] { return RunProgram(ctx, *args); }; });
+}
+
+}  // namespace tq780::cli

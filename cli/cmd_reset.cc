@@ -1,0 +1,40 @@
+// tq780 reset: the keyboard's reset command, as the console's test screen sends it.
+#include "cli/commands.h"
+#include "console/test_screen.h"
+
+namespace tq780::cli {
+namespace {
+
+int SendReset(Context& ctx) {
+  int status;
+  if (!OpenLinkOrReport(ctx, &status)) return status;
+  console::Console& c = ctx.console();
+  Outcome out;
+  out.fields = {{"command", "reset"}};
+  c.link.linkFail = 0;
+  PortSession session(c.link.port());
+  if (!session.ok()) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + session.error();
+  } else {
+    c.link.SendWithStatus(console::kResetCommand);
+    if (c.link.linkFail == 0) {
+      out.text = "reset: accepted by " + ctx.keyboard();
+    } else {
+      out.status = kRefused;
+      out.text = "reset: not accepted by " + ctx.keyboard();
+    }
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  ctx.Report(out);
+  return out.status;
+}
+
+}  // namespace
+
+void AddResetCommand(CLI::App& app, Context& ctx, Run& run) {
+  CLI::App* sub = app.add_subcommand("reset", "Send the keyboard its reset command");
+  sub->callback([&ctx, &run] { run = [&ctx] { return SendReset(ctx); }; });
+}
+
+}  // namespace tq780::cli

@@ -1,0 +1,78 @@
+// tq780 set buzzer|delay|msr-sentinels|msr-cr VALUE: one setting packet, as the console's
+// key and card reader configuration send it.
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "console/setting_step.h"
+#include "protocol/frames.h"
+
+namespace tq780::cli {
+namespace {
+
+struct Setting {
+  const char* name;
+  int id;
+  const char* help;
+};
+
+constexpr Setting kOnOff[] = {
+    {"buzzer", kSettingBuzzer, "the key buzzer"},
+    {"msr-sentinels", kSettingSentinels, "start and end sentinels added to card data"},
+    {"msr-cr", kSettingCarriageReturn, "a carriage return added after card data"},
+};
+
+int SendSetting(Context& ctx, const std::string& name, const std::string& shown, int id,
+                int value) {
+  int status;
+  if (!OpenLinkOrReport(ctx, &status)) return status;
+  console::Console& c = ctx.console();
+  c.link.linkFail = 0;
+  Outcome out;
+  out.fields = {{"command", "set"}, {"setting", name}, {"value", shown}};
+  PortSession session(c.link.port());
+  if (!session.ok()) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + session.error();
+  } else {
+    console::SendBytes(c, MakeSettingPacket(id, value));
+    if (c.link.linkFail == 0) {
+      out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
+    } else {
+      out.status = kRefused;
+      out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() +
+                 " (a byte was never acknowledged)";
+    }
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  ctx.Report(out);
+  return out.status;
+}
+
+}  // namespace
+
+void AddSetCommand(CLI::App& app, Context& ctx, Run& run) {
+  CLI::App* set = app.add_subcommand("set", "Send one keyboard setting");
+  set->require_subcommand(1);
+  for (const Setting& s : kOnOff) {
+    auto value = std::make_shared<std::string>();
+    CLI::App* sub = set->add_subcommand(s.name, std::string("Switch ") + s.help + " on or off");
+    sub->add_option("VALUE", *value, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+    sub->callback([&ctx, &run, s, value] {
+      // The keyboard takes 0 for on and 1 for off.
+      run = [&ctx, s, value] {
+        return SendSetting(ctx, s.name, *value, s.id, *value == "on" ? 0 : 1);
+      };
+    });
+  }
+  auto delay = std::make_shared<int>(0);
+  CLI::App* sub = set->add_subcommand("delay", "Set the delay factor, 0..63 in units of 0.2 ms");
+  sub->add_option("N", *delay, "0..63")->required()->check(CLI::Range(0, 63));
+  sub->callback([&ctx, &run, delay] {
+    run = [&ctx, delay] {
+      return SendSetting(ctx, "delay", std::to_string(*delay), kSettingDelay, *delay);
+    };
+  });
+}
+
+}  // namespace tq780::cli

@@ -1,0 +1,74 @@
+// tq780 type us|german|french|spanish: the keyboard type and its character table from the
+// type's COD file, as the console's card reader configuration sends them.
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "console/msr_configuration.h"
+#include "protocol/screen.h"
+
+namespace tq780::cli {
+namespace {
+
+constexpr const char* kTypeNames[console::kKeyboardTypeChoices] = {"us", "german", "french",
+                                                                   "spanish"};
+
+int SendType(Context& ctx, const std::string& name) {
+  int choice = 1;
+  while (kTypeNames[choice - 1] != name) ++choice;
+  Outcome out;
+  out.fields = {{"command", "type"}, {"type", name}};
+  int status;
+  if (!OpenLinkOrReport(ctx, &status)) return status;
+  console::Console& c = ctx.console();
+  std::string reason;
+  const std::string file = console::KeyboardTypeFile(choice);
+  if (!console::LoadCharacterTable(c, choice, ctx.options.data, &reason)) {
+    // The COD reader's status text says what is wrong in the console's words.
+    out.status = kFileError;
+    out.text = ctx.DataPath(file) + ": " + CodProblem(reason) + "; nothing was sent";
+    out.fields["file"] = ctx.DataPath(file);
+    out.fields["result"] = "failed";
+    ctx.Report(out);
+    return out.status;
+  }
+  const console::TypeTransfer sent = console::TransferKeyboardType(c);
+  if (!sent.portOpened) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + sent.portError;
+  } else if (sent.typeRefused) {
+    out.status = kRefused;
+    out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
+  } else if (!sent.ok()) {
+    out.status = kRefused;
+    out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
+               " of the table not accepted by " + ctx.keyboard();
+    out.fields["failedCharacter"] = sent.failedCharacter;
+  } else {
+    out.text =
+        "keyboard type " + name + " and its table (" + file + "): accepted by " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  ctx.Report(out);
+  return out.status;
+}
+
+}  // namespace
+
+std::string CodProblem(const std::string& status) {
+  if (status.rfind("MISSING", 0) == 0) return "no such file";
+  if (status.rfind("SHORT", 0) == 0) return "fewer than 256 numbers";
+  return "not a table of 256 numbers";
+}
+
+void AddTypeCommand(CLI::App& app, Context& ctx, Run& run) {
+  auto name = std::make_shared<std::string>();
+  CLI::App* sub = app.add_subcommand(
+      "type", "Send the keyboard type and its character table (from the type's COD file)");
+  sub->add_option("TYPE", *name, "us, german, french or spanish")
+      ->required()
+      ->check(CLI::IsMember({"us", "german", "french", "spanish"}));
+  sub->callback([&ctx, &run, name] { run = [&ctx, name] { return SendType(ctx, *name); }; });
+}
+
+}  // namespace tq780::cli

@@ -1,0 +1,619 @@
+"""End-to-end runs of tq780 against the simulated keyboard, checked by the keyboard's trace
+and memory: each setting, the keyboard type, reset, the manufacture run, a key map download
+equal to the console's own, station mode, and every exit status."""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
+from pty_harness import ConsoleRun  # noqa: E402
+
+ARGS = None
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def parse_cod(path):
+    """The 256 numbers of a COD file: decimal or &H hexadecimal, separated by commas,
+    blanks or line ends."""
+    numbers = []
+    for item in re.split(r"[,\s]+", read_text(path).strip()):
+        numbers.append(int(item[2:], 16) if item.upper().startswith("&H") else int(item))
+    return numbers[:256]
+
+
+def key_map(keys, filler=0):
+    """A key map file's bytes: `keys` maps a key number to its codes (or to a pair of a count
+    and the codes); `filler` fills the unused code bytes."""
+    out = bytearray()
+    for n in range(1, 85):
+        entry = keys.get(n, [])
+        count, codes = entry if isinstance(entry, tuple) else (len(entry), entry)
+        rest = bytes([filler] * (64 - len(codes)))
+        out += bytes([count]) + bytes(codes) + rest
+    return bytes(out)
+
+
+class Run:
+    """A folder with a state file and a trace for the simulated keyboard."""
+
+    def __init__(self, test, faults=None):
+        self.dir = tempfile.mkdtemp(prefix="tq780-cli-")
+        test.addCleanup(shutil.rmtree, self.dir, True)
+        self.state = os.path.join(self.dir, "state.json")
+        self.trace = os.path.join(self.dir, "trace.txt")
+        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.dir,
+                    "TQ780_SIM_STATE": self.state, "TQ780_SIM_TRACE": self.trace}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
+        if faults:
+            self.env["TQ780_SIM_FAULTS"] = faults
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def tq780(self, *args, stdin=None):
+        return subprocess.run([ARGS.program, *args], capture_output=True, text=True,
+                              cwd=self.dir, env=self.env, input=stdin, timeout=120)
+
+    def sent(self):
+        """The data bytes the keyboard received, every attempt, as hex text."""
+        if not os.path.exists(self.trace):
+            return []
+        return [line.split()[1] for line in self.lines() if line.startswith("tx ")]
+
+    def lines(self):
+        return read_text(self.trace).splitlines() if os.path.exists(self.trace) else []
+
+    def key_pages(self):
+        """The page of every key-code packet sent with the mouse port off."""
+        lines = self.lines()
+        sent = [l.split()[1] for l in lines[lines.index("cc A7"):] if l.startswith("tx ")]
+        return [int(b, 16) - 7 for b in sent[3::5]]
+
+    def memory(self):
+        with open(self.state) as f:
+            return json.load(f)
+
+
+def hexes(*values):
+    return ["%02X" % v for v in values]
+
+
+class Settings(unittest.TestCase):
+    def test_each_setting_is_one_packet_and_lands_in_memory(self):
+        cases = [
+            (["set", "buzzer", "on"], 2, 0),
+            (["set", "buzzer", "off"], 2, 1),
+            (["set", "delay", "0"], 3, 0),
+            (["set", "delay", "63"], 3, 63),
+            (["set", "msr-sentinels", "on"], 4, 0),
+            (["set", "msr-sentinels", "off"], 4, 1),
+            (["set", "msr-cr", "on"], 5, 0),
+            (["set", "msr-cr", "off"], 5, 1),
+        ]
+        for args, setting, value in cases:
+            with self.subTest(args=args):
+                r = Run(self)
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("accepted by the simulated keyboard", done.stdout)
+                self.assertEqual(r.sent(), hexes(0xF1, value, setting, 0, 0xF4))
+                self.assertEqual(r.memory()["settings"][str(setting)], value)
+
+    def test_json_gives_one_object_with_the_result(self):
+        r = Run(self)
+        done = r.tq780("--json", "set", "msr-cr", "off")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stdout.splitlines()
+        self.assertEqual(len(lines), 1)
+        result = json.loads(lines[0])
+        self.assertEqual((result["result"], result["status"], result["link"]),
+                         ("ok", 0, "simulated keyboard"))
+        # Global options stand after the subcommand too.
+        r2 = Run(self)
+        done = r2.tq780("set", "buzzer", "off", "--json")
+        self.assertEqual(json.loads(done.stdout)["setting"], "buzzer")
+
+    def test_values_out_of_range_are_usage_errors_and_send_nothing(self):
+        r = Run(self)
+        for args in (["set", "delay", "64"], ["set", "delay", "-1"], ["set", "buzzer", "maybe"],
+                     ["type", "klingon"], ["frobnicate"], [], ["program", "x.KEY", "--keys", "85"],
+                     ["program", "x.KEY", "--log", "l.txt"]):
+            with self.subTest(args=args):
+                self.assertEqual(r.tq780(*args).returncode, 2)
+        self.assertEqual(r.lines(), [])
+
+    def test_help_and_version(self):
+        r = Run(self)
+        for sub in ([], ["program"], ["set"], ["set", "delay"], ["type"], ["reset"],
+                    ["manufacture"]):
+            done = r.tq780(*sub, "--help")
+            self.assertEqual(done.returncode, 0, sub)
+            self.assertIn("Usage:", done.stdout)
+        done = r.tq780("--version")
+        self.assertEqual(done.returncode, 0)
+        self.assertRegex(done.stdout, r"^tq780 \d+\.\d+\.\d+")
+
+
+class KeyboardType(unittest.TestCase):
+    def test_german_sends_the_type_then_its_table(self):
+        r = Run(self)
+        done = r.tq780("type", "german", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        table = parse_cod(os.path.join(ARGS.data, "TQ780-GR.COD"))
+        sent = r.sent()
+        self.assertEqual(sent[:5], hexes(0xF1, 0x10, 0x01, 0x00, 0xF4))
+        self.assertEqual(len(sent), 5 + 128 * 8)
+        self.assertEqual(sent[5:13], hexes(0xF1, table[0] & 0xFF, 0, 4, table[1] & 0xFF, 1, 4, 0xF4))
+        memory = r.memory()
+        self.assertEqual(memory["settings"]["1"], 0x10)
+        self.assertEqual(memory["charTable"], [v & 0xFF for v in table])
+
+    def test_a_missing_cod_file_sends_nothing(self):
+        r = Run(self)
+        done = r.tq780("type", "spanish")  # no COD files in the run's folder
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("TQ780-SP.COD", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+
+class Reset(unittest.TestCase):
+    def test_reset_is_the_byte_ff(self):
+        r = Run(self)
+        done = r.tq780("reset")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(r.sent(), ["FF"])
+        self.assertEqual(r.memory()["resets"], 1)
+
+
+class Manufacture(unittest.TestCase):
+    def test_position_codes_settings_and_us_table(self):
+        r = Run(self)
+        codes = [(7 * p + 3) % 256 for p in range(84)]
+        r.write("codes.txt", "".join(" %d \r\n" % c for c in codes).encode())
+        done = r.tq780("manufacture", "--position-codes", "codes.txt", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(len(r.sent()), 420 + 30 + 645)
+        memory = r.memory()
+        self.assertEqual(memory["positionCodes"], codes)
+        self.assertEqual([memory["settings"][str(i)] for i in range(6)], [0] * 6)
+        self.assertEqual(memory["charTable"],
+                         [v & 0xFF for v in parse_cod(os.path.join(ARGS.data, "TQ780-US.COD"))])
+
+    def test_without_a_file_the_data_folder_gets_one_with_no_keys(self):
+        r = Run(self)
+        shutil.copy(os.path.join(ARGS.data, "TQ780-US.COD"), r.dir)
+        done = r.tq780("manufacture")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(read_bytes(r.path("TQ780.KEY")), b" 96 \r\n" * 128)
+        self.assertEqual(r.memory()["positionCodes"], [96] * 84)
+
+    def test_files_that_cannot_be_used_send_nothing(self):
+        r = Run(self)
+        shutil.copy(os.path.join(ARGS.data, "TQ780.KEY"), r.path("keymap.KEY"))  # binary
+        for args in (["--position-codes", "missing.txt"], ["--position-codes", "keymap.KEY"]):
+            with self.subTest(args=args):
+                done = r.tq780("manufacture", *args, "--data", ARGS.data)
+                self.assertEqual(done.returncode, 3)
+                self.assertIn(args[1], done.stderr)
+        self.assertFalse(os.path.exists(r.path("missing.txt")))
+        r.write("codes.txt", b" 1 \r\n" * 84)
+        done = r.tq780("manufacture", "--position-codes", "codes.txt")  # no U.S. table here
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("TQ780-US.COD", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_a_refused_step_is_named(self):
+        # The first packet's start byte is refused seven times: step 1 fails, the rest goes on.
+        r = Run(self, faults="fe@1-7")
+        r.write("codes.txt", b" 1 \r\n" * 84)
+        done = r.tq780("manufacture", "--position-codes", "codes.txt", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("position codes not accepted", done.stderr)
+        self.assertNotIn("settings", done.stderr)
+
+
+KEY_MAP = key_map({
+    1: [0x1C, 0xF0, 0x1C],
+    5: list(range(1, 65)),                # a full key: no end marker
+    9: (70, list(range(0x20, 0x60))),     # a count above 64 is cut to 64
+    84: [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12],
+})
+
+
+# What a key map holds that a layout can: counts up to 64, unused code bytes 0.
+ROUND_TRIP_MAP = key_map({
+    1: [0x1C, 0xF0, 0x1C],
+    5: list(range(1, 65)),
+    84: [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12],
+})
+
+
+class ProgramKeyMap(unittest.TestCase):
+    def console_download(self, data):
+        """What the console's download of all keys sends for a key map loaded by name."""
+        trace = tempfile.mktemp(prefix="tq780-console-trace-")
+        self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
+
+        def prepare(workdir):
+            with open(os.path.join(workdir, "MINE.KEY"), "wb") as f:
+                f.write(data)
+
+        with ConsoleRun(ARGS.console, ARGS.data, env={"TQ780_SIM_TRACE": trace},
+                        prepare=prepare) as run:
+            run.wait_text(18, 23, "[5]  QUIT")
+            run.send("1")
+            run.wait_text(17, 1, "KEY POSITION :  1 ")
+            run.send(run.key("f2"))
+            run.wait_text(23, 1, "KEYIN KEYCODE FILENAME")
+            run.send("MINE.KEY\r")
+            run.wait_text(24, 65, "LOAD OK")
+            run.send(run.key("f5"))
+            run.wait_text(23, 1, "[3] ABORT TO PROGRAM KEY.  SELECT:")
+            run.send("1")
+            run.wait_text(25, 25, "<Press any key to continue>", timeout=60)
+            self.assertEqual(run.text(24, 65, 14), "PROGRAM OK    ")
+        lines = read_text(trace).splitlines()
+        return lines[lines.index("cc D1"):]
+
+    def test_a_key_map_goes_as_the_console_sends_it(self):
+        expected = self.console_download(KEY_MAP)
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        done = r.tq780("program", "MINE.KEY")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("84 keys programmed on the simulated keyboard", done.stdout)
+        self.assertEqual(r.lines(), expected)
+        keys = r.memory()["keys"]
+        self.assertEqual(keys["1"], [0x1C, 0xF0, 0x1C])
+        self.assertEqual(keys["5"], list(range(1, 65)))
+        self.assertEqual(keys["9"], list(range(0x20, 0x60)))
+        self.assertEqual(keys["84"], [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12])
+        # Progress went to standard error, one line per key when it is not a terminal.
+        self.assertEqual(len([l for l in done.stderr.splitlines() if l.startswith("key ")]), 84)
+
+    def test_a_terminal_gets_a_bar_redrawn_in_place(self):
+        import pty
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        master, slave = pty.openpty()
+        try:
+            done = subprocess.run([ARGS.program, "program", "MINE.KEY"], cwd=r.dir, env=r.env,
+                                  stdout=subprocess.PIPE, stderr=slave, timeout=120)
+            os.close(slave)
+            slave = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            if slave is not None:
+                os.close(slave)
+            os.close(master)
+        self.assertEqual(done.returncode, 0)
+        text = shown.decode()
+        self.assertIn("\r[", text)
+        self.assertIn("key 84 of 84", text)
+        self.assertRegex(text, r"key 42 of 84, \d+ of \d+ bytes, \d+ s left")
+        self.assertNotIn("key 1 (1 of 84)", text)  # no plain lines on a terminal
+
+    def test_listed_keys_only(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        done = r.tq780("program", "MINE.KEY", "--keys", "84,1", "--quiet")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual((done.stdout, done.stderr), ("", ""))
+        pages = {int(b, 16) for b in r.sent()[3::5]}
+        self.assertEqual(pages, {1 + 7, 84 + 7})
+
+    def test_a_refused_key_is_named_and_ends_the_download(self):
+        # Empty keys are one packet each: bytes 21.. are key 5's.
+        r = Run(self, faults="fe@21-27")
+        r.write("EMPTY.KEY", key_map({}))
+        done = r.tq780("program", "EMPTY.KEY")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("key 5 not accepted by the simulated keyboard", done.stderr)
+        pages = {int(b, 16) for b in r.sent()[3::5]}
+        self.assertNotIn(6 + 7, pages)
+
+    def test_files_that_cannot_be_read(self):
+        r = Run(self)
+        r.write("SHORT.KEY", KEY_MAP[:-1])
+        r.write("layout.txt", b"hello")
+        for name, why in (("SHORT.KEY", "5460 bytes"), ("NONE.KEY", "no such file"),
+                          ("layout.txt", "not a layout")):
+            with self.subTest(name=name):
+                done = r.tq780("program", name)
+                self.assertEqual(done.returncode, 3)
+                self.assertIn(name, done.stderr)
+                self.assertIn(why, done.stderr)
+        self.assertEqual(r.lines(), [])
+
+
+TOML = """format = "tq780-layout 1"
+codepage = "cp1252"
+
+[settings]
+buzzer = false
+delay = 20
+msr-sentinels = true
+msr-cr = false
+type = "german"
+
+[[key]]
+number = 3
+label = "Tax"
+text = "aB!{Enter}{Up}{Ctrl+C}{{"
+
+[[key]]
+number = 10
+label = "Total"
+block = "2x1"
+
+[[key]]
+number = 17
+codes = "12 1C F0 1C F0 12"
+"""
+
+SHIFT, RELEASE = 0x12, 0xF0
+
+
+def stroke(*make):
+    """Press and release of one key (with an E0 prefix when given first)."""
+    if make[0] == 0xE0:
+        return [0xE0, make[1], 0xE0, RELEASE, make[1]]
+    return [make[0], RELEASE, make[0]]
+
+
+def shifted(make):
+    return [SHIFT] + stroke(make) + [RELEASE, SHIFT]
+
+
+class ProgramLayout(unittest.TestCase):
+    def test_text_layout_settings_first_then_keys_with_the_mouse_port_off(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = r.lines()
+        # Settings, then A7 (mouse port off), the 84 keys, A8 (on again).
+        self.assertEqual(r.sent()[:5], hexes(0xF1, 1, 2, 0, 0xF4))
+        off, on = lines.index("cc A7"), lines.index("cc A8")
+        self.assertLess(off, on)
+        pages = r.key_pages()
+        self.assertEqual(sorted(set(pages)), list(range(1, 85)))
+        self.assertEqual(pages, sorted(pages))
+        memory = r.memory()
+        self.assertEqual([memory["settings"][k] for k in ("2", "3", "4", "5", "1")],
+                         [1, 20, 0, 1, 0x10])
+        gr = parse_cod(os.path.join(ARGS.data, "TQ780-GR.COD"))
+        self.assertEqual(memory["charTable"], [v & 0xFF for v in gr])
+        # Letters, a shifted symbol, named keys with E0 and a held modifier, a brace.
+        self.assertEqual(memory["keys"]["3"],
+                         stroke(0x1C) + shifted(0x32) + shifted(0x16) + stroke(0x5A) +
+                         stroke(0xE0, 0x75) + [0x14] + stroke(0x21) + [RELEASE, 0x14] +
+                         shifted(0x54))
+        # Key 10 is the left half of a wide key: it goes out empty, key 17 carries the codes.
+        self.assertEqual(memory["keys"]["10"], [])
+        self.assertEqual(memory["keys"]["17"], shifted(0x1C))
+
+    def test_codes_on_a_key_that_goes_out_empty_are_warned_about(self):
+        r = Run(self)
+        r.write("wide.toml", b'format = "tq780-layout 1"\n[[key]]\nnumber = 10\n'
+                             b'codes = "1C F0 1C"\nblock = "2x1"\n')
+        done = r.tq780("program", "wide.toml")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("key 10 lies in the block of key 17", done.stderr)
+        self.assertEqual(r.memory()["keys"]["10"], [])
+
+    def test_listed_keys_take_their_block_along(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml", "--keys", "17", "--data", ARGS.data, "--quiet")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(set(r.key_pages())), [10, 17])
+
+    def test_a_text_layout_that_cannot_be_parsed_names_key_and_column(self):
+        r = Run(self)
+        r.write("bad.toml", TOML.replace("{Ctrl+C}", "{Hyper}").encode())
+        done = r.tq780("program", "bad.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("bad.toml", done.stderr)
+        self.assertIn("3", done.stderr)
+        self.assertRegex(done.stderr, r"(?i)column")
+        self.assertEqual(r.lines(), [])
+
+    def test_a_missing_table_for_the_type_sends_nothing(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml")  # no COD files in the run's folder
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("TQ780-GR.COD", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_a_refused_setting_is_named_and_no_key_is_sent(self):
+        r = Run(self, faults="absent")
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("program", "shop.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("setting buzzer not accepted by the simulated keyboard", done.stderr)
+        self.assertNotIn("cc A7", r.lines())
+
+
+class ShowAndConvert(unittest.TestCase):
+    def test_round_trips_keep_the_bytes(self):
+        r = Run(self)
+        r.write("MINE.KEY", ROUND_TRIP_MAP)
+        for a, b in (("MINE.KEY", "mine.toml"), ("mine.toml", "BACK.KEY"),
+                     ("mine.toml", "mine.bin"), ("mine.bin", "again.toml"),
+                     ("again.toml", "again.bin")):
+            done = r.tq780("convert", a, b)
+            self.assertEqual(done.returncode, 0, (a, b, done.stderr))
+        self.assertEqual(read_bytes(r.path("BACK.KEY")), ROUND_TRIP_MAP)
+        self.assertEqual(len(read_bytes(r.path("mine.bin"))), 13192)
+        self.assertEqual(read_bytes(r.path("again.bin")), read_bytes(r.path("mine.bin")))
+        # The text names the strokes beside the codes and lists only keys that are not default.
+        text = read_text(r.path("mine.toml"))
+        self.assertIn("1C F0 1C", text)
+        self.assertIn("# A", text)
+        self.assertEqual(text.count("[[key]]"), 3)
+
+    def test_what_a_key_map_cannot_hold_is_one_warning(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("convert", "shop.toml", "shop.KEY")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        warnings = [l for l in done.stderr.splitlines() if "warning" in l]
+        self.assertEqual(len(warnings), 1, done.stderr)
+        self.assertIn("label", warnings[0])
+        self.assertEqual(len(read_bytes(r.path("shop.KEY"))), 5460)
+
+    def test_show_as_table_and_json(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        table = r.tq780("show", "shop.toml")
+        self.assertEqual(table.returncode, 0, table.stderr)
+        self.assertIn("Total", table.stdout)
+        self.assertIn("12 1C F0 1C F0 12", table.stdout)
+        self.assertIn("Tax", table.stdout)
+        self.assertIn("<Shift>", table.stdout)
+        shown = json.loads(r.tq780("show", "shop.toml", "--json").stdout)
+        key10, key17 = (next(k for k in shown["keys"] if k["key"] == n) for n in (10, 17))
+        self.assertEqual((key10["label"], key10["block"]), ("Total", "2x1"))
+        self.assertEqual((key17["codes"], key17["strokes"]), ("12 1C F0 1C F0 12", ["<Shift>", "A"]))
+        self.assertEqual(r.lines(), [])  # show reaches no keyboard
+
+    def test_codepages_and_bad_files(self):
+        r = Run(self)
+        r.write("zh.toml", TOML.replace('label = "Tax"', 'label = "稅"')
+                .replace('codepage = "cp1252"', 'codepage = "cp950"').encode())
+        self.assertEqual(r.tq780("convert", "zh.toml", "zh.bin").returncode, 0)
+        back = r.tq780("--json", "show", "zh.bin", "--codepage", "cp950")
+        key3 = next(k for k in json.loads(back.stdout)["keys"] if k["key"] == 3)
+        self.assertEqual(key3["label"], "稅")
+        self.assertEqual(r.tq780("convert", "zh.toml", "x.bin", "--codepage", "koi8").returncode, 2)
+        # A label the code page cannot hold is an error naming the file.
+        done = r.tq780("convert", "zh.toml", "x.bin", "--codepage", "cp1252")
+        self.assertEqual(done.returncode, 3)
+        self.assertIn("x.bin", done.stderr)
+        for args in (["show", "none.toml"], ["convert", "zh.toml", "out.txt"],
+                     ["convert", "none.bin", "x.toml"]):
+            self.assertEqual(r.tq780(*args).returncode, 3, args)
+
+
+class ExitStatus(unittest.TestCase):
+    def test_no_answer_is_1_and_a_link_that_cannot_open_is_4(self):
+        r = Run(self, faults="absent")
+        r.write("MINE.KEY", KEY_MAP)
+        for args in (["set", "buzzer", "on"], ["set", "delay", "5"], ["reset"],
+                     ["program", "MINE.KEY"], ["type", "us", "--data", ARGS.data]):
+            with self.subTest(args=args):
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertIn("not accepted by the simulated keyboard", done.stderr)
+        for env, args in (({"TQ780_SIM_FAULTS": "sometimes"}, []),
+                          ({}, ["--link", "nowhere"]),
+                          ({"TQ780_LINK": "nowhere"}, [])):
+            with self.subTest(env=env, args=args):
+                r2 = Run(self)
+                r2.env.update(env)
+                done = r2.tq780(*args, "reset")
+                self.assertEqual(done.returncode, 4, done.stderr)
+                self.assertIn("cannot open the link", done.stderr)
+                self.assertEqual(r2.lines(), [])
+
+    def test_link_option_wins_over_the_environment_and_the_configuration(self):
+        r = Run(self)
+        r.env["TQ780_LINK"] = "nowhere"
+        done = r.tq780("--link", "sim", "reset")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        del r.env["TQ780_LINK"]
+        os.makedirs(r.path(".config/tq780"))
+        r.write(".config/tq780/tq780.toml", b'link = "nowhere"\n')
+        done = r.tq780("reset")
+        self.assertEqual(done.returncode, 4)
+        self.assertIn("nowhere", done.stderr)
+        r.write("shop.toml", b'format = "tq780-layout 1"\n')
+        done = r.tq780("program", "shop.toml")  # the port driver takes the same link
+        self.assertEqual(done.returncode, 4)
+        done = r.tq780("--link", "sim", "program", "shop.toml")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(r.lines().count("cc A7"), 1)
+
+
+class Station(unittest.TestCase):
+    def test_one_line_per_keyboard_and_a_summary_on_ctrl_c(self):
+        # Each keyboard of empty keys takes 420 bytes: the 2nd keyboard's key 3 is refused.
+        r = Run(self, faults="fe@431-437")
+        r.write("EMPTY.KEY", key_map({}))
+        log = r.path("station.log")
+        p = subprocess.Popen([ARGS.program, "program", "EMPTY.KEY", "--repeat", "--log", log,
+                              "--quiet"], cwd=r.dir, env=r.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            got = []
+            for _ in range(3):
+                p.stdin.write("\n")
+                p.stdin.flush()
+                got.append(p.stdout.readline())  # the handshake: its line is out
+            p.send_signal(signal.SIGINT)
+            rest, err = p.communicate(timeout=60)
+        finally:
+            if p.poll() is None:
+                p.kill()
+        self.assertRegex(got[0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  keyboard 1  ok\n$")
+        self.assertRegex(got[1], r"  keyboard 2  FAILED  key 3  ")
+        self.assertRegex(got[2], r"  keyboard 3  ok\n$")
+        self.assertRegex(rest, r"3 keyboards: 2 programmed, 1 failed\n$")
+        self.assertEqual(p.returncode, 1, err)
+        self.assertEqual(read_text(log), "".join(got) + rest)
+
+    def test_end_of_input_ends_with_all_programmed(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        done = r.tq780("--json", "program", "MINE.KEY", "--repeat", stdin="\n\n")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        results = [json.loads(line) for line in done.stdout.splitlines()]
+        self.assertEqual([x.get("keyboard") for x in results], [1, 2, None])
+        self.assertEqual(results[2]["programmed"], 2)
+        self.assertEqual(r.lines().count("cc D1"), 2)
+
+
+if __name__ == "__main__":
+    p = argparse.ArgumentParser()
+    p.add_argument("--program", required=True)
+    p.add_argument("--console", required=True)
+    p.add_argument("--data", required=True)
+    ARGS, rest = p.parse_known_args()
+    ARGS.data = os.path.abspath(ARGS.data)
+    ARGS.program = os.path.abspath(ARGS.program)
+    ARGS.console = os.path.abspath(ARGS.console)
+    unittest.main(argv=[sys.argv[0]] + rest)

@@ -1,0 +1,74 @@
+#include "cli/layout_download.h"
+
+#include "control/port_transfer.h"
+#include "lnkdrv/lnkdrv.h"
+#include "protocol/frames.h"
+
+namespace tq780::cli {
+namespace {
+
+// The keyboard type numbers of the layout's types, in their order.
+constexpr int kTypeNumbers[] = {kTypeUs, kTypeGr, kTypeFr, kTypeSp};
+
+// A transfer that failed because the port could not be opened says so in the driver.
+bool Send(control::PortDriver& driver, const Bytes& bytes, LayoutTransfer* result) {
+  if (control::SendOverPort(driver, bytes.data(), bytes.size())) return true;
+  if (const char* why = LNK_LastError(); why && *why) result->linkError = why;
+  return false;
+}
+
+}  // namespace
+
+std::size_t KeyTransferBytes(const layout::KeyDownload& key) { return 5u * (key.codes.size() + 1); }
+
+LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
+                              const std::optional<console::CodTable>& table,
+                              const std::vector<layout::KeyDownload>& keys,
+                              const std::function<void(int, const layout::KeyDownload&)>& onKey) {
+  LayoutTransfer result;
+  // The keyboard takes 0 for on and 1 for off.
+  auto setting = [&](const char* name, int id, int value) {
+    if (!result.ok()) return;
+    if (!Send(driver, MakeSettingPacket(id, value), &result) && result.linkError.empty()) {
+      result.failedSetting = name;
+    }
+  };
+  if (settings.buzzer) setting("buzzer", kSettingBuzzer, *settings.buzzer ? 0 : 1);
+  if (settings.delay) setting("delay", kSettingDelay, *settings.delay);
+  if (settings.msr_sentinels) {
+    setting("msr-sentinels", kSettingSentinels, *settings.msr_sentinels ? 0 : 1);
+  }
+  if (settings.msr_cr) setting("msr-cr", kSettingCarriageReturn, *settings.msr_cr ? 0 : 1);
+  if (settings.type && table && result.ok()) {
+    // The type and its table are one transfer, as the console sends them.
+    Bytes bytes =
+        MakeSettingPacket(kSettingKeyboardType, kTypeNumbers[static_cast<int>(*settings.type)]);
+    for (int c = 0; c < 128; ++c) {
+      const Bytes pair = MakeCharacterPairFrame(c, (*table)[static_cast<std::size_t>(2 * c)],
+                                                (*table)[static_cast<std::size_t>(2 * c + 1)]);
+      bytes.insert(bytes.end(), pair.begin(), pair.end());
+    }
+    if (!Send(driver, bytes, &result) && result.linkError.empty()) {
+      result.failedSetting = "keyboard type";
+    }
+  }
+  if (!result.ok()) return result;
+
+  control::SwitchMousePort(driver, false);
+  int n = 0;
+  for (const layout::KeyDownload& key : keys) {
+    if (onKey) onKey(++n, key);
+    std::vector<std::int16_t> cells(key.codes.begin(), key.codes.end());
+    const Bytes packets =
+        MakeKeyCodePackets(key.key, cells, static_cast<int>(cells.size()), EndRule::kControl);
+    if (!Send(driver, packets, &result)) {
+      if (result.linkError.empty()) result.failedKey = key.key;
+      break;
+    }
+  }
+  // The mouse port comes back in every case.
+  control::SwitchMousePort(driver, true);
+  return result;
+}
+
+}  // namespace tq780::cli

@@ -1,0 +1,36 @@
+// The download of a layout (.bin, .toml) as the tool's Download sends it, through the port
+// driver and the control's transfer: the layout's settings first, then the mouse port off,
+// the keys one transfer each (a block's other keys empty, its master with the codes), and
+// the mouse port on again.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cod_file.h"
+#include "control/port_driver.h"
+#include "layout/download.h"
+#include "layout/layout.h"
+
+namespace tq780::cli {
+
+struct LayoutTransfer {
+  std::string linkError;      // the port could not be opened
+  std::string failedSetting;  // "buzzer", "delay", .. "keyboard type"
+  int failedKey = 0;          // the key that was not accepted; the keys after it are not sent
+  bool ok() const { return linkError.empty() && failedSetting.empty() && failedKey == 0; }
+};
+
+// `table` is the character table of the layout's keyboard type (read beforehand, so that a
+// missing COD file sends nothing); `onKey` runs before each key with its place in `keys`.
+LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
+                              const std::optional<console::CodTable>& table,
+                              const std::vector<layout::KeyDownload>& keys,
+                              const std::function<void(int n, const layout::KeyDownload&)>& onKey);
+
+// The bytes of one key's transfer.
+std::size_t KeyTransferBytes(const layout::KeyDownload& key);
+
+}  // namespace tq780::cli

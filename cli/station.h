@@ -1,0 +1,21 @@
+// Station mode of a download: one keyboard after the other. Before each the operator plugs
+// the next keyboard in and presses Enter, or, on a link that sees a keyboard plugged in
+// (`plugInPort`), just plugs it in; each gives one line (time, number, result, the key
+// that failed), on standard output and appended to the log. Ctrl+C or the end of standard
+// input ends with a summary.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cli/context.h"
+#include "protocol/controller_port.h"
+
+namespace tq780::cli {
+
+// `programOne` programs the keyboard now attached. Returns kDone when every keyboard was
+// programmed, kRefused when one or more were not, kFileError when the log cannot be written.
+int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
+               ControllerPort* plugInPort = nullptr);
+
+}  // namespace tq780::cli

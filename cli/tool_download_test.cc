@@ -1,0 +1,142 @@
+// `tq780 program` of a key table with merged keys sends what the tool's Download sends: the
+// same record loaded into the control and downloaded key by key through the control's C
+// interface, as the tool's window does it, gives the same trace on the simulated keyboard.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "control/abi_test_host.h"
+#include "layout/files.h"
+#include "layout/layout.h"
+
+namespace tq780::cli {
+namespace {
+
+using control::testing::HostedControl;
+constexpr int kTrue = -1;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToolDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "tq780_tool_download_" + std::to_string(getpid()) + "/";
+    ::mkdir(dir_.c_str(), 0755);
+    setenv("TQ780_SIM_STATE", "", 1);  // memory only: each run starts from a new keyboard
+    unsetenv("TQ780_SIM_FAULTS");
+    unsetenv("TQ780_LINK");
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  std::string Trace(const std::string& name) {
+    const std::string path = dir_ + name;
+    setenv("TQ780_SIM_TRACE", path.c_str(), 1);
+    return path;
+  }
+
+  // The tool on this record: loading the file sends the buzzer and the speed, then
+  // Download with no key selected: mouse port off, each key (a block's other keys emptied
+  // first), mouse port on.
+  void ToolDownload(const layout::Layout& layout) {
+    HostedControl c;
+    ASSERT_NE(c.get(), nullptr);
+    for (int n = 1; n <= layout::kKeyCount; ++n) {
+      c.SetKey(n);
+      c.CallI(TQX_DISPID_RESETKEY, {n});
+      for (const uint8_t code : layout.key(n).codes) c.CallI(TQX_DISPID_ADDKEYCODE, {code});
+    }
+    c.Put(TQX_DISPID_BUZZER, tqx_bool(*layout.settings.buzzer));
+    c.Put(TQX_DISPID_DELAYTIME, tqx_i2(static_cast<int16_t>(*layout.settings.delay)));
+    c.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(false)});
+    const auto ids = layout::KeyIds(layout);
+    for (int index = 0; index < layout::kKeyCount; ++index) {
+      if (ids[static_cast<size_t>(index)] >= 0 && ids[static_cast<size_t>(index)] != index) {
+        c.CallI(TQX_DISPID_RESETKEY, {index + 1});
+      }
+      if (c.CallI(TQX_DISPID_PROGRAM, {index + 1}) != kTrue) break;
+    }
+    c.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(true)});
+  }
+
+  int Cli(const std::string& args) {
+    return WEXITSTATUS(std::system((std::string(TQ780_CLI) + " --quiet " + args).c_str()));
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ToolDownloadTest, MergedKeysGoAsTheToolSendsThem) {
+  layout::Layout layout;
+  // Every key holds codes of its own, so a key that should go out empty shows.
+  for (int n = 1; n <= layout::kKeyCount; ++n) {
+    layout.key(n).codes = {static_cast<uint8_t>(n), 0xF0, static_cast<uint8_t>(n)};
+  }
+  layout.key(1).block = layout::Block::k1x2;   // keys 1, 2; master 1
+  layout.key(10).block = layout::Block::k2x1;  // keys 10, 17; master 17
+  layout.key(30).block = layout::Block::k2x2;  // keys 30, 31, 37, 38; master 37
+  layout.key(84).codes.assign(64, 0x1C);       // a full key: the end marker at index 64
+  layout.settings.buzzer = false;
+  layout.settings.delay = 20;
+  const std::string bin = dir_ + "merged.bin";
+  ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
+
+  const std::string tool = Trace("tool.txt");
+  ToolDownload(layout);
+  const std::string cli = Trace("cli.txt");
+  ASSERT_EQ(Cli("program " + bin), 0);
+
+  const std::string expected = ReadAll(tool);
+  EXPECT_NE(expected.find("cc A7"), std::string::npos);
+  EXPECT_EQ(ReadAll(cli), expected);
+}
+
+TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
+  layout::Layout layout;
+  for (int n = 1; n <= layout::kKeyCount; ++n) layout.key(n).codes = {0x1C};
+  layout.key(5).codes.assign(10, 0x1C);  // 55 bytes; every other transfer is 10 or fewer
+  layout.settings.buzzer = true;
+  layout.settings.delay = 0;
+  const std::string bin = dir_ + "plain.bin";
+  ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
+  // Faults count within one connection: only key 5 reaches byte 30, and from there on
+  // every byte is refused.
+  setenv("TQ780_SIM_FAULTS", "fe@30-1000", 1);
+
+  const std::string tool = Trace("tool.txt");
+  ToolDownload(layout);
+  const std::string cli = Trace("cli.txt");
+  EXPECT_EQ(Cli("program " + bin + " 2>/dev/null"), 1);
+  EXPECT_EQ(ReadAll(cli), ReadAll(tool));
+  EXPECT_NE(ReadAll(cli).find("cc A8"), std::string::npos);  // the mouse port is back
+  EXPECT_EQ(ReadAll(cli).find("tx 0D"), std::string::npos);  // key 6 (page 0D) never went
+}
+
+TEST_F(ToolDownloadTest, AByteRefusedOnceRestartsTheKeyAsTheControlDoes) {
+  layout::Layout layout;
+  for (int n = 1; n <= layout::kKeyCount; ++n) layout.key(n).codes = {0x12, 0x1C};
+  layout.settings.buzzer = true;
+  layout.settings.delay = 63;
+  const std::string bin = dir_ + "twice.bin";
+  ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
+  setenv("TQ780_SIM_FAULTS", "fe@3", 1);  // the third byte of every connection, once
+
+  const std::string tool = Trace("tool.txt");
+  ToolDownload(layout);
+  const std::string cli = Trace("cli.txt");
+  EXPECT_EQ(Cli("program " + bin), 0);
+  EXPECT_EQ(ReadAll(cli), ReadAll(tool));
+  EXPECT_NE(ReadAll(cli).find("rx FE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tq780::cli
