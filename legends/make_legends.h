@@ -20,10 +20,14 @@ struct LegendsJob {
 };
 
 struct LegendsDone {
-  std::string error;  // names the file and what is wrong; empty when the sheet was written
+  // A file that cannot be read or written, or options that give no sheet for this layout
+  // (paper too small for its keys, an inset of half the pitch, nothing left to print).
+  enum class Fault { kNone, kFile, kSheet };
+  Fault fault = Fault::kNone;
+  std::string error;  // names the file or the option and what is wrong
   size_t pieces = 0;  // printed
   size_t pages = 0;
-  bool ok() const { return error.empty(); }
+  bool ok() const { return fault == Fault::kNone; }
 };
 
 LegendsDone MakeLegends(LegendsJob job);

@@ -76,23 +76,27 @@ TEST_F(MakeLegendsTest, ReportsWhatItCannotPrint) {
         "format = \"tq780-layout 1\"\ncodepage = \"cp1252\"\n\n"
         "[[key]]\nnumber = 84\nlabel = \"x\"\nblock = \"2x2\"\n");
   }
+  using Fault = LegendsDone::Fault;
   struct Case {
     std::string layout, output;
     double pitch;
+    Fault fault;
     const char* error;
   };
   const Case cases[] = {
-      {Path("TQ780.KEY"), Path("a.pdf"), 19, "no labels"},
-      {Path("none.toml"), Path("a.pdf"), 19, "none.toml"},
-      {Path("shop.txt"), Path("a.pdf"), 19, "shop.txt"},
-      {Path("past.toml"), Path("a.pdf"), 19, "84"},
-      {Path("shop.toml"), Path("no/such/a.pdf"), 19, "no/such/a.pdf"},
-      {Path("shop.toml"), Path("a.pdf"), 200, "too small"},
+      {Path("TQ780.KEY"), Path("a.pdf"), 19, Fault::kFile, "no labels"},
+      {Path("none.toml"), Path("a.pdf"), 19, Fault::kFile, "none.toml"},
+      {Path("shop.txt"), Path("a.pdf"), 19, Fault::kFile, "shop.txt"},
+      {Path("past.toml"), Path("a.pdf"), 19, Fault::kFile, "84"},
+      {Path("shop.toml"), Path("no/such/a.pdf"), 19, Fault::kFile, "no/such/a.pdf"},
+      {Path("shop.toml"), Path("a.pdf"), 200, Fault::kSheet, "too small"},
+      {Path("shop.toml"), Path("a.pdf"), 0, Fault::kSheet, "pitch"},
   };
   for (const Case& c : cases) {
     LegendsJob job{c.layout, c.output, std::nullopt, {}};
     job.options.pitch_mm = c.pitch;
     const LegendsDone done = MakeLegends(job);
+    EXPECT_EQ(done.fault, c.fault) << c.layout;
     EXPECT_THAT(done.error, HasSubstr(c.error)) << c.layout;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(c.output))) << c.layout;
   }
