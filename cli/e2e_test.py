@@ -425,14 +425,26 @@ class ProgramLayout(unittest.TestCase):
         self.assertEqual(memory["keys"]["10"], [])
         self.assertEqual(memory["keys"]["17"], shifted(0x1C))
 
-    def test_codes_on_a_key_that_goes_out_empty_are_warned_about(self):
+    def test_codes_on_a_blocks_top_left_key_go_out_through_its_master(self):
         r = Run(self)
         r.write("wide.toml", b'format = "tq780-layout 1"\n[[key]]\nnumber = 10\n'
                              b'codes = "1C F0 1C"\nblock = "2x1"\n')
         done = r.tq780("program", "wide.toml")
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("lies in the block", done.stderr)
+        self.assertEqual(r.memory()["keys"]["10"], [])
+        self.assertEqual(r.memory()["keys"]["17"], [0x1C, 0xF0, 0x1C])
+
+    def test_codes_on_a_key_that_goes_out_empty_are_warned_about(self):
+        # With the master listed, the file says key 10 holds codes of its own: they go nowhere.
+        r = Run(self)
+        r.write("wide.toml", b'format = "tq780-layout 1"\n[[key]]\nnumber = 10\n'
+                             b'codes = "1C F0 1C"\nblock = "2x1"\n[[key]]\nnumber = 17\n')
+        done = r.tq780("program", "wide.toml")
+        self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("key 10 lies in the block of key 17", done.stderr)
         self.assertEqual(r.memory()["keys"]["10"], [])
+        self.assertEqual(r.memory()["keys"]["17"], [])
 
     def test_listed_keys_take_their_block_along(self):
         r = Run(self)

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "device/fake_serio_kernel.h"
+#include "device/fake_kernel_fixture.h"
 #include "device/serio_port.h"
 
 namespace tq780::cli {
@@ -26,7 +26,7 @@ class NextKeyboardTest : public FakeKernel {
     FakeKernel::TearDown();
   }
   // What the keyboard sends on its own, as if it had just been plugged in.
-  void KeyboardSends(std::uint8_t b) { ASSERT_EQ(::write(master_, &b, 1), 1); }
+  void KeyboardSends(std::uint8_t b) { kernel_->Send({b}); }
   void Type(const char* text) {
     ASSERT_EQ(::write(input_[1], text, strlen(text)), static_cast<ssize_t>(strlen(text)));
   }
