@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   AddManufactureCommand(app, ctx, run);
   AddShowCommand(app, ctx, run);
   AddConvertCommand(app, ctx, run);
+  AddLegendsCommand(app, ctx, run);
 
   try {
     app.parse(argc, argv);

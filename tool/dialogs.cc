@@ -1,8 +1,13 @@
 #include "tool/dialogs.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace tq780::tool {
@@ -50,6 +55,25 @@ FileDialogResult QtDialogs::OpenFile(QWidget* parent, const FileDialogSetup& set
 
 FileDialogResult QtDialogs::SaveFile(QWidget* parent, const FileDialogSetup& setup) {
   return Run(parent, setup, QFileDialog::AcceptSave);
+}
+
+void QtDialogs::PrintPreview(QWidget* parent, QPrinter* printer,
+                             const std::function<void(QPrinter*)>& paint) {
+  // Its Print button opens the print dialog on the same printer.
+  QPrintPreviewDialog dialog(printer, parent);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+  // Ctrl+P again prints, as Ctrl+P brought the preview up.
+  const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+  for (QAction* action : dialog.findChildren<QAction*>()) {
+    if (action->text() == print) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  }
+  // Large enough for the whole tool bar, Print at its end, where the screen allows.
+  QSize size(960, 720);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  dialog.resize(size);
+  dialog.exec();
 }
 
 }  // namespace tq780::tool

@@ -4,7 +4,9 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace tq780::tool {
@@ -30,6 +32,10 @@ class Dialogs {
                                           QMessageBox::Icon icon) = 0;
   virtual FileDialogResult OpenFile(QWidget* parent, const FileDialogSetup& setup) = 0;
   virtual FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) = 0;
+  // A preview of what `paint` draws on `printer`, and from it the print dialog: a printer
+  // or a PDF file.
+  virtual void PrintPreview(QWidget* parent, QPrinter* printer,
+                            const std::function<void(QPrinter*)>& paint) = 0;
 };
 
 // Where the key table dialogs open: the tool's own folder when it can be written, as a tool
@@ -45,6 +51,8 @@ class QtDialogs : public Dialogs {
                                   QMessageBox::Icon icon) override;
   FileDialogResult OpenFile(QWidget* parent, const FileDialogSetup& setup) override;
   FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) override;
+  void PrintPreview(QWidget* parent, QPrinter* printer,
+                    const std::function<void(QPrinter*)>& paint) override;
 };
 
 }  // namespace tq780::tool

@@ -74,6 +74,7 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);
   ConnectEditing();
   ConnectProgramming();
+  ConnectPrinting();
   Form_Load();
 }
 
