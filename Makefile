@@ -8,7 +8,7 @@ WORKDIR    ?= work
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test run tool bench fuzz format clean
+.PHONY: all deps build build-asan test run tool bench package fuzz format clean
 
 all: build
 
@@ -47,6 +47,10 @@ tool: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The Debian package of the plain build: $(BUILD)/tq780_<version>_amd64.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The fuzz targets, built with clang and run FUZZ_SECONDS each; not part of `make test`.
 $(FUZZ_BUILD)/CMakeCache.txt:

@@ -35,10 +35,10 @@ std::string PositionFileProblem(const console::PositionFileRead& read) {
 int RunManufacture(Context& ctx, const std::string& positionFile) {
   Outcome out;
   out.fields = {{"command", "manufacture"}};
-  // Without a file named, the data folder's TQ780.KEY is used, and made when it is missing,
-  // as the console does; a file named on the command line must be there.
+  // Without a file named, TQ780.KEY of the working (or --data) folder is used, and made when
+  // it is missing, as the console does; a file named on the command line must be there.
   const bool named = !positionFile.empty();
-  const std::string path = named ? positionFile : ctx.DataPath(console::kPositionCodeFile);
+  const std::string path = named ? positionFile : ctx.WorkPath(console::kPositionCodeFile);
   out.fields["positionCodes"] = path;
   console::ManufactureCodes m;
   if (named) {
@@ -99,8 +99,9 @@ void AddManufactureCommand(CLI::App& app, Context& ctx, Run& run) {
   auto file = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "manufacture", "Program a new keyboard: position codes, settings at 0, U.S. type");
-  sub->add_option("--position-codes", *file,
-                  "text file of 84 position codes (default: TQ780.KEY in the data folder)");
+  sub->add_option(
+      "--position-codes", *file,
+      "text file of 84 position codes (default: TQ780.KEY in the working folder, or in --data)");
   sub->callback([&ctx, &run, file] { run = [&ctx, file] { return RunManufacture(ctx, *file); }; });
 }
 

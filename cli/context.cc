@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "console/data_files.h"
+
 namespace tq780::cli {
 
 std::string Context::keyboard() const {
@@ -32,10 +34,17 @@ bool Context::OpenLink(std::string* error) {
     return false;
   }
   console_ = std::make_unique<console::Console>(*link_.port, keys_);
+  if (options.data.empty()) console_->dataFolders = console::DataFoldersFromEnvironment();
   return true;
 }
 
 std::string Context::DataPath(const std::string& name) const {
+  if (options.data.empty())
+    return console::FindDataFile(console::DataFoldersFromEnvironment(), name);
+  return WorkPath(name);
+}
+
+std::string Context::WorkPath(const std::string& name) const {
   if (options.data.empty() || options.data == ".") return name;
   return options.data + "/" + name;
 }

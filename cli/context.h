@@ -22,8 +22,10 @@ enum Status : int {
 };
 
 struct Options {
-  std::string link;        // over the configuration and TQ780_LINK when set
-  std::string data = ".";  // where the COD files are found
+  std::string link;  // over the configuration and TQ780_LINK when set
+  // Where the COD files are found: empty, in the data folders (the working folder, then the
+  // user's and the installed data); else in this folder only.
+  std::string data;
   bool json = false;
   bool quiet = false;
 };
@@ -54,8 +56,12 @@ class Context {
   // own (a real port; the simulated keyboard is never plugged in).
   ControllerPort* plugInPort() { return link_.port && !link_.sim ? link_.port.get() : nullptr; }
 
-  // A path given relative to the data folder.
+  // Where a data file the program reads is: in the --data folder, else the first of the
+  // data folders that has it (console/data_files.h).
   std::string DataPath(const std::string& name) const;
+  // Where a file the program writes as well is: in the --data folder, else in the working
+  // folder; never looked up elsewhere.
+  std::string WorkPath(const std::string& name) const;
 
   // Prints the result: JSON on standard output with --json, else the line on standard
   // output (standard error when it failed). --quiet keeps only failures.

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   app.add_option("--link", ctx.options.link,
                  "the keyboard link: sim or serio:NAME (over TQ780_LINK)");
   app.add_option("--data", ctx.options.data,
-                 "folder of the COD files and TQ780.KEY (default: the working folder)");
+                 "folder of the COD files and TQ780.KEY (default: the working folder, then "
+                 "~/.local/share/tq780 and the installed data for the COD files)");
   app.add_flag("--json", ctx.options.json, "one JSON object per result on standard output");
   app.add_flag("--quiet", ctx.options.quiet, "no progress and no lines on success");
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   AddManufactureCommand(app, ctx, run);
   AddShowCommand(app, ctx, run);
   AddConvertCommand(app, ctx, run);
+  AddLegendsCommand(app, ctx, run);
 
   try {
     app.parse(argc, argv);

@@ -1,5 +1,6 @@
 #include "console/key_map_commands.h"
 
+#include "console/data_files.h"
 #include "console/key_map_file.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
@@ -52,7 +53,7 @@ std::string AskFileName(Console& c) {
 
 void LoadDefaultKeyMap(Console& c) {
   KeyMapImage image;
-  if (ReadKeyMapFile(kDefaultKeyMapFile, &image) != KeyMapRead::kOk) {
+  if (ReadKeyMapFile(FindDataFile(c.dataFolders, kDefaultKeyMapFile), &image) != KeyMapRead::kOk) {
     ShowFileFailure(c, "LOAD", kDefaultKeyMapFile);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "console/data_files.h"
 #include "console/key_slots.h"
 #include "console/names.h"
 
@@ -40,7 +41,7 @@ bool DrawLayoutScreen(Console& c) {
   Screen& s = c.screen;
   s.Normal();
   s.Clear();
-  const auto form = ReadLayoutForm(kLayoutFormFile);
+  const auto form = ReadLayoutForm(FindDataFile(c.dataFolders, kLayoutFormFile));
   c.layoutFormMissing = !form;
   if (!form) {
     s.Beep();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/cod_file.h"
+#include "console/data_files.h"
 #include "console/line_input.h"
 #include "console/read_char.h"
 #include "console/screens.h"
@@ -30,7 +31,9 @@ constexpr KeyboardTypeChoice kChoices[] = {
 bool LoadTable(Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
                std::string* status, std::string* problem = nullptr) {
   CodTable table;
-  const std::string path = dir.empty() ? choice.file : dir + "/" + choice.file;
+  // "" is the console's data folders, the working folder first.
+  const std::string path =
+      dir.empty() ? FindDataFile(c.dataFolders, choice.file) : dir + "/" + choice.file;
   if (!ReadCodFile(path, &table, status, problem)) return false;
   c.keyboardType = choice.number;
   std::copy(table.begin(), table.end(), c.charTable.begin());

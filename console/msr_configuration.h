@@ -8,7 +8,7 @@
 
 namespace tq780::console {
 
-// The COD file of each keyboard type, looked for in the working directory.
+// The COD file of each keyboard type, looked for in the console's data folders.
 inline constexpr const char* kUsCodFile = "TQ780-US.COD";
 
 // Asks for the keyboard type (1..4), reads its COD file into the character table and sets
@@ -26,7 +26,7 @@ inline constexpr int kKeyboardTypeChoices = 4;
 int KeyboardTypeNumber(int choice);
 const char* KeyboardTypeFile(int choice);
 
-// Reads the COD file of menu answer `choice` from folder `dir` ("" is the working folder)
+// Reads the COD file of menu answer `choice` from folder `dir` ("" is the data folders)
 // into the character table and sets the keyboard type number; the same refusal as
 // SelectKeyboardType when the file cannot be used.
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,

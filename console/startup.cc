@@ -7,6 +7,7 @@
 #include <fstream>
 #include <utility>
 
+#include "console/data_files.h"
 #include "console/data_items.h"
 #include "protocol/printable.h"
 
@@ -45,12 +46,11 @@ struct FileResult {
   std::string message;  // when it cannot be used, or when an item overflows
 };
 
-// Opens `name` in `dir` and reads its rows into `table`; a short file leaves its failure
-// text on the screen.
+// Finds `name` in the console's data folders and reads its rows into `table`; a short file
+// leaves its failure text on the screen.
 template <typename Table>
-FileResult LoadSequenceFile(Console& c, const std::string& dir, const char* name, int entries,
-                            Table& table) {
-  const std::string path = dir.empty() ? name : dir + "/" + name;
+FileResult LoadSequenceFile(Console& c, const char* name, int entries, Table& table) {
+  const std::string path = FindDataFile(c.dataFolders, name);
   struct stat st {};
   std::ifstream in;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -59,8 +59,16 @@ FileResult LoadSequenceFile(Console& c, const std::string& dir, const char* name
   errno = 0;
   in.open(path, std::ios::binary);
   if (!in) {
-    return {false, std::string("cannot open ") + name +
-                       " in the working folder: " + std::strerror(errno ? errno : ENOENT)};
+    const int err = errno ? errno : ENOENT;
+    if (err == ENOENT && c.dataFolders.size() > 1) {
+      return {false, std::string("cannot open ") + name + ": it is not in " +
+                         DescribeDataFolders(c.dataFolders)};
+    }
+    // The folder where it was found (or the first, where it was looked for first).
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    return {false, std::string("cannot open ") + name + " in " + DescribeDataFolders({folder}) +
+                       ": " + std::strerror(err)};
   }
   const SequenceLoad load = ReadSequenceRows(
       in, entries, [&](int row, int entry, std::int16_t v) { table[row][entry] = v; });
@@ -126,10 +134,15 @@ SequenceLoad ReadSequenceRows(std::istream& in, int entries,
 }
 
 StartupResult StartUp(Console& c, const std::string& dir) {
+  c.dataFolders = {dir};
+  return StartUp(c);
+}
+
+StartupResult StartUp(Console& c) {
   // The scan-code name table was built with the Console.
   FillTranslationTables(c.tables);
-  FileResult r = LoadSequenceFile(c, dir, "MAKE.DAT", kMakeEntries, c.tables.make);
-  if (r.ok) r = LoadSequenceFile(c, dir, "BREAK.DAT", kBreakEntries, c.tables.brk);
+  FileResult r = LoadSequenceFile(c, "MAKE.DAT", kMakeEntries, c.tables.make);
+  if (r.ok) r = LoadSequenceFile(c, "BREAK.DAT", kBreakEntries, c.tables.brk);
   if (!r.ok) return {false, r.message};
   SetUpKeyMap(c);
   c.link.linkFail = 0;

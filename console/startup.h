@@ -42,9 +42,12 @@ struct StartupResult {
   std::string message;
 };
 
-// Runs the start-up steps on the files in `dir` (the working directory for the program).
-// A short file writes its failure text on the screen, after a beep; a file that cannot be
-// opened or an item that overflows gives a message naming the file (and the item).
+// Runs the start-up steps on the files found in the console's data folders. A short file
+// writes its failure text on the screen, after a beep; a file that cannot be opened or an item
+// that overflows gives a message naming the file (and the item).
+StartupResult StartUp(Console& c);
+
+// StartUp with `dir` as the only data folder.
 StartupResult StartUp(Console& c, const std::string& dir);
 
 }  // namespace tq780::console

@@ -1,12 +1,14 @@
-// tq780-02, the console programming utility: start-up on the data files of the working
-// folder, then the main menu on the terminal, over the link TQ780_LINK chooses.
+// tq780-02, the console programming utility: start-up on its data files (the working folder
+// first), then the main menu on the terminal, over the link TQ780_LINK chooses.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
 #include "console/console.h"
+#include "console/data_files.h"
 #include "console/keystroke_select.h"
 #include "console/program_end.h"
 #include "console/screens.h"
@@ -43,10 +45,36 @@ void LeaveScreenText(const tq780::Screen& screen) {
   std::fflush(stdout);
 }
 
+constexpr const char kUsage[] =
+    "usage: tq780-02 [--help | --version]\n"
+    "The console programming utility of the TQ780 keyboard: a full-screen program on this\n"
+    "terminal (80 x 25 or larger). Data files are read from the working folder, else from\n"
+    "$XDG_DATA_HOME/tq780 (~/.local/share/tq780), else from the installed share/tq780; key\n"
+    "maps and position codes are written to the working folder. TQ780_LINK or the\n"
+    "configuration file chooses the keyboard (else the simulated one). See tq780-02(1).\n";
+
+// Only --help and --version are taken: the program is otherwise driven from its screens.
+// The result is the exit status, or -1 to run.
+int Arguments(int argc, char** argv) {
+  if (argc < 2) return -1;
+  const char* a = argv[1];
+  if (argc == 2 && (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && !std::strcmp(a, "--version")) {
+    std::puts("tq780-02 " TQ780_VERSION);
+    return 0;
+  }
+  std::fprintf(stderr, "tq780-02: unknown argument '%s'\n%s", a, kUsage);
+  return 2;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace tq780::console;
+  if (const int status = Arguments(argc, argv); status >= 0) return status;
   // Nothing touches the terminal before the link and the data files are known to be good.
   tq780::LinkChoice link = tq780::OpenLinkFromEnv();
   if (!link.port) return Fail(link.error);
@@ -57,7 +85,8 @@ int main() {
   const auto keystrokes = OpenKeystrokeSource(link.sim, terminal, &error);
   if (!keystrokes) return Fail(error);
   c.keystrokes = keystrokes.get();
-  const StartupResult start = StartUp(c, ".");
+  c.dataFolders = DataFoldersFromEnvironment();
+  const StartupResult start = StartUp(c);
   if (!start.ok) {
     if (!start.message.empty()) return Fail(start.message);
     if (::isatty(STDOUT_FILENO)) std::fputc('\a', stdout);

@@ -7,6 +7,7 @@ Usage: automation_abi_test.py LIBTQ780X"""
 import ctypes as C
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -209,8 +210,11 @@ class ControlFromPython(unittest.TestCase):
         env.pop("LD_LIBRARY_PATH", None)
         alone = subprocess.run(load, env=env, capture_output=True, text=True)
         self.assertNotEqual(alone.returncode, 0)
-        self.assertIn("liblnkdrv.so", alone.stderr)
-        shutil.copy(os.path.join(os.path.dirname(LIBRARY), "liblnkdrv.so"), folder)
+        needed = re.search(r"liblnkdrv\.so[.0-9]*", alone.stderr)
+        self.assertIsNotNone(needed, alone.stderr)
+        # The driver under the name the control asks for (its SONAME).
+        shutil.copy(os.path.join(os.path.dirname(LIBRARY), "liblnkdrv.so"),
+                    os.path.join(folder, needed.group(0)))
         self.assertEqual(subprocess.run(load, env=env).returncode, 0)
 
 

@@ -25,12 +25,17 @@ std::string Text(const tqx_guid& g) {
   return s;
 }
 
-// The absolute path of this library, as hosts will load it.
+// The absolute path of this library, as hosts will load it. Only the folder is resolved: the
+// file keeps the name it was loaded by (its SONAME link), which outlives an upgrade.
 std::string ModulePath() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info) || !info.dli_fname) return "";
+  const std::string loaded = info.dli_fname;
+  const std::size_t slash = loaded.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : loaded.substr(0, slash + 1);
   char resolved[PATH_MAX];
-  return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  if (!realpath(dir.c_str(), resolved)) return loaded;
+  return std::string(resolved) + "/" + loaded.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 // The object under `key`, made when missing; null when something else stands there.

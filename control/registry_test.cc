@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -66,7 +67,7 @@ TEST_F(RegistryTest, RegistrationWritesBothClassesAndTheTypeLibrary) {
   EXPECT_EQ(control["Version"], "1.0");
   const std::string library = control["InprocServer32"];
   EXPECT_EQ(library.front(), '/');
-  EXPECT_NE(library.find("libtq780x.so"), std::string::npos);
+  EXPECT_EQ(std::filesystem::path(library).filename(), TQ780X_SONAME);
   struct stat st;
   EXPECT_EQ(::stat(library.c_str(), &st), 0) << library;
   EXPECT_EQ(control["ToolboxBitmap32"], library + ", 1");

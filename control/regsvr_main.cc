@@ -4,17 +4,55 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "control/automation.h"
 #include "control/registry_file.h"
 
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: tq780x-regsvr [-u] [--] LIBRARY\n"
+    "       tq780x-regsvr --help | --version\n"
+    "Registers the control LIBRARY (its DllRegisterServer) in the registry of classes, or with\n"
+    "-u removes it (DllUnregisterServer). The registry is TQ780_REGISTRY, by default\n"
+    "$XDG_CONFIG_HOME/tq780/registry.json. Exit status: 0 done, 1 failed, 2 usage.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "tq780x-regsvr: %s\n%s", problem, kUsage);
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool remove = argc == 3 && std::strcmp(argv[1], "-u") == 0;
-  if (argc != 2 && !remove) {
-    std::fprintf(stderr, "usage: %s [-u] LIBRARY\n", argv[0]);
-    return 2;
+  bool remove = false;
+  const char* path = nullptr;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (options && !std::strcmp(a, "--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (options && !std::strcmp(a, "--version")) {
+      std::puts("tq780x-regsvr " TQ780_VERSION);
+      return 0;
+    }
+    if (options && !std::strcmp(a, "--")) {
+      options = false;
+    } else if (options && !std::strcmp(a, "-u")) {
+      remove = true;
+    } else if (options && a[0] == '-') {
+      // Never taken for a library name: "./-name" reaches a file of that name.
+      return Usage((std::string("unknown option '") + a + "'").c_str());
+    } else if (path) {
+      return Usage("one LIBRARY only");
+    } else {
+      path = a;
+    }
   }
-  const char* path = argv[argc - 1];
+  if (!path) return Usage("no LIBRARY given");
   void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     std::fprintf(stderr, "%s\n", dlerror());

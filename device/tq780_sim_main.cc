@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--version") {
+    std::printf("tq780-sim %s\n", TQ780_VERSION);
+    return 0;
+  }
   const bool help = command.empty() || command == "help" || command == "--help";
   const std::string path = command == "show" || command == "reset" ? tq780::SimStatePath() : "";
   if (command == "show") {
@@ -40,8 +44,8 @@ int main(int argc, char** argv) {
   const std::string inForce = !state   ? "the default"
                               : *state ? std::string(state) + " (TQ780_SIM_STATE)"
                                        : "none (TQ780_SIM_STATE is empty: memory only)";
-  std::fprintf(stderr,
-               "usage: tq780-sim show | reset\n"
+  std::fprintf(help ? stdout : stderr,
+               "usage: tq780-sim show | reset | --help | --version\n"
                "  show   prints the simulated keyboard's memory\n"
                "  reset  gives a new keyboard (empty keys)\n"
                "The memory file is TQ780_SIM_STATE, by default %s.\n"

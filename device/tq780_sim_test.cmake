@@ -28,9 +28,10 @@ if(rc EQUAL 0 OR NOT err MATCHES "state.json" OR NOT kept STREQUAL "garbage")
   message(FATAL_ERROR "a bad state file was not refused: ${rc} ${err}")
 endif()
 
-# The help names the real default, and apart from it the file in force.
+# The help (on standard output, as asked for) names the real default, and apart from it the
+# file in force.
 set(ENV{XDG_STATE_HOME} ${DIR}/xdg)
-execute_process(COMMAND ${SIM} --help ERROR_VARIABLE err RESULT_VARIABLE rc)
+execute_process(COMMAND ${SIM} --help OUTPUT_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT err MATCHES "by default ${DIR}/xdg/tq780/sim-keyboard.json"
    OR NOT err MATCHES "In force: ${state} \\(TQ780_SIM_STATE\\)" OR EXISTS ${DIR}/xdg)
   message(FATAL_ERROR "the help does not tell the default from the file in force:\n${err}")

@@ -44,10 +44,14 @@ QString Hex(tqx_result result) {
   return QStringLiteral("0x%1").arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0'));
 }
 
-// The control's library as it is installed beside the tool: bin/../lib.
+// The control's library that came with the tool: in the installed library folder, or in the
+// build tree's ../lib; by its SONAME, which an install has without the development link.
 QString BundledControlLibrary() {
-  return QDir(QCoreApplication::applicationDirPath())
-      .absoluteFilePath(QStringLiteral("../lib/libtq780x.so"));
+  const QDir bin(QCoreApplication::applicationDirPath());
+  const QString installed =
+      bin.absoluteFilePath(QStringLiteral(TQ780_LIB_FROM_BIN "/" TQ780X_SONAME));
+  if (QFileInfo::exists(installed)) return installed;
+  return bin.absoluteFilePath(QStringLiteral("../lib/" TQ780X_SONAME));
 }
 
 // The library the registry names for the control, "" when it names none.

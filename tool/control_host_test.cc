@@ -107,7 +107,7 @@ class ControlHostTest : public QObject {
                          QRegularExpression(QStringLiteral("registry named /nonexistent/")));
     ControlHost control;
     QVERIFY2(control.Create(), qPrintable(control.error()));
-    QVERIFY(RegisteredLibrary(registry_).endsWith("libtq780x.so"));
+    QVERIFY(QFileInfo(RegisteredLibrary(registry_)).fileName().startsWith("libtq780x.so"));
     QVERIFY(!RegisteredLibrary(registry_).startsWith("/nonexistent"));
   }
 

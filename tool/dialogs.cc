@@ -1,7 +1,14 @@
 #include "tool/dialogs.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStandardPaths>
 
 namespace tq780::tool {
 
@@ -26,6 +33,14 @@ FileDialogResult Run(QWidget* parent, const FileDialogSetup& setup, QFileDialog:
 
 }  // namespace
 
+QString KeyFileFolder(const QString& programFolder) {
+  const QFileInfo program(programFolder);
+  if (program.isDir() && program.isWritable()) return programFolder;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
+
 QMessageBox::StandardButton QtDialogs::Ask(QWidget* parent, const QString& title,
                                            const QString& text,
                                            QMessageBox::StandardButtons buttons,
@@ -40,6 +55,25 @@ FileDialogResult QtDialogs::OpenFile(QWidget* parent, const FileDialogSetup& set
 
 FileDialogResult QtDialogs::SaveFile(QWidget* parent, const FileDialogSetup& setup) {
   return Run(parent, setup, QFileDialog::AcceptSave);
+}
+
+void QtDialogs::PrintPreview(QWidget* parent, QPrinter* printer,
+                             const std::function<void(QPrinter*)>& paint) {
+  // Its Print button opens the print dialog on the same printer.
+  QPrintPreviewDialog dialog(printer, parent);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, paint);
+  // Ctrl+P again prints, as Ctrl+P brought the preview up.
+  const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+  for (QAction* action : dialog.findChildren<QAction*>()) {
+    if (action->text() == print) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  }
+  // Large enough for the whole tool bar, Print at its end, where the screen allows.
+  QSize size(960, 720);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  dialog.resize(size);
+  dialog.exec();
 }
 
 }  // namespace tq780::tool

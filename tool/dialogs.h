@@ -4,7 +4,9 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace tq780::tool {
@@ -30,7 +32,16 @@ class Dialogs {
                                           QMessageBox::Icon icon) = 0;
   virtual FileDialogResult OpenFile(QWidget* parent, const FileDialogSetup& setup) = 0;
   virtual FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) = 0;
+  // A preview of what `paint` draws on `printer`, and from it the print dialog: a printer
+  // or a PDF file.
+  virtual void PrintPreview(QWidget* parent, QPrinter* printer,
+                            const std::function<void(QPrinter*)>& paint) = 0;
 };
+
+// Where the key table dialogs open: the tool's own folder when it can be written, as a tool
+// kept in a folder of its own has it; else (installed in a system folder) the user's documents
+// folder, or the home folder when there is none.
+QString KeyFileFolder(const QString& programFolder);
 
 // The real, modal dialogs of Qt.
 class QtDialogs : public Dialogs {
@@ -40,6 +51,8 @@ class QtDialogs : public Dialogs {
                                   QMessageBox::Icon icon) override;
   FileDialogResult OpenFile(QWidget* parent, const FileDialogSetup& setup) override;
   FileDialogResult SaveFile(QWidget* parent, const FileDialogSetup& setup) override;
+  void PrintPreview(QWidget* parent, QPrinter* printer,
+                    const std::function<void(QPrinter*)>& paint) override;
 };
 
 }  // namespace tq780::tool

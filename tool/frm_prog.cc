@@ -74,6 +74,7 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);
   ConnectEditing();
   ConnectProgramming();
+  ConnectPrinting();
   Form_Load();
 }
 
@@ -225,7 +226,7 @@ void FrmProg::Form_Unload(bool* cancel) {
 }
 
 FileDialogSetup FrmProg::KeyFileDialogSetup() const {
-  return {QStringLiteral("Key Data (*.bin)"), QCoreApplication::applicationDirPath(),
+  return {QStringLiteral("Key Data (*.bin)"), KeyFileFolder(QCoreApplication::applicationDirPath()),
           s_.KeyFileTitle};
 }
 

@@ -118,11 +118,13 @@ class FrmProg : public QWidget {
   void chkBuzzer_Click();
   void sidSpeed_Change();
   void TQ780X_KeyCodeEvent(int code);
+  void PrintLegends();
 
  private:
   void BuildControls();
   void ConnectEditing();
   void ConnectProgramming();
+  void ConnectPrinting();
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);

@@ -1,7 +1,10 @@
 #include "tool/frm_prog.h"
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -305,6 +308,29 @@ class FrmProgTest : public QObject {
     QCOMPARE(window.state().KeyFileTitle, QString("TQ780"));
     QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit"));
     QCOMPARE(window.controls().chkKey[4]->text(), QString("Total"));
+  }
+
+  // An installed tool's folder cannot be written: the dialogs open in the user's documents,
+  // or at home when there is no documents folder.
+  void keyFileFolderIsOneTheUserCanWrite() {
+    const QString home = dir_.filePath("home");
+    QVERIFY(QDir().mkpath(home + "/Documents"));
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    const QString tool = dir_.filePath("tool-bin");
+    QVERIFY(QDir().mkpath(tool));
+    QCOMPARE(KeyFileFolder(tool), tool);
+    QCOMPARE(KeyFileFolder(dir_.filePath("gone")), home + "/Documents");
+    if (::geteuid() != 0) {  // root writes any folder
+      QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner));
+      QCOMPARE(KeyFileFolder(tool), home + "/Documents");
+      QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QVERIFY(QDir(home + "/Documents").removeRecursively());
+    QCOMPARE(KeyFileFolder(dir_.filePath("gone")), home);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
   }
 
   void closingKeepsTheWindowWhenTheSaveFails() {

@@ -10,6 +10,7 @@
 #include "tool/code_page.h"
 #include "tool/dialogs.h"
 #include "tool/frm_prog.h"
+#include "tool/program_start.h"
 #include "tool/string_table.h"
 #include "tool/ui_language.h"
 
@@ -31,7 +32,9 @@ void WarnIfRoot(tq780::tool::Dialogs& dialogs, const std::string& link) {
 
 int main(int argc, char** argv) {
   using namespace tq780::tool;
-  QApplication app(argc, argv);
+  if (const int status = AnswerInfoArguments(argc, argv); status >= 0) return status;
+  const auto app = OpenApplication(argc, argv);
+  if (!app) return 1;
   const UiLanguage language = UiLanguageFromEnvironment();
   InstallStringTable(language);
   QtDialogs dialogs;
@@ -58,5 +61,5 @@ int main(int argc, char** argv) {
     WarnIfRoot(dialogs, link);
   }
   window.show();
-  return app.exec();
+  return app->exec();
 }

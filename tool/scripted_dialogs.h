@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QPrinter>
 #include <QStringList>
 
 #include "tool/dialogs.h"
@@ -22,6 +23,8 @@ class ScriptedDialogs : public Dialogs {
   QList<FileDialogResult> files;               // for OpenFile and SaveFile, in order
   QList<Shown> shown;                          // every message box
   QList<FileDialogSetup> file_dialogs;         // every file dialog
+  int print_previews = 0;                      // every print preview
+  QString print_to;  // a PDF file that each preview is printed to, never a real printer
 
   QMessageBox::StandardButton Ask(QWidget*, const QString& title, const QString& text,
                                   QMessageBox::StandardButtons buttons,
@@ -31,6 +34,14 @@ class ScriptedDialogs : public Dialogs {
   }
   FileDialogResult OpenFile(QWidget*, const FileDialogSetup& setup) override { return File(setup); }
   FileDialogResult SaveFile(QWidget*, const FileDialogSetup& setup) override { return File(setup); }
+  void PrintPreview(QWidget*, QPrinter* printer,
+                    const std::function<void(QPrinter*)>& paint) override {
+    ++print_previews;
+    if (print_to.isEmpty()) return;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(print_to);
+    paint(printer);
+  }
 
   // A dialog answered with this path and its one filter.
   static FileDialogResult Chosen(const QString& path) {

@@ -1,0 +1,26 @@
+#include "legends/layout_pieces.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tq780::legends {
+
+std::vector<LegendPiece> LegendPieces(const layout::Layout& layout) {
+  std::array<bool, layout::kKeyCount> covered{};
+  std::vector<LegendPiece> pieces;
+  for (int i = 0; i < layout::kKeyCount; ++i) {
+    if (covered[i]) continue;
+    const layout::Key& key = layout.keys[static_cast<size_t>(i)];
+    const int column = i / kGridRows, row = i % kGridRows;
+    const int wide = std::min(layout::BlockWidth(key.block), kGridColumns - column);
+    const int high = std::min(layout::BlockHeight(key.block), kGridRows - row);
+    for (int c = column; c < column + wide; ++c) {
+      for (int r = row; r < row + high; ++r) covered[c * kGridRows + r] = true;
+    }
+    pieces.push_back(
+        {column, row, wide, high, key.label, key.label == layout::DefaultLabel(i + 1)});
+  }
+  return pieces;
+}
+
+}  // namespace tq780::legends

@@ -1,0 +1,16 @@
+// A keyboard layout as pieces of a legend sheet: each key of its own and each merged block
+// once, at the place of its top-left key.
+#pragma once
+
+#include <vector>
+
+#include "layout/layout.h"
+#include "legends/piece.h"
+
+namespace tq780::legends {
+
+// The layout's blocks should pass layout::CheckBlocks; a key that an earlier block already
+// covers is no piece of its own, and a block is cut at the keyboard's edge.
+std::vector<LegendPiece> LegendPieces(const layout::Layout& layout);
+
+}  // namespace tq780::legends

@@ -1,0 +1,55 @@
+// Ctrl+P: the key legends of the window's layout, previewed and printed for the keycaps.
+#include <QDate>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QShortcut>
+#include <QToolButton>
+
+#include "legends/sheet_painter.h"
+#include "legends/sheet_plan.h"
+#include "tool/frm_prog.h"
+#include "tool/legend_pieces.h"
+#include "tool/string_table.h"
+
+namespace tq780::tool {
+
+void FrmProg::ConnectPrinting() {
+  auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+  connect(print, &QShortcut::activated, this, &FrmProg::PrintLegends);
+  // While keystrokes are recorded, sent or tested, Ctrl+P is a keystroke like any other.
+  auto follow = [this, print] {
+    print->setEnabled(!c_.chkEdit->isChecked() && !c_.chkProg->isChecked() &&
+                      !c_.chkTest->isChecked());
+  };
+  for (QToolButton* toggle : {c_.chkEdit, c_.chkProg, c_.chkTest}) {
+    connect(toggle, &QToolButton::toggled, print, follow);
+  }
+}
+
+void FrmProg::PrintLegends() {
+  const std::vector<legends::LegendPiece> pieces =
+      LegendPieces(c_.chkKey, s_.KeyWidth, s_.KeyHeight);
+  legends::SheetOptions options;
+  options.title = s_.KeyFileTitle.toStdString();
+  options.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setFullPage(true);  // the sheet keeps its own margins
+  const QString name = QFileInfo(s_.KeyFileTitle).completeBaseName();
+  printer.setDocName((name.isEmpty() ? ResText(124) : name) + QStringLiteral("-legends"));
+  const QSizeF paper = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+  options.paper = {paper.width(), paper.height(), true, ""};
+  printer.setPageOrientation(legends::PrefersLandscape(pieces, options) ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+  dialogs_.PrintPreview(this, &printer, [&](QPrinter* target) {
+    const QString problem = legends::PaintSheet(target, pieces, options);
+    if (problem.isEmpty()) return;
+    // The page says why it is empty, in the preview and on paper alike.
+    QPainter painter(target);
+    painter.drawText(target->pageLayout().paintRectPixels(target->resolution()),
+                     Qt::AlignCenter | Qt::TextWordWrap, problem);
+  });
+}
+
+}  // namespace tq780::tool
