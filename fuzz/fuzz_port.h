@@ -33,7 +33,30 @@ class FuzzPort : public ControllerPort {
  public:
   explicit FuzzPort(Input& input) : input_(input) {}
 
-  std::uint8_t ReadStatus() override { return pending_ ? kStatusOutputFull : 0; }
+  // A reply reaches the output buffer one status read after its byte was written, as it
+  // takes the keyboard a moment to answer.
+  std::uint8_t ReadStatus() override {
+    if (!pending_) return 0;
+    if (delay_ > 0) {
+      --delay_;
+      return 0;
+    }
+    return kStatusOutputFull;
+  }
+  // The same outcome as that many reads, decided at once: the status is empty for `delay_`
+  // reads, then full for as long as a reply waits.
+  bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) override {
+    for (long i = 0; i < reads; ++i) {
+      const std::uint8_t status = pending_ && i >= delay_ ? kStatusOutputFull : 0;
+      if ((status & mask) == want) {
+        delay_ = delay_ > i + 1 ? delay_ - (i + 1) : 0;
+        return true;
+      }
+      if (i >= delay_) break;  // nothing changes after this read
+    }
+    delay_ = 0;
+    return false;
+  }
   void WriteCommand(std::uint8_t) override {}
   void WriteData(std::uint8_t) override {
     ++written;
@@ -43,10 +66,11 @@ class FuzzPort : public ControllerPort {
     if (const auto reply = input_.Next()) {
       data_ = *reply;
       pending_ = true;
+      delay_ = 1;
     }
   }
   std::uint8_t ReadData() override {
-    if (pending_ && data_ == 0xFA) ++acksRead;
+    if (pending_ && delay_ == 0 && data_ == 0xFA) ++acksRead;
     pending_ = false;
     return data_;
   }
@@ -59,6 +83,7 @@ class FuzzPort : public ControllerPort {
  private:
   Input& input_;
   bool pending_ = false;
+  long delay_ = 0;
   std::uint8_t data_ = 0;
 };
 
