@@ -37,6 +37,16 @@ def start_xvfb(size="800x600x24", dpi=None):
     return xvfb, display
 
 
+def stop(process, timeout=10):
+    """Ends a program the run started: asked first, killed when it does not go in time."""
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def main(args):
     dpi = None
     if args[:1] == ["--dpi"]:

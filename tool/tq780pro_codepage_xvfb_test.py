@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb  # noqa: E402
+from xvfb_display import fail, start_xvfb, stop  # noqa: E402
 
 TIMEOUT = 10.0
 KEY_UNIT = 42
@@ -113,14 +113,8 @@ def main():
                 fail(f"the tool ended with {program.returncode}")
     finally:
         if program is not None:
-            program.terminate()
-            try:
-                program.wait(timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                program.kill()
-                program.wait()
-        xvfb.terminate()
-        xvfb.wait()
+            stop(program, TIMEOUT)
+        stop(xvfb)
     print("tq780pro code page under Xvfb: ok")
 
 

@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb  # noqa: E402
+from xvfb_display import fail, start_xvfb, stop  # noqa: E402
 
 TIMEOUT = 10.0
 KEY = 12  # column 1, row 4 of the grid
@@ -123,14 +123,8 @@ class Tool:
         return labels
 
     def close(self):
-        self.program.terminate()
-        try:
-            self.program.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            self.program.kill()
-            self.program.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        stop(self.program, TIMEOUT)
+        stop(self.xvfb)
         self.errors.close()
 
     def stderr(self):
@@ -281,14 +275,8 @@ def on_a_real_port(program):
             tool = real_port(program, env, tmp, xdotool)
         finally:
             if tool is not None:
-                tool.terminate()
-                try:
-                    tool.wait(timeout=TIMEOUT)
-                except subprocess.TimeoutExpired:
-                    tool.kill()
-                    tool.wait()
-            xvfb.terminate()
-            xvfb.wait()
+                stop(tool, TIMEOUT)
+            stop(xvfb)
 
 
 def main():
