@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
@@ -46,6 +47,33 @@ std::size_t KeyMapBytes(const console::Console& c, const std::vector<int>& keys)
   return bytes;
 }
 
+// The result of one keyboard's download, whatever file it came from.
+Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
+                       const std::optional<std::string>& linkError,
+                       const std::string& failedSetting, int failedKey) {
+  Outcome out;
+  out.fields = {{"command", "program"}, {"file", file}, {"keys", keys}};
+  if (linkError) {
+    out.status = kLinkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + *linkError;
+  } else if (!failedSetting.empty()) {
+    out.status = kRefused;
+    out.fields["failedSetting"] = failedSetting;
+    out.text = file + ": setting " + failedSetting + " not accepted by " + ctx.keyboard() +
+               "; no key was sent";
+  } else if (failedKey != 0) {
+    out.status = kRefused;
+    out.fields["failedKey"] = failedKey;
+    out.text = file + ": key " + std::to_string(failedKey) + " not accepted by " + ctx.keyboard() +
+               "; the keys after it were not sent";
+  } else {
+    out.text = file + ": " + std::to_string(keys) + (keys == 1 ? " key" : " keys") +
+               " programmed on " + ctx.keyboard();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  return out;
+}
+
 // One keyboard: the key map of the file, as the console's download sends it.
 Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
                       const std::vector<int>& keys) {
@@ -60,22 +88,9 @@ Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyM
     sent += KeyMapBytes(c, {key});
   });
   progress.Finish();
-  Outcome out;
-  out.fields = {{"command", "program"}, {"file", file}, {"keys", keys.size()}};
-  if (!result.portOpened) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + result.portError;
-  } else if (result.failedKey != 0) {
-    out.status = kRefused;
-    out.fields["failedKey"] = result.failedKey;
-    out.text = file + ": key " + std::to_string(result.failedKey) + " not accepted by " +
-               ctx.keyboard() + "; the keys after it were not sent";
-  } else {
-    out.text = file + ": " + std::to_string(keys.size()) + (keys.size() == 1 ? " key" : " keys") +
-               " programmed on " + ctx.keyboard();
-  }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
-  return out;
+  return ProgramOutcome(ctx, file, keys.size(),
+                        result.portOpened ? std::nullopt : std::optional(result.portError), "",
+                        result.failedKey);
 }
 
 Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layout& layout,
@@ -92,27 +107,9 @@ Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layou
                                                  sent += KeyTransferBytes(step);
                                                });
   progress.Finish();
-  Outcome out;
-  out.fields = {{"command", "program"}, {"file", file}, {"keys", steps.size()}};
-  if (!result.linkError.empty()) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + result.linkError;
-  } else if (!result.failedSetting.empty()) {
-    out.status = kRefused;
-    out.fields["failedSetting"] = result.failedSetting;
-    out.text = file + ": setting " + result.failedSetting + " not accepted by " + ctx.keyboard() +
-               "; no key was sent";
-  } else if (result.failedKey != 0) {
-    out.status = kRefused;
-    out.fields["failedKey"] = result.failedKey;
-    out.text = file + ": key " + std::to_string(result.failedKey) + " not accepted by " +
-               ctx.keyboard() + "; the keys after it were not sent";
-  } else {
-    out.text = file + ": " + std::to_string(steps.size()) + (steps.size() == 1 ? " key" : " keys") +
-               " programmed on " + ctx.keyboard();
-  }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
-  return out;
+  return ProgramOutcome(ctx, file, steps.size(),
+                        result.linkError.empty() ? std::nullopt : std::optional(result.linkError),
+                        result.failedSetting, result.failedKey);
 }
 
 // Whether the port driver reaches the keyboard, before anything is sent.
