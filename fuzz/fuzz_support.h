@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ inline std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A file of the repository's data folder, put into the scratch folder once, for targets whose
+// readers look for it in their working folder.
+inline void CopyDataFile(const std::string& name) {
+  static std::set<std::string> copied;
+  if (!copied.insert(name).second) return;
+  ScratchDir();
+  WriteFile(name, ReadFile(std::string(TQ780_DATA_DIR) + "/" + name));
 }
 
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {

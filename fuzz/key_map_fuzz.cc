@@ -13,11 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tq780::console;
   namespace fz = tq780::fuzz;
   fz::ScratchDir();
-  static const bool form = [] {
-    fz::WriteFile("TQ780a.FRM", fz::ReadFile(TQ780_DATA_DIR "/TQ780a.FRM"));
-    return true;
-  }();
-  (void)form;
+  fz::CopyDataFile("TQ780a.FRM");
   fz::WriteFile("map.key", fz::AsText(data, size));
   KeyMapImage image;
   if (ReadKeyMapFile("map.key", &image) != KeyMapRead::kOk) return 0;

@@ -23,11 +23,7 @@ class AnyKey : public console::KeyInput {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fz = tq780::fuzz;
   fz::ScratchDir();
-  static const bool form = [] {
-    fz::WriteFile("TQ780a.FRM", fz::ReadFile(TQ780_DATA_DIR "/TQ780a.FRM"));
-    return true;
-  }();
-  (void)form;
+  fz::CopyDataFile("TQ780a.FRM");
   if (size == 0) return 0;
   fz::Input input(data + 1, size - 1);
   fz::FuzzPort port(input);
