@@ -10,16 +10,17 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSlider>
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "layout/files.h"
 #include "layout/key_table.h"
+#include "protocol/saved_file.h"
 #include "tool/key_button.h"
 #include "tool/label_editor.h"
 #include "tool/pictures.h"
@@ -296,15 +297,15 @@ bool FrmProg::SaveKeyCode(const QString& path) {
     return false;
   }
 
-  // Written beside the old file and renamed over it, so a failed save leaves it whole.
-  // Unbuffered, so that a failing write is seen by the save file itself: a buffered one
-  // only fails in the flush at commit, after which the short file would still be renamed.
-  QSaveFile file(path);
-  const QByteArray bytes(reinterpret_cast<const char*>(record.data()),
-                         static_cast<qsizetype>(record.size()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-      file.write(bytes) != bytes.size() || !file.commit()) {
-    ShowFileProblem(path, ResText(137).arg(file.errorString()));
+  // Written beside the old file and renamed over it, so a failed save leaves it whole, as
+  // every file of the suite is saved.
+  const std::string target = path.toStdString();
+  RemoveStaleTempFiles(target);  // left by a save that was killed
+  std::string reason;
+  if (!ReplaceFile(target,
+                   std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
+                   &reason)) {
+    ShowFileProblem(path, ResText(137).arg(QString::fromStdString(reason)));
     return false;
   }
   s_.Modified = false;
