@@ -222,13 +222,20 @@ class InstalledTool(unittest.TestCase):
         tool = subprocess.Popen([installed("bin/tq780pro")], cwd=work, env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            # The registry is written once the window has created its control.
+            # Registration writes the file step by step (each whole, by rename): the classes
+            # are in once the window has created its control.
+            def classes():
+                try:
+                    with open(registry) as f:
+                        return json.load(f).get("CLSID")
+                except (OSError, ValueError):
+                    return None
             deadline = time.monotonic() + 60
-            while not os.path.exists(registry) and tool.poll() is None and time.monotonic() < deadline:
+            while not classes() and tool.poll() is None and time.monotonic() < deadline:
                 time.sleep(0.05)
             self.assertIsNone(tool.poll(), tool.stderr.read() if tool.poll() is not None else "")
-            with open(registry) as f:
-                entries = json.load(f)["CLSID"]
+            entries = classes()
+            self.assertTrue(entries, "the control's classes were never registered")
             libraries = {e["InprocServer32"] for e in entries.values()}
             self.assertEqual(libraries, {os.path.realpath(installed("lib")) + "/libtq780x.so.1"})
         finally:
