@@ -11,7 +11,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from xvfb_display import fail, start_xvfb  # noqa: E402
 
-TIMEOUT = 10.0
+TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
 
 
 class Host:

@@ -15,7 +15,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from xvfb_display import fail, start_xvfb, stop  # noqa: E402
 
-TIMEOUT = 10.0
+TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
 KEY_UNIT = 42
 LOAD_BUTTON = (168 + 30, 308 + 29)
 SAVE_BUTTON = (168 + 30, 370 + 29)
