@@ -1,9 +1,10 @@
 #include "console/cod_file.h"
 
+#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "protocol/input_file.h"
 #include "protocol/printable.h"
 
 namespace tq780::console {
@@ -102,26 +103,29 @@ bool ReadCodFile(const std::string& path, CodTable* table, std::string* status,
                  std::string* problem) {
   const std::string name = std::filesystem::path(path).filename().string();
   std::string what;
-  std::error_code ec;
-  const auto kind = std::filesystem::status(path, ec).type();
-  if (kind == std::filesystem::file_type::not_found) {
+  const FileRead file = ReadRegularFile(path, kDataFileLimit);
+  if (file.result == FileRead::kMissing) {
     *status = StatusText("MISSING", path);
     if (problem) *problem = name + " IS NOT IN THE WORKING FOLDER";
     return false;
   }
-  std::ifstream in;
-  if (kind == std::filesystem::file_type::regular) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
+  if (file.result != FileRead::kOk) {
+    // A FIFO, a device or a folder is refused unread, as is a file no table can fill.
     *status = StatusText("BAD FILE", path);
-    if (problem) *problem = name + " CANNOT BE READ";
+    if (problem) {
+      std::string said = " CANNOT BE READ";
+      if (file.result == FileRead::kNotRegular) said = " IS NOT A REGULAR FILE";
+      if (file.result == FileRead::kTooLarge) said = " IS " + file.reason;
+      for (char& ch : said) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      *problem = name + said;
+    }
     return false;
   }
-  const CodError error = ParseCod(in, table, &what);
+  const CodError error = ParseCod(file.text, table, &what);
   if (error == CodError::kNone) return true;
-  // A read error, or an item that is no number, is a bad file; too few numbers is short.
-  const bool shortFile = error == CodError::kShort && !in.bad();
-  *status = StatusText(shortFile ? "SHORT" : "BAD FILE", path);
-  if (problem) *problem = name + (in.bad() ? " CANNOT BE READ" : ": " + what);
+  // An item that is no number is a bad file; too few numbers is short.
+  *status = StatusText(error == CodError::kShort ? "SHORT" : "BAD FILE", path);
+  if (problem) *problem = name + ": " + what;
   return false;
 }
 

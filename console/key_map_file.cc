@@ -1,24 +1,25 @@
 #include "console/key_map_file.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <string_view>
 
+#include "protocol/input_file.h"
 #include "protocol/saved_file.h"
 
 namespace tq780::console {
 
-KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT ? KeyMapRead::kAbsent : KeyMapRead::kFailed;
-  KeyMapImage buffer;
-  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-  const bool error = std::ferror(f) != 0;
-  std::fclose(f);
-  if (error) return KeyMapRead::kFailed;
-  if (got == 0) return KeyMapRead::kAbsent;
-  if (got < buffer.size()) return KeyMapRead::kFailed;
-  *image = buffer;
+KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image, std::string* reason) {
+  const FileRead file = ReadRegularFile(path, kLayoutFileLimit);
+  auto failed = [reason](const std::string& why) {
+    if (reason) *reason = why;
+    return KeyMapRead::kFailed;
+  };
+  if (file.result == FileRead::kMissing) return KeyMapRead::kAbsent;
+  if (file.result != FileRead::kOk) return failed(file.reason);
+  if (file.text.empty()) return KeyMapRead::kAbsent;
+  if (file.text.size() < image->size())
+    return failed("cannot be read, or shorter than a key map (5460 bytes)");
+  std::copy_n(file.text.begin(), image->size(), image->begin());
   return KeyMapRead::kOk;
 }
 

@@ -26,8 +26,11 @@ enum class KeyMapRead {
 };
 
 // Reads the first 5460 bytes of the file; bytes after them are ignored. `image` is only
-// written when the read succeeded.
-KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image);
+// written when the read succeeded. A FIFO, a device or a folder is refused unread, as is a
+// file larger than any layout (kFailed); `reason`, when given, then says why, for a message
+// that names the file.
+KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image,
+                          std::string* reason = nullptr);
 
 // Writes a new file beside `path` and renames it over, so a failed save never leaves a
 // half-written file under the name. Returns false (and leaves `path` as it was) on failure.

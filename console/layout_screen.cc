@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "console/data_files.h"
 #include "console/key_slots.h"
 #include "console/names.h"
+#include "protocol/input_file.h"
 
 namespace tq780::console {
 
@@ -17,8 +18,10 @@ std::string KeyLabel(int keyNumber) {
 }
 
 std::optional<std::vector<std::string>> ReadLayoutForm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  // A FIFO or a device in its place would hold the screen; it is refused unread.
+  const FileRead file = ReadRegularFile(path, kDataFileLimit);
+  if (file.result != FileRead::kOk) return std::nullopt;
+  std::istringstream in(file.text);
   std::vector<std::string> lines;
   std::string line;
   while (static_cast<int>(lines.size()) < kLayoutFormLines && std::getline(in, line)) {

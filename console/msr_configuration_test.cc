@@ -1,6 +1,7 @@
 #include "console/msr_configuration.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -206,7 +207,11 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
       {"missing", "MISSING TQ780-GR.COD ", "TQ780-GR.COD IS NOT IN THE WORKING FOLDER"},
       {"short", "SHORT TQ780-GR.COD   ", "TQ780-GR.COD: HOLDS 255 NUMBERS, 256 NEEDED"},
       {"not a number", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD: ITEM 256 IS NOT A NUMBER: X\\x1B1"},
-      {"a folder", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD CANNOT BE READ"}};
+      {"a folder", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD IS NOT A REGULAR FILE"},
+      // Neither may hold the screen: a FIFO without a writer, a file that never ends.
+      {"a FIFO", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD IS NOT A REGULAR FILE"},
+      {"/dev/zero", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD IS NOT A REGULAR FILE"},
+      {"oversize", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD IS LARGER THAN 1 MIB"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     Open();
@@ -215,6 +220,14 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
     const std::string name = k.name;
     if (name == "a folder") {
       std::filesystem::create_directory("TQ780-GR.COD");
+    } else if (name == "a FIFO") {
+      ASSERT_EQ(::mkfifo("TQ780-GR.COD", 0644), 0);
+    } else if (name == "/dev/zero") {
+      std::filesystem::create_symlink("/dev/zero", "TQ780-GR.COD");
+    } else if (name == "oversize") {
+      std::ofstream out("TQ780-GR.COD");
+      for (int i = 0; i < 256; ++i) out << "1,";
+      out << std::string(1 << 20, ' ');
     } else if (name != "missing") {
       std::ofstream out("TQ780-GR.COD");
       for (int i = 0; i < 255; ++i) out << "1,";

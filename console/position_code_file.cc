@@ -1,9 +1,9 @@
 #include "console/position_code_file.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <sstream>
 
+#include "protocol/input_file.h"
 #include "protocol/saved_file.h"
 #include "protocol/screen.h"
 
@@ -67,22 +67,18 @@ void Parse(std::istream& in, PositionCodes* codes, PositionFileRead& r) {
 
 PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* codes) {
   PositionFileRead r;
-  std::error_code ec;
-  const auto kind = std::filesystem::status(path, ec).type();
-  if (kind == std::filesystem::file_type::not_found) {
+  // A folder, a FIFO or a device is no file of numbers, and reading one hangs or never
+  // ends; it is refused unread, as is a file larger than any list of codes.
+  const FileRead file = ReadRegularFile(path, kDataFileLimit);
+  if (file.result == FileRead::kMissing) {
     r.error = PositionFileError::kMissing;
     return r;
   }
-  // A folder or a device is no file of numbers, and reading one fails or never ends.
-  if (kind != std::filesystem::file_type::regular) {
+  if (file.result != FileRead::kOk) {
     r.error = PositionFileError::kUnreadable;
     return r;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r.error = PositionFileError::kUnreadable;
-    return r;
-  }
+  std::istringstream in(file.text);
   try {
     Parse(in, codes, r);
   } catch (const std::ios_base::failure&) {

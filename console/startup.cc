@@ -1,14 +1,11 @@
 #include "console/startup.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "console/data_files.h"
 #include "console/data_items.h"
+#include "protocol/input_file.h"
 #include "protocol/printable.h"
 
 namespace tq780::console {
@@ -51,28 +48,21 @@ struct FileResult {
 template <typename Table>
 FileResult LoadSequenceFile(Console& c, const char* name, int entries, Table& table) {
   const std::string path = FindDataFile(c.dataFolders, name);
-  struct stat st {};
-  std::ifstream in;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return {false, std::string("cannot open ") + name + ": it is a folder"};
+  const FileRead file = ReadRegularFile(path, kDataFileLimit);
+  if (file.result == FileRead::kMissing && c.dataFolders.size() > 1) {
+    return {false, std::string("cannot open ") + name + ": it is not in " +
+                       DescribeDataFolders(c.dataFolders)};
   }
-  errno = 0;
-  in.open(path, std::ios::binary);
-  if (!in) {
-    const int err = errno ? errno : ENOENT;
-    if (err == ENOENT && c.dataFolders.size() > 1) {
-      return {false, std::string("cannot open ") + name + ": it is not in " +
-                         DescribeDataFolders(c.dataFolders)};
-    }
+  if (file.result != FileRead::kOk) {
     // The folder where it was found (or the first, where it was looked for first).
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     return {false, std::string("cannot open ") + name + " in " + DescribeDataFolders({folder}) +
-                       ": " + std::strerror(err)};
+                       ": " + file.reason};
   }
+  std::istringstream in(file.text);
   const SequenceLoad load = ReadSequenceRows(
       in, entries, [&](int row, int entry, std::int16_t v) { table[row][entry] = v; });
-  if (in.bad()) return {false, std::string("cannot read ") + name};
   switch (load.result) {
     case SequenceLoad::kOk:
       return {true, ""};

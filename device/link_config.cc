@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <toml++/toml.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "protocol/input_file.h"
 
 namespace tq780 {
 namespace {
@@ -32,16 +30,15 @@ std::string SystemConfigPath() {
 std::optional<std::string> ReadLinkFromFile(const std::string& path, std::string* error) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-  std::ifstream in(path);
-  if (!in) {
-    *error = path + ": cannot read: " + std::strerror(errno);
+  // A FIFO or a device in its place must not hold the program; it is refused unread.
+  const FileRead file = ReadRegularFile(path, kDataFileLimit);
+  if (file.result != FileRead::kOk) {
+    *error = path + ": cannot read: " + file.reason;
     return std::nullopt;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   toml::table table;
   try {
-    table = toml::parse(text.str(), path);
+    table = toml::parse(file.text, path);
   } catch (const toml::parse_error& e) {
     *error = path + ":" + Line(e.source()) + ": " + std::string(e.description());
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "device/stop_signals.h"
+#include "protocol/saved_file.h"
 
 namespace tq780 {
 namespace {
@@ -25,6 +26,7 @@ bool gInstalled = false;
 
 void OnSignal(int sig) {
   GiveBackBorrowedPort();
+  RemoveSaveInProgress();  // the program ends: a half-written file must not stay behind
   // Hand the signal on to whoever handled it before (the terminal layer restores the
   // terminal there), or to the default action.
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {

@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "console/key_map_file.h"
 #include "layout/key_map.h"
 #include "layout/key_table.h"
 #include "layout/layout_file.h"
+#include "protocol/input_file.h"
 #include "protocol/saved_file.h"
 
 namespace tq780::layout {
@@ -27,19 +26,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A FIFO, a device or a folder is refused before it is read, and so is a file larger than
+// any layout can be.
 bool ReadWhole(const std::string& path, std::string* bytes, std::string* reason) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *reason = std::strerror(errno);
+  FileRead file = ReadRegularFile(path, kLayoutFileLimit);
+  if (file.result != FileRead::kOk) {
+    *reason = file.reason;
     return false;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    *reason = "cannot be read";
-    return false;
-  }
-  *bytes = std::move(all).str();
+  *bytes = std::move(file.text);
   return true;
 }
 
@@ -117,14 +112,15 @@ ReadResult ReadLayoutFile(const std::string& path, const std::optional<CodePage>
   }
   if (*format == Format::kKeyMap) {
     console::KeyMapImage image;
-    switch (console::ReadKeyMapFile(path, &image)) {
+    std::string reason;
+    switch (console::ReadKeyMapFile(path, &image, &reason)) {
       case console::KeyMapRead::kOk:
         break;
       case console::KeyMapRead::kAbsent:
         result.error = path + ": no such file, or an empty one";
         return result;
       case console::KeyMapRead::kFailed:
-        result.error = path + ": cannot be read, or shorter than a key map (5460 bytes)";
+        result.error = path + ": " + reason;
         return result;
     }
     if (std::string error = KeyMapToLayout(image, &result.layout); !error.empty()) {

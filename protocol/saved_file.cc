@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace tq780 {
 namespace {
@@ -27,7 +30,18 @@ void Split(const std::string& path, std::string* dir, std::string* name) {
   }
 }
 
-// The process id of a temporary file's name NAME.tmpPID or NAME.tmpPID-N, or 0.
+bool AllDigits(std::string_view s) {
+  for (const char c : s)
+    if (c < '0' || c > '9') return false;
+  return !s.empty();
+}
+
+bool Alphanumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The process id of a temporary file's name NAME.tmpPID, NAME.tmpPID-N (older saves) or
+// NAME.tmpPID.XXXXXX (mkstemp's six letters), or 0.
 long PidOfTempName(std::string_view entry, std::string_view name) {
   const std::string_view mark = ".tmp";
   if (entry.size() <= name.size() + mark.size() || entry.substr(0, name.size()) != name ||
@@ -39,100 +53,186 @@ long PidOfTempName(std::string_view entry, std::string_view name) {
   for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i < 10; ++i)
     pid = pid * 10 + (rest[i] - '0');
   if (i == 0) return 0;
-  if (i < rest.size()) {  // an attempt number of older saves: -N
-    if (rest[i] != '-' || i + 1 == rest.size()) return 0;
-    for (std::size_t j = i + 1; j < rest.size(); ++j)
-      if (rest[j] < '0' || rest[j] > '9') return 0;
+  if (i < rest.size()) {
+    const std::string_view tail = rest.substr(i + 1);
+    if (rest[i] == '-') return AllDigits(tail) ? pid : 0;
+    if (rest[i] != '.' || tail.size() != 6) return 0;
+    for (const char c : tail)
+      if (!Alphanumeric(c)) return 0;
   }
   return pid;
 }
 
 bool Runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
 
-}  // namespace
-
-FileRead ReadRegularFile(const std::string& path, std::size_t limit) {
-  FileRead r;
-  // Opened without waiting, so that a FIFO cannot hold the open, then looked at.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    r.result = errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
-    r.reason = Reason(errno);
-    return r;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    r.result = FileRead::kFailed;
-    r.reason = Reason(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    r.result = FileRead::kNotRegular;
-    r.reason = "not a regular file";
-  } else if (static_cast<unsigned long long>(st.st_size) > limit) {
-    r.result = FileRead::kTooLarge;
-    r.reason = "larger than " + std::to_string(limit) + " bytes";
-  }
-  if (r.result != FileRead::kOk) {
-    ::close(fd);
-    return r;
-  }
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      r.result = FileRead::kFailed;
-      r.reason = Reason(errno);
-      break;
-    }
-    if (n == 0) break;
-    r.text.append(buf, static_cast<std::size_t>(n));
-    if (r.text.size() > limit) {  // grown since it was looked at
-      r.result = FileRead::kTooLarge;
-      r.reason = "larger than " + std::to_string(limit) + " bytes";
+// The process's umask, for the mode of a new file: read from /proc, since setting it to
+// learn it would change it for the other threads meanwhile.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "Umask:") {
+      unsigned mask = 0;
+      if (status >> std::oct >> mask) return static_cast<mode_t>(mask & 0777);
       break;
     }
   }
-  ::close(fd);
-  if (r.result != FileRead::kOk) r.text.clear();
-  return r;
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
 }
 
-std::string TempFileFor(const std::string& path) {
-  return path + ".tmp" + std::to_string(::getpid());
+// The save in progress, for a handler that ends the program: plain static storage, since a
+// handler may not allocate.
+char gTemp[PATH_MAX + 32];
+volatile sig_atomic_t gSaving = 0;
+
+// The signals whose default action ends the program.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
+constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+void OnSignalDuringSave(int sig) {
+  RemoveSaveInProgress();
+  // SA_RESETHAND put the default action back: the signal, blocked in here, ends the
+  // program once the handler returns.
+  ::raise(sig);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view data, std::string* reason, bool sync) {
-  const std::string temp = TempFileFor(path);
-  // The name is this process's own: whatever stands there is left from an earlier save of
-  // ours. A new file only, so the data never goes through a link someone put there.
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-  int fd = ::open(temp.c_str(), kFlags, 0666);
-  if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0)
-    fd = ::open(temp.c_str(), kFlags, 0666);
-  if (fd < 0) {
-    if (reason) *reason = Reason(errno);
+// While it lives, a signal that would end the program at once removes the temporary file
+// first. Signals the program handles itself are left to it: it ends later, after the save
+// (and a handler that gives a port back calls RemoveSaveInProgress itself).
+class SaveGuard {
+ public:
+  explicit SaveGuard(const std::string& temp) {
+    if (gSaving || temp.size() >= sizeof gTemp) return;
+    std::memcpy(gTemp, temp.c_str(), temp.size() + 1);
+    gSaving = 1;
+    active_ = true;
+    for (std::size_t i = 0; i < kEndingCount; ++i) {
+      struct sigaction old {};
+      if (::sigaction(kEndingSignals[i], nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+          (old.sa_flags & SA_SIGINFO))
+        continue;
+      struct sigaction sa {};
+      sa.sa_handler = OnSignalDuringSave;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESETHAND;
+      taken_[i] = ::sigaction(kEndingSignals[i], &sa, nullptr) == 0;
+    }
+  }
+  ~SaveGuard() {
+    if (!active_) return;
+    for (std::size_t i = 0; i < kEndingCount; ++i) {
+      if (!taken_[i]) continue;
+      struct sigaction sa {};
+      sa.sa_handler = SIG_DFL;
+      sigemptyset(&sa.sa_mask);
+      ::sigaction(kEndingSignals[i], &sa, nullptr);
+    }
+    gSaving = 0;
+  }
+  SaveGuard(const SaveGuard&) = delete;
+  SaveGuard& operator=(const SaveGuard&) = delete;
+
+ private:
+  bool active_ = false;
+  bool taken_[kEndingCount] = {};
+};
+
+// Why the file at `path`, as it stands (`old`), must not be replaced, or "".
+std::string Refusal(const std::string& path, const struct stat& old) {
+  if (!S_ISREG(old.st_mode)) return "";  // the rename decides
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(old.st_mode & 07777));
+  if ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+    return std::string("it is read-only (mode ") + mode + "); it was not replaced";
+  return "";
+}
+
+// Gives the new file the old one's owner and mode, or a new file's mode. False, with
+// `reason`, when the owner cannot be kept: the file would pass to whoever saves it.
+bool TakeOver(int fd, const struct stat* old, std::string* reason) {
+  if (!old) {
+    if (::fchmod(fd, 0666 & ~CurrentUmask()) == 0) return true;
+    *reason = Reason(errno);
     return false;
   }
-  int error = 0;
+  if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+      ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    if (old->st_uid != ::geteuid()) {
+      *reason = "it belongs to user " + std::to_string(old->st_uid) +
+                ", and a save would make it yours; it was not replaced";
+      return false;
+    }
+    // Only its group cannot be kept (not one of the saver's): the owner's file stays the
+    // owner's.
+  }
+  // After the owner: changing it clears the set-id bits.
+  if (::fchmod(fd, old->st_mode & 07777) != 0) {
+    *reason = Reason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view data, int* error) {
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      break;
+      *error = n < 0 ? errno : ENOSPC;
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (error == 0 && sync && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    if (reason) *reason = Reason(error);
+  return true;
+}
+
+}  // namespace
+
+void RemoveSaveInProgress() {
+  if (!gSaving) return;
+  gSaving = 0;
+  ::unlink(gTemp);
+}
+
+bool ReplaceFile(const std::string& path, std::string_view data, std::string* reason, bool sync) {
+  std::string why;
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (exists) why = Refusal(path, old);
+  std::string temp = path + ".tmp" + std::to_string(::getpid()) + ".XXXXXX";
+  int fd = -1;
+  if (why.empty()) {
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) why = Reason(errno);
+  }
+  if (fd < 0) {
+    if (reason) *reason = why;
     return false;
   }
-  return true;
+  const SaveGuard guard(temp);
+  int error = 0;
+  bool ok = TakeOver(fd, exists ? &old : nullptr, &why) && WriteAll(fd, data, &error);
+  if (ok && sync && ::fsync(fd) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    error = errno;
+    ok = false;
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    if (reason) *reason = why.empty() ? Reason(error) : why;
+  }
+  return ok;
 }
 
 int RemoveStaleTempFiles(const std::string& path) {
@@ -147,8 +247,10 @@ int RemoveStaleTempFiles(const std::string& path) {
     if (pid <= 0 || Runs(pid)) continue;
     const std::string stale = dir + "/" + e->d_name;
     struct stat st {};
-    // Only a file: a folder or a link of that name is not a save of ours.
-    if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(stale.c_str()) == 0)
+    // Only a file of this user's: a folder or a link of that name is not a save of ours,
+    // and another user's file is theirs to clear.
+    if (::lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::unlink(stale.c_str()) == 0)
       ++removed;
   }
   ::closedir(d);

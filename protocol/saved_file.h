@@ -1,35 +1,33 @@
-// The suite's own files on disk: read only when they are regular files (a FIFO or a device
-// would hang the reader or never end), and saved whole through a temporary file beside the
-// target that is renamed over it, so a reader never sees half a file.
+// The suite's own files on disk: saved whole through a temporary file beside the target
+// that is renamed over it, so a reader never sees half a file and a save that is stopped
+// leaves the old file as it was. A save keeps the old file's mode and owner. Reading outside
+// files is in input_file.h.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "protocol/input_file.h"
+
 namespace tq780 {
 
-struct FileRead {
-  enum Result { kOk, kMissing, kNotRegular, kTooLarge, kFailed } result = kOk;
-  std::string text;    // the whole file when kOk
-  std::string reason;  // for the operator when not kOk ("not a regular file", strerror)
-};
-
-// Reads the whole of `path`, refusing anything that is not a regular file or is larger than
-// `limit` bytes, before a byte of it is read.
-FileRead ReadRegularFile(const std::string& path, std::size_t limit = static_cast<std::size_t>(-1));
-
-// The temporary file a save of `path` by this process writes: PATH.tmpPID.
-std::string TempFileFor(const std::string& path);
-
-// Writes `data` to TempFileFor(path) and renames it over `path`; with `sync` the data is on
-// the disk before the rename. False, with `reason` set (strerror), when anything fails; the
-// temporary file is then removed.
+// Writes `data` to a new temporary file beside `path` (PATH.tmpPID.XXXXXX, made with
+// mkstemp so that nobody can take its name first) and renames it over `path`; with `sync`
+// the data is on the disk before the rename. An existing file keeps its mode and owner; one
+// that is read-only, or that nobody may write, is refused and left alone. A new file gets
+// 0666 less the umask. False, with `reason` set, when anything fails; the temporary file is
+// then removed, as it is when a signal ends the program during the save.
 bool ReplaceFile(const std::string& path, std::string_view data, std::string* reason,
                  bool sync = true);
 
-// Removes the temporary files of saves of `path` (PATH.tmpPID, PATH.tmpPID-N) whose process
-// no longer runs: a save that was killed leaves its file behind. Returns how many it removed.
+// Removes the temporary file of the save in progress, if there is one. Safe in a signal
+// handler: a handler that ends the program calls it. Saves put their own handler in place
+// of the default action while they write.
+void RemoveSaveInProgress();
+
+// Removes the temporary files of saves of `path` (PATH.tmpPID, PATH.tmpPID-N,
+// PATH.tmpPID.XXXXXX) that are this user's and whose process no longer runs: a save that was
+// killed leaves its file behind. Returns how many it removed.
 int RemoveStaleTempFiles(const std::string& path);
 
 }  // namespace tq780

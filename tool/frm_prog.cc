@@ -313,18 +313,17 @@ bool FrmProg::SaveKeyCode(const QString& path) {
 }
 
 bool FrmProg::LoadKeyCode(const QString& path) {
-  // The whole file is read and checked before anything of the window changes.
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowFileProblem(path, ResText(130));
+  // The whole file is read and checked before anything of the window changes. A FIFO or a
+  // device is refused unread: opening or reading one would hold the window.
+  const FileRead file = ReadRegularFile(QFile::encodeName(path).toStdString(), kLayoutFileLimit);
+  if (file.result != FileRead::kOk) {
+    const QString reason = QString::fromStdString(file.reason);
+    ShowFileProblem(path, (file.result == FileRead::kFailed ? ResText(131) : ResText(130)) +
+                              QStringLiteral(" (%1)").arg(reason));
     return false;
   }
-  const QByteArray bytes = file.read(kKeyFileRecordBytes);
-  if (file.error() != QFileDevice::NoError) {
-    ShowFileProblem(path, ResText(131));
-    return false;
-  }
-  file.close();
+  const QByteArray bytes =
+      QByteArray::fromStdString(file.text.substr(0, static_cast<size_t>(kKeyFileRecordBytes)));
   if (bytes.size() < kKeyFileRecordBytes) {
     ShowFileProblem(path, ResText(132).arg(bytes.size()));
     return false;
