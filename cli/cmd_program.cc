@@ -201,7 +201,8 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
     return RunLayoutProgram(ctx, args, args.keys.empty() ? nullptr : &keys);
   }
   console::KeyMapImage image{};
-  switch (console::ReadKeyMapFile(args.file, &image)) {
+  std::string reason;
+  switch (console::ReadKeyMapFile(args.file, &image, &reason)) {
     case console::KeyMapRead::kOk:
       break;
     case console::KeyMapRead::kAbsent: {
@@ -210,8 +211,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
       return out.status;
     }
     case console::KeyMapRead::kFailed: {
-      const Outcome out = FileFailure(
-          args.file, "cannot be read as a key map (it must hold 5460 bytes, 84 keys of 65)");
+      const Outcome out = FileFailure(args.file, reason);
       ctx.Report(out);
       return out.status;
     }

@@ -18,15 +18,16 @@ KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image, std::stri
   if (file.result != FileRead::kOk) return failed(file.reason);
   if (file.text.empty()) return KeyMapRead::kAbsent;
   if (file.text.size() < image->size())
-    return failed("cannot be read, or shorter than a key map (5460 bytes)");
+    return failed("not a key map: it holds " + std::to_string(file.text.size()) +
+                  " bytes, a key map 5460 (84 keys of 65)");
   std::copy_n(file.text.begin(), image->size(), image->begin());
   return KeyMapRead::kOk;
 }
 
-bool WriteKeyMapFile(const std::string& path, const KeyMapImage& image) {
+bool WriteKeyMapFile(const std::string& path, const KeyMapImage& image, std::string* reason) {
   RemoveStaleTempFiles(path);  // left by a save that was killed
   return ReplaceFile(
-      path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), nullptr);
+      path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), reason);
 }
 
 KeyMapImage KeyMapToImage(const KeyMap& keyMap) {

@@ -33,8 +33,10 @@ KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image,
                           std::string* reason = nullptr);
 
 // Writes a new file beside `path` and renames it over, so a failed save never leaves a
-// half-written file under the name. Returns false (and leaves `path` as it was) on failure.
-bool WriteKeyMapFile(const std::string& path, const KeyMapImage& image);
+// half-written file under the name. Returns false (and leaves `path` as it was) on failure,
+// with `reason`, when given, saying why.
+bool WriteKeyMapFile(const std::string& path, const KeyMapImage& image,
+                     std::string* reason = nullptr);
 
 KeyMapImage KeyMapToImage(const KeyMap& keyMap);
 // Entries 0..64 of keys 1..84 from the image; everything else is left as it is.

@@ -158,9 +158,9 @@ WriteResult WriteLayoutFile(const std::string& path, const Layout& layout,
     std::string dropped;
     const console::KeyMapImage image = LayoutToKeyMap(layout, &dropped);
     if (!dropped.empty()) result.warnings.push_back(DroppedWarning(path, dropped));
-    if (!console::WriteKeyMapFile(path, image)) {
+    if (std::string reason; !console::WriteKeyMapFile(path, image, &reason)) {
       result.warnings.clear();
-      result.error = path + ": cannot be written: " + std::strerror(errno);
+      result.error = path + ": cannot be written: " + reason;
     }
     return result;
   }
