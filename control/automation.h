@@ -54,7 +54,8 @@ typedef int32_t tqx_result;
 #define TQX_E_NOINTERFACE ((tqx_result)0x80004002u) /* unknown interface id */
 #define TQX_E_POINTER ((tqx_result)0x80004003u)     /* a required pointer was NULL */
 #define TQX_E_FAIL ((tqx_result)0x80004005u)
-#define TQX_E_UNEXPECTED ((tqx_result)0x8000FFFFu) /* e.g. a dialog without a Qt application */
+#define TQX_E_ACCESSDENIED ((tqx_result)0x80070005u) /* a library others could have replaced */
+#define TQX_E_UNEXPECTED ((tqx_result)0x8000FFFFu)   /* e.g. a dialog without a Qt application */
 #define TQX_E_OUTOFMEMORY ((tqx_result)0x8007000Eu)
 #define TQX_E_INVALIDARG ((tqx_result)0x80070057u)
 #define TQX_E_NOT_SUFFICIENT_BUFFER ((tqx_result)0x8007007Au)

@@ -3,7 +3,9 @@
 #include "control/host.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,17 +26,51 @@ std::string Text(const tqx_guid& g) {
   return s;
 }
 
+thread_local std::string g_problem;  // why the last creation found no library to load
+
 // The library registered for `clsid`, or "".
 std::string LibraryOf(const tqx_guid& clsid) {
   std::string error;
   auto registry = tq780::control::ReadRegistry(tq780::control::RegistryPath(), &error);
-  if (!registry) return "";
+  if (!registry) {
+    g_problem = error;
+    return "";
+  }
   const auto classes = registry->find("CLSID");
   if (classes == registry->end() || !classes->is_object()) return "";
   const auto entry = classes->find(Text(clsid));
   if (entry == classes->end() || !entry->is_object()) return "";
   const auto path = entry->find("InprocServer32");
   return path != entry->end() && path->is_string() ? path->get<std::string>() : "";
+}
+
+// Whether the library the registry names for `clsid` may be loaded: the registry and the
+// library can be changed by nobody but root and this user (else whoever can write either
+// runs code in every host), and the path is absolute (else it depends on the working folder
+// and the loader's search). A library that no longer exists (its package was removed) is a
+// stale entry: the class counts as not registered. Sets g_problem when it may not.
+tqx_result CheckLibrary(const std::string& registry, const std::string& clsid,
+                        const std::string& path) {
+  using tq780::control::UntrustedReason;
+  if (std::string why = UntrustedReason(registry); !why.empty()) {
+    g_problem = "the registry is not loaded from: " + why;
+    return TQX_E_ACCESSDENIED;
+  }
+  const std::string entry = registry + ": class " + clsid + " names " + path;
+  if (path.empty() || path[0] != '/') {
+    g_problem = entry + ", which is not an absolute path; it is not loaded";
+    return TQX_E_ACCESSDENIED;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    g_problem = entry + ", which no longer exists: a stale entry";
+    return TQX_REGDB_E_CLASSNOTREG;
+  }
+  if (std::string why = UntrustedReason(path); !why.empty()) {
+    g_problem = entry + ", which is not loaded: " + why;
+    return TQX_E_ACCESSDENIED;
+  }
+  return TQX_S_OK;
 }
 
 }  // namespace
@@ -45,17 +81,33 @@ tqx_result TQX_CoCreateInstance(const tqx_guid* clsid, const tqx_guid* iid, tqx_
   if (!clsid || !iid || !out) return TQX_E_POINTER;
   *out = nullptr;
   try {
+    g_problem.clear();
     const std::string path = LibraryOf(*clsid);
-    if (path.empty()) return TQX_REGDB_E_CLASSNOTREG;
+    if (path.empty()) {
+      if (g_problem.empty()) g_problem = "class " + Text(*clsid) + " is not registered";
+      return TQX_REGDB_E_CLASSNOTREG;
+    }
     std::lock_guard lock(g_mutex);
     void*& handle = g_loaded[path];
-    if (!handle) handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
+      const tqx_result allowed = CheckLibrary(tq780::control::RegistryPath(), Text(*clsid), path);
+      if (TQX_FAILED(allowed)) {
+        g_loaded.erase(path);
+        return allowed;
+      }
+      handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (!handle) {
+      const char* why = dlerror();
+      g_problem = path + ": " + (why ? why : "cannot be loaded");
       g_loaded.erase(path);
       return TQX_E_FAIL;
     }
     auto get = reinterpret_cast<GetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
-    if (!get) return TQX_E_FAIL;
+    if (!get) {
+      g_problem = path + ": no DllGetClassObject";
+      return TQX_E_FAIL;
+    }
     tqx_object* factory = nullptr;
     tqx_result r = get(clsid, &TQX_IID_IClassFactory, &factory);
     if (TQX_FAILED(r)) return r;
@@ -99,6 +151,8 @@ tqx_result TQX_CLSIDFromProgID(const char* progId, tqx_guid* clsid) {
     return TQX_E_OUTOFMEMORY;
   }
 }
+
+const char* TQX_LastHostProblem(void) { return g_problem.c_str(); }
 
 void TQX_CoFreeUnusedLibraries(void) {
   std::lock_guard lock(g_mutex);

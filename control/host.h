@@ -17,9 +17,12 @@ extern "C" {
 /* Looks `clsid` up in the registry file (same path rule as TQX_RegistryPath), loads the
  * library it names (once; it stays loaded until TQX_CoFreeUnusedLibraries finds it idle),
  * gets the class factory from its DllGetClassObject and creates one object.
- * TQX_REGDB_E_CLASSNOTREG when the class is not registered or the registry cannot be read;
- * TQX_E_FAIL when the library cannot be loaded or lacks DllGetClassObject; otherwise what
- * the factory answers. */
+ * TQX_REGDB_E_CLASSNOTREG when the class is not registered, the registry cannot be read, or
+ * the library it names no longer exists (a stale entry, left when the library was removed);
+ * TQX_E_ACCESSDENIED when the path is not absolute, or the registry file or the library
+ * could be changed by someone else than root and this user (the file, or a folder on its
+ * way, writable by others); TQX_E_FAIL when the library cannot be loaded or lacks
+ * DllGetClassObject; otherwise what the factory answers. TQX_LastHostProblem says why. */
 tqx_result TQX_CoCreateInstance(const tqx_guid* clsid, const tqx_guid* iid, tqx_object** out);
 
 /* The library registered for `clsid` (its InprocServer32), as a NUL-terminated string in
@@ -29,6 +32,11 @@ tqx_result TQX_GetInprocServer(const tqx_guid* clsid, char* path, size_t size);
 
 /* The class identifier registered for a ProgID; TQX_REGDB_E_CLASSNOTREG when none. */
 tqx_result TQX_CLSIDFromProgID(const char* progId, tqx_guid* clsid);
+
+/* Why the last TQX_CoCreateInstance on this thread failed before its factory was called, for
+ * the operator ("" after one that reached the factory): names the registry, the class and
+ * the library. */
+const char* TQX_LastHostProblem(void);
 
 /* Unloads every library loaded above whose DllCanUnloadNow answers TQX_S_OK. */
 void TQX_CoFreeUnusedLibraries(void);

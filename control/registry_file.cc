@@ -1,5 +1,9 @@
 #include "control/registry_file.h"
 
+#include <grp.h>
+#include <limits.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "protocol/saved_file.h"
 
@@ -24,7 +29,89 @@ bool MakeDirs(const std::string& dir) {
   return true;
 }
 
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{}, *found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return found->pw_name;
+  return std::to_string(uid);
+}
+
+// Whether group `gid` is `owner`'s own: the owner's primary group with no other members.
+bool PrivateGroup(gid_t gid, uid_t owner) {
+  std::vector<char> pwBuffer(16384), grBuffer(65536);
+  passwd user{}, *foundUser = nullptr;
+  group entry{}, *foundGroup = nullptr;
+  if (getpwuid_r(owner, &user, pwBuffer.data(), pwBuffer.size(), &foundUser) != 0 || !foundUser ||
+      foundUser->pw_gid != gid)
+    return false;
+  if (getgrgid_r(gid, &entry, grBuffer.data(), grBuffer.size(), &foundGroup) != 0 || !foundGroup)
+    return false;
+  for (char** member = foundGroup->gr_mem; member && *member; ++member)
+    if (std::strcmp(*member, foundUser->pw_name) != 0) return false;
+  return true;
+}
+
+std::string GroupName(gid_t gid) {
+  std::vector<char> buffer(65536);
+  group entry{}, *found = nullptr;
+  if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return found->gr_name;
+  return std::to_string(gid);
+}
+
+// Why others than root and this user could change `path` itself, or "".
+std::string OthersMayChange(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return path + ": " + Reason();
+  if (st.st_uid != 0 && st.st_uid != ::geteuid())
+    return path + " belongs to " + UserName(st.st_uid);
+  // Others may add to a sticky folder but not replace what its owner put there.
+  if (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) return "";
+  if (st.st_mode & S_IWOTH) return path + " is writable by everyone";
+  if ((st.st_mode & S_IWGRP) && !PrivateGroup(st.st_gid, st.st_uid))
+    return path + " is writable by the group " + GroupName(st.st_gid);
+  return "";
+}
+
+// OthersMayChange for the resolved `path` and every folder up to the root.
+std::string ChainReason(const std::string& resolved) {
+  std::string at = resolved;
+  for (;;) {
+    if (std::string why = OthersMayChange(at); !why.empty()) return why;
+    if (at == "/") return "";
+    const std::size_t slash = at.rfind('/');
+    at = slash == 0 ? "/" : at.substr(0, slash);
+  }
+}
+
+std::string Resolved(const std::string& path, std::string* error) {
+  char buffer[PATH_MAX];
+  if (!realpath(path.c_str(), buffer)) {
+    *error = path + ": " + Reason();
+    return "";
+  }
+  return buffer;
+}
+
 }  // namespace
+
+std::string UntrustedReason(const std::string& path) {
+  std::string error;
+  const std::string file = Resolved(path, &error);
+  if (file.empty()) return error;
+  if (std::string why = ChainReason(file); !why.empty()) return why;
+  // A link is as safe as the folders it stands in.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        Resolved(slash == std::string::npos ? "." : path.substr(0, slash + 1), &error);
+    if (folder.empty()) return error;
+    return ChainReason(folder);
+  }
+  return "";
+}
 
 int NestingDepth(std::string_view text) {
   int depth = 0, deepest = 0;

@@ -25,6 +25,12 @@ int NestingDepth(std::string_view text);
 // naming it.
 std::optional<nlohmann::json> ReadRegistry(const std::string& path, std::string* error);
 
+// Why a host must not trust `path` (the registry, or a library it names): "" when only root
+// and the file's owner, who must be root or this user, can change the file or any folder
+// on its way (a sticky folder such as /tmp counts as safe: others cannot replace what is
+// in it). Links are followed, and the folders of the link itself are checked too.
+std::string UntrustedReason(const std::string& path);
+
 // Writes a new file beside the old one and renames it over, making the folder first.
 bool WriteRegistry(const std::string& path, const nlohmann::json& registry, std::string* error);
 

@@ -243,6 +243,98 @@ TEST_F(RegistryTest, AnUnwritableRegistryGivesTheFailureCode) {
   EXPECT_EQ(ReadFile(file), "x");
 }
 
+// A registry naming `library` for the control, written with `mode`.
+void WriteRegistryNaming(const std::string& path, const std::string& library, mode_t mode) {
+  const std::size_t slash = path.rfind('/');
+  ::mkdir(path.substr(0, slash).c_str(), 0755);
+  std::ofstream(path) << json{{"CLSID", {{kControl, {{"InprocServer32", library}}}}}}.dump();
+  ::chmod(path.c_str(), mode);
+}
+
+// A copy of the control's library at `path` (a copy never loaded: every case refuses it).
+void CopyLibrary(const std::string& path, mode_t mode) {
+  std::filesystem::copy_file(TQ780X_LIBRARY, path,
+                             std::filesystem::copy_options::overwrite_existing);
+  ::chmod(path.c_str(), mode);
+}
+
+TEST_F(RegistryTest, OnlyALibraryNobodyElseCanChangeIsLoaded) {
+  const std::string real = std::filesystem::canonical(TQ780X_LIBRARY).string();
+  const std::string open = dir_ + "/open";  // a folder anyone may write into, not sticky
+  ::mkdir(open.c_str(), 0755);
+  ::chmod(open.c_str(), 0777);
+  const std::string sticky = dir_ + "/sticky";  // like /tmp: others cannot replace in it
+  ::mkdir(sticky.c_str(), 0755);
+  ::chmod(sticky.c_str(), 01777);
+  const std::string own = dir_ + "/own";
+  ::mkdir(own.c_str(), 0755);
+  CopyLibrary(open + "/libtq780x.so", 0755);
+  CopyLibrary(own + "/writable.so", 0666);
+  CopyLibrary(own + "/group.so", 0775);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    // A group with no one of this name: not the owner's own.
+    ASSERT_EQ(::chown((own + "/group.so").c_str(), 0, 4322), 0);
+    CopyLibrary(own + "/theirs.so", 0755);
+    ASSERT_EQ(::chown((own + "/theirs.so").c_str(), 4321, 4321), 0);
+  }
+  std::filesystem::create_symlink(real, open + "/link.so");
+  std::filesystem::create_symlink(real, sticky + "/link.so");
+
+  const struct {
+    std::string library;
+    mode_t registry_mode;
+    tqx_result result;
+    std::string problem;  // part of TQX_LastHostProblem
+  } cases[] = {
+      {real, 0644, TQX_S_OK, ""},
+      {sticky + "/link.so", 0644, TQX_S_OK, ""},
+      {"libtq780x.so.1", 0644, TQX_E_ACCESSDENIED,
+       "names libtq780x.so.1, which is not an absolute path"},
+      {"./lib/libtq780x.so", 0644, TQX_E_ACCESSDENIED, "which is not an absolute path"},
+      {real, 0666, TQX_E_ACCESSDENIED, path_ + " is writable by everyone"},
+      {open + "/libtq780x.so", 0644, TQX_E_ACCESSDENIED, open + " is writable by everyone"},
+      {open + "/link.so", 0644, TQX_E_ACCESSDENIED, open + " is writable by everyone"},
+      {own + "/writable.so", 0644, TQX_E_ACCESSDENIED,
+       own + "/writable.so is writable by everyone"},
+      {own + "/group.so", 0644, root ? TQX_E_ACCESSDENIED : TQX_S_OK,
+       root ? own + "/group.so is writable by the group 4322" : ""},
+      {own + "/theirs.so", 0644, root ? TQX_E_ACCESSDENIED : TQX_REGDB_E_CLASSNOTREG,
+       root ? own + "/theirs.so belongs to 4321" : "a stale entry"},
+      // Left by a package that was purged: the class is not registered any more.
+      {own + "/gone.so", 0644, TQX_REGDB_E_CLASSNOTREG,
+       "names " + own + "/gone.so, which no longer exists: a stale entry"},
+  };
+  if (root) {
+    // Group-writable is safe only for the owner's own group.
+    WriteRegistryNaming(path_, real, 0664);
+    ASSERT_EQ(::chown(path_.c_str(), 0, 4322), 0);
+    tqx_object* control = nullptr;
+    EXPECT_EQ(TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &control),
+              TQX_E_ACCESSDENIED);
+    EXPECT_EQ(std::string(TQX_LastHostProblem()),
+              "the registry is not loaded from: " + path_ + " is writable by the group 4322");
+    ::unlink(path_.c_str());
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library + " from a registry of mode " + std::to_string(c.registry_mode));
+    if (!root && c.result == TQX_S_OK && c.library == own + "/group.so") continue;
+    WriteRegistryNaming(path_, c.library, c.registry_mode);
+    tqx_object* control = nullptr;
+    const tqx_result r = TQX_CoCreateInstance(&TQX_CLSID_TQ780X, &TQX_IID_IDispatch, &control);
+    EXPECT_EQ(r, c.result);
+    const std::string problem = TQX_LastHostProblem();
+    if (c.result == TQX_S_OK) {
+      EXPECT_EQ(problem, "");
+      if (control) control->vtbl->Release(control);
+      TQX_CoFreeUnusedLibraries();
+    } else {
+      EXPECT_EQ(control, nullptr);
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
+}
+
 TEST_F(RegistryTest, TheRegistrationToolCallsTheLibrarysOwnEntryPoints) {
   const std::string tool = TQ780X_REGSVR;
   const std::string quiet = " >/dev/null 2>&1";
@@ -252,6 +344,22 @@ TEST_F(RegistryTest, TheRegistrationToolCallsTheLibrarysOwnEntryPoints) {
   EXPECT_EQ(Registry(), json::object());
   EXPECT_NE(std::system((tool + " " + dir_ + "/missing.so" + quiet).c_str()), 0);
   EXPECT_NE(std::system((tool + quiet).c_str()), 0);
+}
+
+TEST_F(RegistryTest, TheRegistrationToolSaysItReplacesAStaleEntry) {
+  // What a purged package leaves: the user's registry naming a library that is gone.
+  WriteRegistryNaming(path_, dir_ + "/purged/libtq780x.so.1", 0644);
+  const std::string said = dir_ + "/said";
+  const std::string tool = TQ780X_REGSVR;
+  ASSERT_EQ(std::system((tool + " " + TQ780X_LIBRARY + " >/dev/null 2>" + said).c_str()), 0);
+  EXPECT_EQ(ReadFile(said), "tq780x-regsvr: " + path_ + " named " + dir_ +
+                                "/purged/libtq780x.so.1 for the keyboard control, which no "
+                                "longer exists (a stale entry); replaced\n");
+  const std::string now = Registry()["CLSID"][kControl]["InprocServer32"];
+  EXPECT_TRUE(std::filesystem::exists(now)) << now;
+  // Registered afresh, there is nothing more to say.
+  ASSERT_EQ(std::system((tool + " " + TQ780X_LIBRARY + " >/dev/null 2>" + said).c_str()), 0);
+  EXPECT_EQ(ReadFile(said), "");
 }
 
 TEST_F(RegistryTest, TheDefaultRegistryLivesInTheUsersConfigFolder) {

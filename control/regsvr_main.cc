@@ -1,7 +1,9 @@
 // tq780x-regsvr: registers a control library into the registry of classes, or with -u
 // removes it, by calling the library's own DllRegisterServer or DllUnregisterServer.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +19,23 @@ constexpr const char kUsage[] =
     "Registers the control LIBRARY (its DllRegisterServer) in the registry of classes, or with\n"
     "-u removes it (DllUnregisterServer). The registry is TQ780_REGISTRY, by default\n"
     "$XDG_CONFIG_HOME/tq780/registry.json. Exit status: 0 done, 1 failed, 2 usage.\n";
+
+// The library the registry names for the keyboard control when that file no longer exists
+// (its package was purged), else "": registering replaces such a stale entry.
+std::string StaleControlEntry(const std::string& registry) {
+  std::string error;
+  const auto r = tq780::control::ReadRegistry(registry, &error);
+  if (!r) return "";
+  const auto classes = r->find("CLSID");
+  if (classes == r->end() || !classes->is_object()) return "";
+  const auto entry = classes->find(TQX_CLSID_TQ780X_STRING);
+  if (entry == classes->end() || !entry->is_object()) return "";
+  const auto library = entry->find("InprocServer32");
+  if (library == entry->end() || !library->is_string()) return "";
+  const std::string path = library->get<std::string>();
+  struct stat st {};
+  return ::stat(path.c_str(), &st) != 0 && errno == ENOENT ? path : "";
+}
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "tq780x-regsvr: %s\n%s", problem, kUsage);
@@ -59,6 +78,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* entry = remove ? "DllUnregisterServer" : "DllRegisterServer";
+  const std::string registry = tq780::control::RegistryPath();
+  const std::string stale = remove ? "" : StaleControlEntry(registry);
   auto fn = reinterpret_cast<tqx_result (*)(void)>(dlsym(module, entry));
   if (!fn) {
     std::fprintf(stderr, "%s: no %s\n", path, entry);
@@ -69,7 +90,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s failed: 0x%08X\n", path, entry, static_cast<unsigned>(r));
     return 1;
   }
-  std::printf("%s: %s in %s\n", path, remove ? "unregistered" : "registered",
-              tq780::control::RegistryPath().c_str());
+  if (!stale.empty() && StaleControlEntry(registry).empty()) {
+    std::fprintf(stderr,
+                 "tq780x-regsvr: %s named %s for the keyboard control, which no longer exists "
+                 "(a stale entry); replaced\n",
+                 registry.c_str(), stale.c_str());
+  }
+  std::printf("%s: %s in %s\n", path, remove ? "unregistered" : "registered", registry.c_str());
   return 0;
 }

@@ -106,10 +106,14 @@ bool ControlHost::Create() {
     if (QFileInfo(registered).canonicalFilePath() != bundled.canonicalFilePath()) {
       if (!RegisterBundledControl(&error_)) return false;
       if (!registered.isEmpty()) {
+        // A library that is gone (its package was purged) leaves a stale entry behind.
+        const QString gone = QFileInfo::exists(registered)
+                                 ? QString()
+                                 : QStringLiteral(", which no longer exists (a stale entry)");
         qWarning().noquote() << QStringLiteral(
-                                    "tq780pro: the registry named %1 for the keyboard control; "
-                                    "registered %2, which came with this program")
-                                    .arg(registered, bundled.canonicalFilePath());
+                                    "tq780pro: the registry named %1 for the keyboard control%2; "
+                                    "registered %3, which came with this program")
+                                    .arg(registered, gone, bundled.canonicalFilePath());
       }
     }
   }
@@ -125,6 +129,9 @@ bool ControlHost::Create() {
     made->control = nullptr;
     error_ =
         QStringLiteral("class %1: %2").arg(QLatin1String(TQX_CLSID_TQ780X_STRING), Hex(result));
+    // Why the library was not loaded: refused, stale or broken.
+    if (const QString why = QString::fromLocal8Bit(TQX_LastHostProblem()); !why.isEmpty())
+      error_ += QStringLiteral(": ") + why;
     return false;
   }
 

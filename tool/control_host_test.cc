@@ -103,12 +103,30 @@ class ControlHostTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(QJsonObject{{"CLSID", QJsonObject{{kClassId, entry}}}}).toJson());
     file.close();
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("registry named /nonexistent/")));
+    // Left by a purged package: said to be stale, and registered afresh.
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral(
+            "^tq780pro: the registry named /nonexistent/libtq780x.so for the keyboard control, "
+            "which no longer exists \\(a stale entry\\); registered /.*/libtq780x.so")));
     ControlHost control;
     QVERIFY2(control.Create(), qPrintable(control.error()));
     QVERIFY(QFileInfo(RegisteredLibrary(registry_)).fileName().startsWith("libtq780x.so"));
     QVERIFY(!RegisteredLibrary(registry_).startsWith("/nonexistent"));
+  }
+
+  void refusesARegistryOthersCanWrite() {
+    {
+      ControlHost control;  // registers the bundled control
+      QVERIFY2(control.Create(), qPrintable(control.error()));
+    }
+    QVERIFY(QFile::setPermissions(registry_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther));
+    ControlHost control;
+    QVERIFY(!control.Create());
+    QVERIFY2(control.error().endsWith(registry_ + QStringLiteral(" is writable by everyone")),
+             qPrintable(control.error()));
+    QVERIFY(!control.created());
   }
 
   void membersByDispatchIdAndTheKeyCodeEvent() {
