@@ -1,5 +1,6 @@
 // tq780 legends LAYOUT -o FILE.pdf: the labels of a layout printed for the keycaps, as a PDF
 // file. Draws with Qt on its offscreen platform, so it needs no display.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,12 @@ int Legends(Context& ctx, const Args& args) {
                  count(done.pages, "page") + " written to " + args.output;
       out.fields["pieces"] = done.pieces;
       out.fields["pages"] = done.pages;
+      out.fields["warnings"] = done.warnings;
+      for (const std::string& w : done.warnings) {
+        if (!ctx.options.json && !ctx.options.quiet) {
+          std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
+        }
+      }
       break;
     }
     case legends::LegendsDone::Fault::kSheet:

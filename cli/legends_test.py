@@ -23,7 +23,19 @@ block = "2x2"
 
 [[key]]
 number = 30
-label = "Amount Due Including Sales Tax"
+label = "Amount Due with Tax"
+
+[[key]]
+number = 31
+label = "Subtotal before discount"
+
+[[key]]
+number = 32
+label = "WWWWWWWWWWWWWWWWWWWWW"
+
+[[key]]
+number = 33
+label = "確認確認確認確認確認"
 
 [[key]]
 number = 3
@@ -76,9 +88,23 @@ def main():
         check((pages, round(width), round(height)) == (1, 842, 595),
               f"A4 landscape, one page: {pages} x {width} x {height}")
         words = text(os.path.join(tmp, "shop.pdf")).split()
-        for word in ("Total", "Amount", "Due", "Including", "Sales", "Tax", "Cash", "&", "Carry",
-                     "小計", "84", "shop.toml"):
+        for word in ("Total", "Amount", "Due", "with", "Tax", "Cash", "&", "Carry",
+                     "小計", "84", "shop.toml", "Subtotal", "before", "disco"):
             check(word in words, f"{word!r} not printed")
+        # Printed as a key table keeps it, as the tool prints and saves it.
+        check("discount" not in words, "a label printed longer than a key table holds")
+        check('tq780: warning: key 31: the label is cut to "Subtotal before disco", what a key '
+              'table holds (21 bytes in cp1252)\n' in done.stderr, done.stderr)
+        # Ten Chinese characters break between characters, on lines of their own, all there.
+        boxes = subprocess.run(["pdftotext", "-bbox", os.path.join(tmp, "shop.pdf"), "-"],
+                               stdout=subprocess.PIPE, text=True, check=True).stdout
+        chinese = re.findall(r'yMin="([\d.]+)"[^>]*>([確認]+)</word>', boxes)
+        check(len({y for y, _ in chinese}) >= 2 and "".join(w for _, w in chinese) == "確認" * 5,
+              f"the Chinese label on one line, or not whole: {chinese}")
+        # 21 W's do not fit one key at the smallest size: cut off there, and said so.
+        check('tq780: warning: key 32: the label "WWWWWWWWWWWWWWWWWWWWW" does not fit its key '
+              'at 5 pt, the smallest size printed: it is printed at that size and cut off\n'
+              in done.stderr, done.stderr)
         check("&&" not in words and "9" not in words and "10" not in words,
               "a doubled ampersand or a covered key printed")
         fonts = subprocess.run(["pdffonts", os.path.join(tmp, "shop.pdf")],
@@ -94,15 +120,16 @@ def main():
         done = run("--json", "legends", "shop.toml", "-o", "small.pdf", "--paper", "100x150",
                    "--skip-numbered", "--pitch", "18", "--inset", "1")
         result = json.loads(done.stdout) if done.returncode == 0 else {}
-        check(result.get("pieces") == 4 and result.get("pages") == 2
-              and result.get("result") == "ok", f"json: {done.stdout} {done.stderr}")
+        check(result.get("pieces") == 7 and result.get("pages") == 2
+              and result.get("result") == "ok" and len(result.get("warnings", [])) == 2,
+              f"json: {done.stdout} {done.stderr}")
         pages, width, height = pdf_pages(os.path.join(tmp, "small.pdf"))
         check((pages, round(width / POINTS_PER_MM), round(height / POINTS_PER_MM)) == (2, 100, 150),
               f"100 x 150 mm: {pages} pages of {width} x {height} pt")
-        labels = {"Total", "Amount", "Due", "Including", "Sales", "Tax", "Cash", "&", "Carry",
-                  "小計", "shop.toml", "1/2", "2/2"}
+        labels = {"Total", "Amount", "Due", "with", "Tax", "Cash", "&", "Carry", "Subtotal",
+                  "before", "disco", "WWWWWWWWWWWWWWWWWWWWW", "小計", "shop.toml", "1/2", "2/2"}
         extra = [w for w in text(os.path.join(tmp, "small.pdf")).split()
-                 if w not in labels and not re.fullmatch(r"\d{4}-\d\d-\d\d", w)]
+                 if w not in labels and not re.fullmatch(r"\d{4}-\d\d-\d\d|[確認]+", w)]
         check(not extra, f"printed with --skip-numbered: {extra}")
 
         # Exit statuses: usage 2, files 3; nothing is written on a failure.

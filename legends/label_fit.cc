@@ -2,13 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace tq780::legends {
 
 namespace {
-
-constexpr double kSmallestPoints = 0.05;
 
 struct Measure {
   double widest = 0;
@@ -20,7 +19,7 @@ struct Measure {
 Measure Wrapped(const QString& text, const QFont& font, double width, QPaintDevice* device) {
   Measure m;
   const QFontMetricsF metrics(font, device);
-  m.lines = WrapOnBlanks(text, font, width, device);
+  m.lines = WrapLines(text, font, width, device);
   for (const QString& line : m.lines)
     m.widest = std::max(m.widest, metrics.horizontalAdvance(line));
   m.line_spacing = metrics.lineSpacing();
@@ -40,25 +39,25 @@ QString DisplayText(const QString& label) {
   return shown;
 }
 
-QStringList WrapOnBlanks(const QString& text, const QFont& font, double width,
-                         QPaintDevice* device) {
-  const QFontMetricsF metrics(font, device);
+QStringList WrapLines(const QString& text, const QFont& font, double width, QPaintDevice* device) {
   static const QRegularExpression kBlanks(QStringLiteral("[ \\t]+"));
   QStringList lines;
   QString normalised = text;
   normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  for (const QString& paragraph : normalised.split(QLatin1Char('\n'))) {
-    QString line;
-    for (const QString& word : paragraph.split(kBlanks, Qt::SkipEmptyParts)) {
-      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-      if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
-        line = longer;
-      } else {
-        lines.append(line);
-        line = word;
-      }
+  for (QString paragraph : normalised.split(QLatin1Char('\n'))) {
+    paragraph = paragraph.replace(kBlanks, QStringLiteral(" ")).trimmed();
+    if (paragraph.isEmpty()) continue;
+    QTextLayout layout(paragraph, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      const QString part = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+      if (!part.isEmpty()) lines.append(part);
     }
-    if (!line.isEmpty()) lines.append(line);
+    layout.endLayout();
   }
   return lines;
 }
@@ -72,12 +71,14 @@ FittedLabel FitLabel(const QString& text, const QFont& face, double max_points, 
     return out->widest <= box.width() && out->height <= box.height();
   };
   Measure best;
-  double low = kSmallestPoints, high = max_points;
+  double low = std::min(kMinimumPoints, max_points), high = max_points;
+  bool clipped = false;
   if (fits(high, &best)) {
     low = high;
+  } else if (!fits(low, &best)) {
+    clipped = true;  // at the smallest size, as it is
   } else {
     // Halving the range until it is finer than a hundredth of a point; `low` always fits.
-    fits(low, &best);
     while (high - low > 0.01) {
       const double middle = (low + high) / 2;
       Measure m;
@@ -90,7 +91,7 @@ FittedLabel FitLabel(const QString& text, const QFont& face, double max_points, 
     }
   }
   font.setPointSizeF(low);
-  return FittedLabel{font, best.lines, best.line_spacing};
+  return FittedLabel{font, best.lines, best.line_spacing, clipped};
 }
 
 }  // namespace tq780::legends

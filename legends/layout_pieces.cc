@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "legends/saved_label.h"
+
 namespace tq780::legends {
 
-std::vector<LegendPiece> LegendPieces(const layout::Layout& layout) {
+std::vector<LegendPiece> LegendPieces(const layout::Layout& layout, const layout::CodePage& page,
+                                      std::vector<std::string>* warnings) {
   std::array<bool, layout::kKeyCount> covered{};
   std::vector<LegendPiece> pieces;
   for (int i = 0; i < layout::kKeyCount; ++i) {
@@ -17,8 +20,15 @@ std::vector<LegendPiece> LegendPieces(const layout::Layout& layout) {
     for (int c = column; c < column + wide; ++c) {
       for (int r = row; r < row + high; ++r) covered[c * kGridRows + r] = true;
     }
-    pieces.push_back(
-        {column, row, wide, high, key.label, key.label == layout::DefaultLabel(i + 1)});
+    bool cut = false;
+    std::string label = SavedLabel(key, page, &cut);
+    if (cut && warnings) {
+      warnings->push_back("key " + std::to_string(i + 1) + ": the label is cut to \"" + label +
+                          "\", what a key table holds (" + std::to_string(layout::kLabelBytes) +
+                          " bytes in " + layout::LayoutCodePageName(page) + ")");
+    }
+    const bool numbered = label == layout::DefaultLabel(i + 1);
+    pieces.push_back({column, row, wide, high, std::move(label), numbered, i + 1});
   }
   return pieces;
 }

@@ -15,7 +15,10 @@ TEST(LegendPieces, OnePiecePerKeyOrBlockWithItsLabel) {
   shop.key(78).label = "";
   shop.key(40).label = "Cash && Carry";
 
-  const std::vector<LegendPiece> pieces = LegendPieces(shop);
+  std::vector<std::string> warnings;
+  const std::vector<LegendPiece> pieces =
+      LegendPieces(shop, *layout::LayoutCodePage("cp1252"), &warnings);
+  EXPECT_TRUE(warnings.empty());
   ASSERT_EQ(pieces.size(), 84u - 3 - 1);
   auto at = [&](int column, int row) -> const LegendPiece* {
     for (const LegendPiece& p : pieces) {
@@ -39,9 +42,49 @@ TEST(LegendPieces, OnePiecePerKeyOrBlockWithItsLabel) {
     EXPECT_EQ(p->units_high, e.high) << e.label;
     EXPECT_EQ(p->label, e.label);
     EXPECT_EQ(p->numbered, e.numbered) << e.label;
+    EXPECT_EQ(p->key, e.column * 7 + e.row + 1) << e.label;
   }
   for (auto [column, row] : {std::pair{0, 1}, {1, 2}, {2, 1}, {2, 2}}) {
     EXPECT_FALSE(at(column, row)) << column << "," << row;
+  }
+}
+
+TEST(LegendPieces, ALabelIsPrintedAsAKeyTableKeepsIt) {
+  const struct {
+    const char* codepage;
+    std::string label;
+    std::string printed;
+    bool warned;
+  } cases[] = {
+      {"cp1252", "Subtotal before the discount", "Subtotal before the d", true},  // 29 → 21
+      {"cp1252", std::string(21, 'W'), std::string(21, 'W'), false},
+      {"cp1252", "Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e du jour",
+       "Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e du ", true},
+      // Two bytes a character: ten fit, the eleventh does not.
+      {"cp950", "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d",
+       "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d", false},
+      {"cp950", "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u5c0f",
+       "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d", true},
+      // A line break is two bytes in the file (CR LF).
+      {"cp1252", "Total amount\nto be paid", "Total amount\nto be p", true},
+      // What the code page cannot hold at all is no key table's: it is printed whole.
+      {"cp1252", "\u5c0f\u8a08 subtotal of the whole sale",
+       "\u5c0f\u8a08 subtotal of the whole sale", false},
+  };
+  for (const auto& c : cases) {
+    layout::Layout shop;
+    shop.key(5).label = c.label;
+    std::vector<std::string> warnings;
+    const std::vector<LegendPiece> pieces =
+        LegendPieces(shop, *layout::LayoutCodePage(c.codepage), &warnings);
+    EXPECT_EQ(pieces[4].label, c.printed) << c.label;
+    if (c.warned) {
+      ASSERT_EQ(warnings.size(), 1u) << c.label;
+      EXPECT_EQ(warnings[0], "key 5: the label is cut to \"" + c.printed +
+                                 "\", what a key table holds (21 bytes in " + c.codepage + ")");
+    } else {
+      EXPECT_TRUE(warnings.empty()) << c.label;
+    }
   }
 }
 

@@ -33,7 +33,13 @@ LegendsDone MakeLegends(LegendsJob job) {
     return done;
   }
 
-  const std::vector<LegendPiece> pieces = LegendPieces(read.layout);
+  // Labels print as a key table of the layout's code page keeps them.
+  const std::optional<layout::CodePage> page =
+      job.codepage ? job.codepage : layout::LayoutCodePage(read.layout.codepage);
+  std::vector<std::string> cuts;
+  const std::vector<LegendPiece> pieces =
+      page && page->valid() ? LegendPieces(read.layout, *page, &cuts)
+                            : LegendPieces(read.layout, layout::CodePage("cp1252"), &cuts);
   SheetOptions& options = job.options;
   if (options.title.empty()) {
     options.title = QFileInfo(QString::fromStdString(job.layout_path)).fileName().toStdString();
@@ -52,13 +58,16 @@ LegendsDone MakeLegends(LegendsJob job) {
   }
 
   OffscreenGui gui;
-  const QString problem =
-      WriteSheetPdf(QString::fromStdString(job.output_path), pieces, options, &done.pages);
+  std::vector<std::string> clipped;
+  const QString problem = WriteSheetPdf(QString::fromStdString(job.output_path), pieces, options,
+                                        &done.pages, &clipped);
   if (!problem.isEmpty()) {
     done.error = problem.toStdString();
     return done;
   }
   done.fault = LegendsDone::Fault::kNone;
+  done.warnings = std::move(cuts);
+  done.warnings.insert(done.warnings.end(), clipped.begin(), clipped.end());
   done.pieces =
       static_cast<size_t>(std::count_if(pieces.begin(), pieces.end(), [&](const LegendPiece& p) {
         return !(options.skip_numbered && p.numbered);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "layout/code_page.h"
 #include "legends/piece.h"
@@ -27,6 +28,9 @@ struct LegendsDone {
   std::string error;  // names the file or the option and what is wrong
   size_t pieces = 0;  // printed
   size_t pages = 0;
+  // Labels cut to what a key table holds, labels cut off at the smallest size: one line each,
+  // naming the key.
+  std::vector<std::string> warnings;
   bool ok() const { return fault == Fault::kNone; }
 };
 

@@ -17,6 +17,7 @@ struct LegendPiece {
   int units_high = 1;
   std::string label;      // UTF-8, as the key shows it ("&&" stands for one "&")
   bool numbered = false;  // the label is only the key's own number
+  int key = 0;            // the number of its top-left key, 1..84, for messages
 };
 
 struct Paper {

@@ -39,12 +39,15 @@ QString Footer(const SheetOptions& options, size_t page, size_t pages) {
   return parts.join(QStringLiteral("    "));
 }
 
-void PaintLabel(QPainter& painter, QPaintDevice* device, const LegendPiece& piece,
+// Paints the label; false when it had to be cut off at the smallest size.
+bool PaintLabel(QPainter& painter, QPaintDevice* device, const LegendPiece& piece,
                 const QRectF& box) {
   const QString text = DisplayText(QString::fromStdString(piece.label));
   const double max_points = kLabelPoints * std::min(piece.units_wide, piece.units_high);
   const FittedLabel fitted = FitLabel(text, Face(max_points), max_points, box.size(), device);
-  if (fitted.lines.isEmpty()) return;
+  if (fitted.lines.isEmpty()) return true;
+  // What does not fit stays inside the piece, off the neighbours' paper.
+  if (fitted.clipped) painter.setClipRect(box);
   painter.setFont(fitted.font);
   painter.setPen(piece.numbered ? kNumberGrey : Qt::black);
   const QFontMetricsF metrics(fitted.font, device);
@@ -52,15 +55,19 @@ void PaintLabel(QPainter& painter, QPaintDevice* device, const LegendPiece& piec
   double baseline = box.top() + (box.height() - height) / 2 + metrics.ascent();
   for (const QString& line : fitted.lines) {
     const double width = metrics.horizontalAdvance(line);
-    painter.drawText(QPointF(box.left() + (box.width() - width) / 2, baseline), line);
+    // A line wider than the piece starts at its left edge, as a reader starts.
+    const double left = box.left() + std::max(0.0, (box.width() - width) / 2);
+    painter.drawText(QPointF(left, baseline), line);
     baseline += fitted.line_spacing;
   }
+  if (fitted.clipped) painter.setClipping(false);
+  return !fitted.clipped;
 }
 
 }  // namespace
 
 QString PaintSheet(QPagedPaintDevice* device, const std::vector<LegendPiece>& pieces,
-                   const SheetOptions& options, size_t* pages) {
+                   const SheetOptions& options, size_t* pages, std::vector<std::string>* warnings) {
   const QPageLayout layout = device->pageLayout();
   const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
   const SheetPlan plan = PlanSheet(pieces, options, paper.width(), paper.height());
@@ -88,8 +95,16 @@ QString PaintSheet(QPagedPaintDevice* device, const std::vector<LegendPiece>& pi
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(square);
       const double padding = mm(kLabelPaddingMm);
-      PaintLabel(painter, device, pieces[placed.piece],
-                 square.adjusted(padding, padding, -padding, -padding));
+      const LegendPiece& piece = pieces[placed.piece];
+      if (!PaintLabel(painter, device, piece,
+                      square.adjusted(padding, padding, -padding, -padding)) &&
+          warnings) {
+        warnings->push_back("key " + std::to_string(piece.key) + ": the label \"" + piece.label +
+                            "\" does not fit its key at " +
+                            QString::number(kMinimumPoints).toStdString() +
+                            " pt, the smallest size printed: it is printed at that size and cut "
+                            "off");
+      }
     }
     const QFont footer_font = Face(kFooterPoints);
     painter.setFont(footer_font);
@@ -103,7 +118,8 @@ QString PaintSheet(QPagedPaintDevice* device, const std::vector<LegendPiece>& pi
 }
 
 QString WriteSheetPdf(const QString& path, const std::vector<LegendPiece>& pieces,
-                      const SheetOptions& options, size_t* pages) {
+                      const SheetOptions& options, size_t* pages,
+                      std::vector<std::string>* warnings) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) {
     return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
@@ -123,7 +139,7 @@ QString WriteSheetPdf(const QString& path, const std::vector<LegendPiece>& piece
     const auto orientation =
         PrefersLandscape(pieces, options) ? QPageLayout::Landscape : QPageLayout::Portrait;
     writer.setPageLayout(QPageLayout(size, orientation, QMarginsF()));
-    problem = PaintSheet(&writer, pieces, options, pages);
+    problem = PaintSheet(&writer, pieces, options, pages, warnings);
   }
   if (!problem.isEmpty()) {
     file.cancelWriting();

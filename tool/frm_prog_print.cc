@@ -1,5 +1,6 @@
 // Ctrl+P: the key legends of the window's layout, previewed and printed for the keycaps.
 #include <QDate>
+#include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -28,8 +29,11 @@ void FrmProg::ConnectPrinting() {
 }
 
 void FrmProg::PrintLegends() {
+  // What is printed is what a save keeps: labels as the key table of this code page holds them.
+  std::vector<std::string> warnings;
   const std::vector<legends::LegendPiece> pieces =
-      LegendPieces(c_.chkKey, s_.KeyWidth, s_.KeyHeight);
+      LegendPieces(c_.chkKey, s_.KeyWidth, s_.KeyHeight, code_page_.page(), &warnings);
+  for (const std::string& w : warnings) qWarning().noquote() << "tq780pro: warning:" << w.c_str();
   legends::SheetOptions options;
   options.title = s_.KeyFileTitle.toStdString();
   options.date = QDate::currentDate().toString(Qt::ISODate).toStdString();
@@ -42,8 +46,16 @@ void FrmProg::PrintLegends() {
   options.paper = {paper.width(), paper.height(), true, ""};
   printer.setPageOrientation(legends::PrefersLandscape(pieces, options) ? QPageLayout::Landscape
                                                                         : QPageLayout::Portrait);
+  bool told = false;  // the preview paints again on every change; each label is named once
   dialogs_.PrintPreview(this, &printer, [&](QPrinter* target) {
-    const QString problem = legends::PaintSheet(target, pieces, options);
+    std::vector<std::string> clipped;
+    const QString problem = legends::PaintSheet(target, pieces, options, nullptr, &clipped);
+    if (!told) {
+      for (const std::string& w : clipped) {
+        qWarning().noquote() << "tq780pro: warning:" << w.c_str();
+      }
+      told = true;
+    }
     if (problem.isEmpty()) return;
     // The page says why it is empty, in the preview and on paper alike.
     QPainter painter(target);

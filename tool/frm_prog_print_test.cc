@@ -52,7 +52,8 @@ class FrmProgPrintTest : public QObject {
     w.type("Cash & Carry");  // the editor doubles the ampersand
     QCOMPARE(w.key(40)->text(), QString("Cash && Carry"));
 
-    const auto pieces = LegendPieces(w.c().chkKey, w.s().KeyWidth, w.s().KeyHeight);
+    const auto pieces = LegendPieces(w.c().chkKey, w.s().KeyWidth, w.s().KeyHeight,
+                                     tq780::layout::CodePage("CP1252"));
     QCOMPARE(pieces.size(), size_t{84 - 3 - 1});
     auto at = [&](int column, int row) -> const tq780::legends::LegendPiece* {
       for (const auto& piece : pieces) {
@@ -94,6 +95,28 @@ class FrmProgPrintTest : public QObject {
     QVERIFY(!text.contains("12 "));  // its number gave way to the label
     // The footer names the file the dialogs offer.
     QVERIFY(text.contains("TQ780"));
+  }
+
+  void aLabelLongerThanAKeyTableHoldsPrintsAsItIsSaved() {
+    QTemporaryDir dir;
+    ShownWindow w;
+    w.dialogs.print_to = dir.filePath("sheet.pdf");
+    w.leftClick(12);
+    w.type("Subtotal before discount");  // 24 bytes: a key table keeps 21
+    QTest::ignoreMessage(QtWarningMsg,
+                         "tq780pro: warning: key 12: the label is cut to \"Subtotal before "
+                         "disco\", what a key table holds (21 bytes in cp1252)");
+    CtrlP(w);
+    QCOMPARE(w.dialogs.print_previews, 1);
+    const QString text = PdfText(w.dialogs.print_to);
+    QVERIFY2(text.contains("disco"), qPrintable(text));
+    QVERIFY2(!text.contains("discount"), qPrintable(text));
+    // The saved file holds the same: the label read back is what was printed.
+    const QString saved = dir.filePath("saved.bin");
+    QVERIFY(w.frm.SaveKeyCode(saved));
+    ShownWindow again;
+    QVERIFY(again.frm.LoadKeyCode(saved));
+    QCOMPARE(again.key(12)->text(), QString("Subtotal before disco"));
   }
 
   void ctrlPIsAKeystrokeWhileRecordingOrTesting() {

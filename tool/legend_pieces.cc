@@ -6,7 +6,9 @@
 namespace tq780::tool {
 
 std::vector<legends::LegendPiece> LegendPieces(const std::array<KeyButton*, kKeyCount>& keys,
-                                               int key_width, int key_height) {
+                                               int key_width, int key_height,
+                                               const layout::CodePage& page,
+                                               std::vector<std::string>* warnings) {
   // The labels and blocks of the buttons, with spans counted as the key table file counts
   // them; the buttons under an enlarged one are covered by its block.
   layout::Layout shown;
@@ -16,7 +18,7 @@ std::vector<legends::LegendPiece> LegendPieces(const std::array<KeyButton*, kKey
     key.block = layout::BlockOfSpan(keys[i]->width() / key_width, keys[i]->height() / key_height)
                     .value_or(layout::Block::k1x1);
   }
-  return legends::LegendPieces(shown);
+  return legends::LegendPieces(shown, page, warnings);
 }
 
 }  // namespace tq780::tool
