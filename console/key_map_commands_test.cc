@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,9 @@ TEST_F(KeyMapFiles, DefaultKeyMapCorrections) {
 
 TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
   std::filesystem::create_directory("folder.KEY");
+  // Neither may hold the editor: a FIFO nobody writes, a file that never ends.
+  ASSERT_EQ(::mkfifo("fifo.KEY", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero.KEY");
   const std::string shortImage = Image().substr(0, kKeyMapFileSize - 1);
   const struct {
     bool defaultMap;  // F1, else F2 with the name
@@ -127,6 +131,8 @@ TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
       {true, "TQ780.KEY", nullptr, "LOAD TQ780.KEY FILE FAILURE."},
       {false, "short.KEY", shortImage.c_str(), "LOAD short.KEY FILE FAILURE."},
       {false, "folder.KEY", nullptr, "LOAD folder.KEY FILE FAILURE."},
+      {false, "fifo.KEY", nullptr, "LOAD fifo.KEY FILE FAILURE."},
+      {false, "zero.KEY", nullptr, "LOAD zero.KEY FILE FAILURE."},
   };
   SetCodes(9, {0x1C, 0xF0, 0x1C});
   for (const auto& tc : cases) {

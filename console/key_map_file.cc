@@ -19,7 +19,7 @@ KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image, std::stri
   if (file.text.empty()) return KeyMapRead::kAbsent;
   if (file.text.size() < image->size())
     return failed("not a key map: it holds " + std::to_string(file.text.size()) +
-                  " bytes, a key map 5460 (84 keys of 65)");
+                  " bytes, a key map 5460 bytes (84 keys of 65)");
   std::copy_n(file.text.begin(), image->size(), image->begin());
   return KeyMapRead::kOk;
 }

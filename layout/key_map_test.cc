@@ -75,9 +75,10 @@ TEST(KeyMap, LabelsBlocksAndSettingsAreDroppedWithOneWarning) {
   EXPECT_EQ(read.layout.key(3).codes, layout.key(3).codes);
   EXPECT_EQ(read.layout.key(3).label, "3");
   std::ofstream(std::string(dir) + "/SHORT.KEY", std::ios::binary) << std::string(5459, '\0');
-  EXPECT_EQ(ReadLayoutFile(std::string(dir) + "/SHORT.KEY").error,
-            std::string(dir) +
-                "/SHORT.KEY: not a key map: it holds 5459 bytes, a key map 5460 (84 keys of 65)");
+  EXPECT_EQ(
+      ReadLayoutFile(std::string(dir) + "/SHORT.KEY").error,
+      std::string(dir) +
+          "/SHORT.KEY: not a key map: it holds 5459 bytes, a key map 5460 bytes (84 keys of 65)");
   std::remove(path.c_str());
   std::remove((std::string(dir) + "/SHORT.KEY").c_str());
   rmdir(dir);
