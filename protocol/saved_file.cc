@@ -145,8 +145,11 @@ std::string Refusal(const std::string& path, const struct stat& old) {
   if (!S_ISREG(old.st_mode)) return "";  // the rename decides
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(old.st_mode & 07777));
-  if ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+  if ((old.st_mode & 0222) == 0)
     return std::string("it is read-only (mode ") + mode + "); it was not replaced";
+  // Writable by someone, not by whoever saves: replacing it would take it from its owner.
+  if (::access(path.c_str(), W_OK) != 0)
+    return Reason(errno) + " (mode " + mode + "); it was not replaced";
   return "";
 }
 

@@ -138,6 +138,27 @@ TEST_F(SavedFileTest, AReadOnlyFileIsRefusedAndLeftAlone) {
   }
 }
 
+TEST_F(SavedFileTest, AnotherUsersFileInASharedFolderIsNotTakenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  // The folder lets anyone add and rename; the file is root's, 0644.
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  Write(path_, "root's");
+  ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string reason;
+    if (ReplaceFile(path_, "nobody's", &reason)) ::_exit(1);
+    ::_exit(reason == "Permission denied (mode 0644); it was not replaced" ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: another reason, 3: no user to be";
+  EXPECT_EQ(ReadRegularFile(path_).text, "root's");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"state.json"});
+}
+
 // A child that saves `size` bytes over path_ and stops in the middle of writing them: its
 // file size limit raises SIGXFSZ there, whose handler tells the parent and waits to be
 // ended. Returns the child's id; `ready` is the read end of the handshake.

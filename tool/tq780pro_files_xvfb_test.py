@@ -98,8 +98,12 @@ def main():
                 xdotool("key", "--delay", "40", "ctrl+a")
                 xdotool("type", "--delay", "20", path)
                 xdotool("key", "Return")
-                # The question has the dialog's title: two windows of that name.
-                wait_until("no question before replacing", lambda: len(visible("^Save As$")) == 2)
+                # The question has the dialog's title: the other window of that name.
+                question = wait_until("no question before replacing", lambda: [
+                    w for w in visible("^Save As$") if w != dialog])[0]
+                xdotool("windowfocus", "--sync", question)
+                wait_until("the question never had the focus",
+                           lambda: xdotool("getwindowfocus", check=False).strip() == question)
                 xdotool("key", "--delay", "40", "alt+y")
                 wait_until("the Save As dialog did not close", lambda: not visible("^Save As$"))
 
