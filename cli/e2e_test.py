@@ -146,6 +146,37 @@ class Settings(unittest.TestCase):
                 self.assertEqual(r.tq780(*args).returncode, 2)
         self.assertEqual(r.lines(), [])
 
+    def test_an_empty_key_list_is_a_usage_error(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        r.write("shop.toml", TOML.encode())
+        for file in ("MINE.KEY", "shop.toml"):
+            for keys in ("", "  ", ","):
+                with self.subTest(file=file, keys=keys):
+                    done = r.tq780("program", file, "--keys", keys, "--data", ARGS.data)
+                    self.assertEqual(done.returncode, 2, done.stderr)
+                    self.assertIn("--keys", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_the_word_not_understood_is_named(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        for args, word, choices in ((["prgram", "MINE.KEY"], "prgram", "program"),
+                                    (["set", "foo", "on"], "foo", "buzzer"),
+                                    (["set", "buzzer", "on", "loud"], "loud", None),
+                                    (["program", "MINE.KEY", "x.KEY"], "x.KEY", None),
+                                    (["set"], None, "msr-cr"),
+                                    ([], None, "manufacture")):
+            with self.subTest(args=args):
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 2)
+                self.assertNotIn("A subcommand is required", done.stderr)
+                if word:
+                    self.assertIn('"%s"' % word, done.stderr)
+                if choices:
+                    self.assertIn(choices, done.stderr)
+        self.assertEqual(r.lines(), [])
+
     def test_help_and_version(self):
         r = Run(self)
         for sub in ([], ["program"], ["set"], ["set", "delay"], ["type"], ["reset"],
@@ -239,9 +270,11 @@ class Manufacture(unittest.TestCase):
 KEY_MAP = key_map({
     1: [0x1C, 0xF0, 0x1C],
     5: list(range(1, 65)),                # a full key: no end marker
-    9: (70, list(range(0x20, 0x60))),     # a count above 64 is cut to 64
     84: [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12],
-})
+}, filler=0xF7)                           # what follows a key's codes is not sent
+
+# A count the console's editor never writes: the file is refused by every command.
+COUNT_70_MAP = key_map({9: (70, list(range(0x20, 0x60)))})
 
 
 # What a key map holds that a layout can: counts up to 64, unused code bytes 0.
@@ -290,7 +323,7 @@ class ProgramKeyMap(unittest.TestCase):
         keys = r.memory()["keys"]
         self.assertEqual(keys["1"], [0x1C, 0xF0, 0x1C])
         self.assertEqual(keys["5"], list(range(1, 65)))
-        self.assertEqual(keys["9"], list(range(0x20, 0x60)))
+        self.assertEqual(keys["9"], [])
         self.assertEqual(keys["84"], [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12])
         # Progress went to standard error, one line per key when it is not a terminal.
         self.assertEqual(len([l for l in done.stderr.splitlines() if l.startswith("key ")]), 84)
@@ -343,6 +376,25 @@ class ProgramKeyMap(unittest.TestCase):
         self.assertIn("key 5 not accepted by the simulated keyboard", done.stderr)
         pages = {int(b, 16) for b in r.sent()[3::5]}
         self.assertNotIn(6 + 7, pages)
+
+    def test_a_key_map_is_refused_by_every_command_alike(self):
+        r = Run(self)
+        r.write("COUNT70.KEY", COUNT_70_MAP)
+        noise = bytes((i * 167 + 13) % 256 for i in range(5460))  # counts far above 64
+        r.write("NOISE.KEY", noise)
+        for name, why in (("COUNT70.KEY", "key 9 has a code count of 70"),
+                          ("NOISE.KEY", "above 64")):
+            with self.subTest(name=name):
+                said = set()
+                for args in (["program", name], ["program", name, "--keys", "9"],
+                             ["show", name], ["convert", name, "out.toml"]):
+                    done = r.tq780(*args)
+                    self.assertEqual(done.returncode, 3, (args, done.stderr))
+                    self.assertIn(why, done.stderr)
+                    said.add(done.stderr)
+                self.assertEqual(len(said), 1, said)  # one reader, one verdict
+        self.assertEqual(r.lines(), [])
+        self.assertFalse(os.path.exists(r.path("out.toml")))
 
     def test_files_that_cannot_be_read(self):
         r = Run(self)
@@ -579,6 +631,58 @@ class ExitStatus(unittest.TestCase):
         done = r.tq780("--link", "sim", "program", "shop.toml")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(r.lines().count("cc A7"), 1)
+
+
+class Configuration(unittest.TestCase):
+    def config(self, r, text):
+        os.makedirs(r.path(".config/tq780"), exist_ok=True)
+        return r.write(".config/tq780/tq780.toml", text.encode())
+
+    def test_an_entry_the_file_cannot_hold_stops_every_program(self):
+        # Without the check each of these went to the simulated keyboard with status 0.
+        for text, line, entry in (('Link = "serio:serio99"\n', 1, '"Link"'),
+                                  ('# the shop\n[keyboard]\nlink = "serio:serio99"\n', 2,
+                                   "[keyboard]")):
+            with self.subTest(text=text):
+                r = Run(self)
+                path = self.config(r, text)
+                r.write("shop.toml", b'format = "tq780-layout 1"\n')
+                r.write("MINE.KEY", KEY_MAP)
+                for args in (["reset"], ["program", "MINE.KEY"], ["program", "shop.toml"]):
+                    done = r.tq780(*args)
+                    self.assertEqual(done.returncode, 4, (args, done.stderr))
+                    self.assertIn("%s:%d: unknown" % (path, line), done.stderr)
+                    self.assertIn(entry, done.stderr)
+                console = subprocess.run([ARGS.console], capture_output=True, text=True,
+                                         cwd=r.dir, env=r.env, stdin=subprocess.DEVNULL,
+                                         timeout=60)
+                self.assertNotEqual(console.returncode, 0)
+                self.assertIn("%s:%d: unknown" % (path, line), console.stderr)
+                self.assertEqual(r.lines(), [])
+
+    def test_the_message_names_where_the_link_came_from(self):
+        r = Run(self)
+        r.env["TQ780_SYSFS"] = r.path("sys")  # no port at all
+        os.makedirs(r.path("sys/bus/serio/devices"))
+        path = self.config(r, 'link = "serio:serio98"\n')
+        r.write("shop.toml", b'format = "tq780-layout 1"\n')
+        r.write("MINE.KEY", KEY_MAP)
+        cases = (({}, [], '%s: link = "serio:serio98": ' % path),
+                 ({}, ["--link", "serio:serio97"], "--link serio:serio97: "),
+                 ({"TQ780_LINK": "serio:serio96"}, [], "TQ780_LINK=serio:serio96: "))
+        for env, option, said in cases:
+            # The key map goes through the command line's own link, a layout through the
+            # port driver's.
+            for file in ("MINE.KEY", "shop.toml"):
+                with self.subTest(said=said, file=file):
+                    r.env.pop("TQ780_LINK", None)
+                    r.env.update(env)
+                    done = r.tq780(*option, "program", file)
+                    self.assertEqual(done.returncode, 4, done.stderr)
+                    self.assertIn(said, done.stderr)
+                    if not env:
+                        self.assertNotIn("TQ780_LINK", done.stderr)
+        self.assertEqual(r.lines(), [])
 
 
 class Station(unittest.TestCase):
