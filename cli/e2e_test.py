@@ -177,6 +177,18 @@ class Settings(unittest.TestCase):
                     self.assertIn(choices, done.stderr)
         self.assertEqual(r.lines(), [])
 
+    def test_the_man_page_names_every_command(self):
+        r = Run(self)
+        usage = r.tq780("--help").stdout
+        commands = re.findall(r"^  (\w+)\s", usage.split("Subcommands:")[1], re.M)
+        self.assertIn("legends", commands)
+        page = read_text(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                      "packaging", "man", "tq780.1.scd"))
+        described = page.split("# COMMANDS")[1].split("# OPTIONS")[0]
+        for command in commands:
+            self.assertIn("\n*%s*" % command, described, command)
+            self.assertIn("*%s*" % command, page.split("# DESCRIPTION")[0], command)
+
     def test_help_and_version(self):
         r = Run(self)
         for sub in ([], ["program"], ["set"], ["set", "delay"], ["type"], ["reset"],

@@ -80,8 +80,10 @@ int main(int argc, char** argv) {
   app.add_option("--data", ctx.options.data,
                  "folder of the COD files and TQ780.KEY (default: the working folder, then "
                  "~/.local/share/tq780 and the installed data for the COD files)");
-  app.add_flag("--json", ctx.options.json, "one JSON object per result on standard output");
-  app.add_flag("--quiet", ctx.options.quiet, "no progress and no lines on success");
+  app.add_flag("--json", ctx.options.json,
+               "one JSON object per result on standard output (none for a usage error)");
+  app.add_flag("--quiet", ctx.options.quiet,
+               "no progress and no line on success; what was asked for and warnings stay");
 
   AddProgramCommand(app, ctx, run);
   AddSetCommand(app, ctx, run);
