@@ -838,6 +838,27 @@ class ExitStatus(unittest.TestCase):
         self.assertEqual(r.lines().count("cc A7"), 1)
 
 
+class FaultCount(unittest.TestCase):
+    def test_the_count_starts_again_with_each_opening_of_the_link(self):
+        # Through the port driver every transfer opens the link: each one's first byte is
+        # the rule's byte 1. Through the command line's own link the run opens it once.
+        def unanswered(run):
+            lines = run.lines()
+            return sum(1 for a, b in zip(lines, lines[1:]) if a.startswith("tx ") and
+                       b.startswith("to "))
+
+        r = Run(self, faults="mute@1")
+        r.write("s.toml", b'format = "tq780-layout 1"\n[settings]\nbuzzer = true\ndelay = 3\n')
+        done = r.tq780("program", "s.toml", "--keys", "1,2")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(unanswered(r), 4)  # buzzer, delay, key 1, key 2
+        r2 = Run(self, faults="mute@1")
+        r2.write("MINE.KEY", KEY_MAP)
+        done = r2.tq780("program", "MINE.KEY", "--keys", "1,2")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(unanswered(r2), 1)
+
+
 class Configuration(unittest.TestCase):
     def config(self, r, text):
         os.makedirs(r.path(".config/tq780"), exist_ok=True)
