@@ -53,7 +53,8 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     ctx.Report(out);
     return out.status;
   }
-  if (m.writeFailed) ctx.Note(path + ": could not be written; its codes are sent all the same");
+  if (m.writeFailed)
+    out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
