@@ -172,6 +172,18 @@ void Context::Report(const Outcome& outcome) const {
   }
 }
 
+bool OpenLinkOrReport(Context& ctx, int* status) {
+  std::string error;
+  if (ctx.OpenLink(&error)) return true;
+  Outcome out;
+  out.status = kLinkError;
+  out.text = "cannot open the link: " + error;
+  out.fields = {{"result", "failed"}};
+  ctx.Report(out);
+  *status = kLinkError;
+  return false;
+}
+
 void Context::Note(const std::string& text) const {
   if (options.quiet || options.json) return;
   std::fprintf(stderr, "%s\n", text.c_str());

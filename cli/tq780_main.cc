@@ -52,18 +52,6 @@ int UsageError(const CLI::App& app, const std::vector<std::string>& extra) {
 
 }  // namespace
 
-bool OpenLinkOrReport(Context& ctx, int* status) {
-  std::string error;
-  if (ctx.OpenLink(&error)) return true;
-  Outcome out;
-  out.status = kLinkError;
-  out.text = "cannot open the link: " + error;
-  out.fields = {{"result", "failed"}};
-  ctx.Report(out);
-  *status = kLinkError;
-  return false;
-}
-
 }  // namespace tq780::cli
 
 int main(int argc, char** argv) {
