@@ -946,6 +946,9 @@ class Station(unittest.TestCase):
         results = [json.loads(line) for line in done.stdout.splitlines()]
         self.assertEqual([x.get("keyboard") for x in results], [1, 2, None])
         self.assertEqual(results[2]["programmed"], 2)
+        for result in results:  # each line is a result like any other
+            self.assertLessEqual(JsonResults.MEMBERS, set(result), result)
+        self.assertEqual((results[2]["status"], results[2]["result"]), (0, "ok"))
         self.assertEqual(r.lines().count("cc D1"), 2)
 
 

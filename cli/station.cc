@@ -111,15 +111,20 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     if (!Append(logPath, line)) logFailed = true;
   }
   std::string summary;
+  const std::string tally = std::to_string(count) + (count == 1 ? " keyboard: " : " keyboards: ") +
+                            std::to_string(count - failed) + " programmed, " +
+                            std::to_string(failed) + " failed";
   if (ctx.options.json) {
-    summary = JsonLine({{"summary", true},
-                        {"keyboards", count},
-                        {"programmed", count - failed},
-                        {"failed", failed},
-                        {"link", ctx.linkName()}});
+    Outcome total;
+    total.status = failed > 0 ? kRefused : kDone;
+    total.text = tally;
+    total.fields = {{"summary", true},
+                    {"keyboards", count},
+                    {"programmed", count - failed},
+                    {"failed", failed}};
+    summary = JsonLine(ctx.ResultJson(total));
   } else {
-    summary = Now() + "  " + std::to_string(count) + (count == 1 ? " keyboard: " : " keyboards: ") +
-              std::to_string(count - failed) + " programmed, " + std::to_string(failed) + " failed";
+    summary = Now() + "  " + tally;
   }
   std::printf("%s\n", summary.c_str());
   std::fflush(stdout);
