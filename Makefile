@@ -8,7 +8,7 @@ WORKDIR    ?= work
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test run tool bench package fuzz format clean
+.PHONY: all deps build build-asan test run tool bench package fuzz fresh-check format clean
 
 all: build
 
@@ -60,6 +60,11 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(FUZZ_BUILD)
+
+# The README's `make test` in a fresh minbase Debian 12 root that has only make and git (as
+# root; the root is made from this machine's apt sources and removed at the end).
+fresh-check: deps
+	JOBS=$(JOBS) scripts/fresh-check
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
