@@ -1,6 +1,7 @@
 #include "console/layout_screen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,17 @@ TEST_F(LayoutScreen, MissingOrShortFormNamesTheFile) {
     } else {
       EXPECT_EQ(screen().Text(1, 1, 30), "LOAD TQ780a.FRM FILE FAILURE. ");
     }
+  }
+  // Neither may hold the screen: a FIFO nobody writes, a file that never ends.
+  for (const bool fifo : {true, false}) {
+    std::filesystem::remove("TQ780a.FRM");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo("TQ780a.FRM", 0644), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", "TQ780a.FRM");
+    }
+    EXPECT_FALSE(DrawLayoutScreen(c()));
+    EXPECT_EQ(screen().Text(1, 1, 30), "LOAD TQ780a.FRM FILE FAILURE. ");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -198,6 +199,35 @@ TEST_F(StartUpTest, AFolderInPlaceOfAFileIsRefused) {
   const StartupResult r = StartUp(t.c, dir_);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("MAKE.DAT"), std::string::npos);
+}
+
+TEST_F(StartUpTest, WhatIsNoFileIsRefusedWithoutWaitingOnIt) {
+  // A FIFO nobody writes would hold the start for ever, /dev/zero would never end.
+  const struct {
+    const char* kind;
+    const char* reason;
+  } cases[] = {
+      {"fifo", "not a regular file (a FIFO)"},
+      {"zero", "not a regular file (a character device)"},
+      {"oversize", "larger than 1 MiB"},
+  };
+  for (const auto& k : cases) {
+    const std::string make = dir_ + "/MAKE.DAT";
+    fs::remove_all(make);
+    if (std::string(k.kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(make.c_str(), 0644), 0);
+    } else if (std::string(k.kind) == "zero") {
+      fs::create_symlink("/dev/zero", make);
+    } else {
+      WriteItems("MAKE.DAT", 508, 10);
+      fs::resize_file(make, (1u << 20) + 1);
+    }
+    TestConsole fresh;
+    const StartupResult r = StartUp(fresh.c, dir_);
+    EXPECT_FALSE(r.ok) << k.kind;
+    EXPECT_NE(r.message.find("cannot open MAKE.DAT"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(k.reason), std::string::npos) << r.message;
+  }
 }
 
 // The files shipped in data/ against scan code set 2.
