@@ -72,7 +72,7 @@ class Tree(unittest.TestCase):
             "lib/udev/rules.d/60-tq780.rules",
             "share/man/man1/tq780-02.1.gz", "share/man/man1/tq780.1.gz",
             "share/man/man1/tq780pro.1.gz", "share/man/man1/tq780-sim.1.gz",
-            "share/man/man8/tq780x-regsvr.8.gz", "share/man/man5/tq780-layout.5.gz",
+            "share/man/man1/tq780x-regsvr.1.gz", "share/man/man5/tq780-layout.5.gz",
         ] + ["share/tq780/" + n for n in ("MAKE.DAT", "BREAK.DAT", "TQ780a.FRM", "TQ780.KEY",
                                           "TQ780-US.COD", "TQ780-GR.COD", "TQ780-FR.COD",
                                           "TQ780-SP.COD")]
