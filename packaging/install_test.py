@@ -75,6 +75,7 @@ class Tree(unittest.TestCase):
             "lib/udev/rules.d/60-tq780.rules", "lib/modules-load.d/tq780.conf",
             "lib/tmpfiles.d/tq780.conf", "lib/systemd/system/tq780-station@.service",
             "etc/tq780/tq780.toml", "share/doc/tq780/README.Debian",
+            "share/doc/tq780/docs/real-keyboard.md",
             "share/man/man1/tq780-02.1.gz", "share/man/man1/tq780.1.gz",
             "share/man/man1/tq780pro.1.gz", "share/man/man1/tq780-sim.1.gz",
             "share/man/man1/tq780x-regsvr.1.gz", "share/man/man5/tq780-layout.5.gz",
