@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "device/guides.h"
 #include "device/link_config.h"
 #include "device/link_select.h"
 #include "tool/code_page.h"
@@ -21,12 +20,10 @@ namespace {
 // error and in a box, since a tool started from a desktop has no terminal to read.
 void WarnIfRoot(tq780::tool::Dialogs& dialogs, const std::string& link) {
   if (::geteuid() != 0 || link == "sim") return;
-  const QString text =
-      QStringLiteral(
-          "tq780pro need not run as root: members of the group tq780 may borrow the keyboard "
-          "port (see %1). It should not, because as root a fault in the tool or in a file it "
-          "opens can harm the whole system.")
-          .arg(QString::fromStdString(tq780::GuidePath("real-keyboard.md")));
+  const QString text = QStringLiteral(
+      "tq780pro need not run as root: members of the group tq780 may borrow the keyboard port "
+      "(see man tq780pro). It should not, because as root a fault in the tool or in a "
+      "file it opens can harm the whole system.");
   std::fprintf(stderr, "tq780pro: %s\n", text.toUtf8().constData());
   dialogs.Ask(nullptr, tq780::tool::ResText(100), text, QMessageBox::Ok, QMessageBox::Warning);
 }
