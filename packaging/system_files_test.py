@@ -4,6 +4,7 @@
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -49,9 +50,12 @@ class Configuration(unittest.TestCase):
         self.assertEqual(settings, ["link"])
         uncommented = re.sub(r"^#(\w+ = .*)$", r"\1", self.shipped, flags=re.M)
         r = self.reset_with(uncommented)
-        # The file is read and its link taken: the port it names is not on this machine.
-        self.assertIn('"link":"serio0"', r.stdout)
-        self.assertNotIn("tq780.toml", r.stdout)
+        # The file is read and its link taken, with nothing said of the file itself: only the
+        # port it names is not on this machine.
+        result = json.loads(r.stdout)
+        self.assertEqual(result["link"], "serio0")
+        self.assertIn("no such port", result["message"])
+        self.assertEqual(result.get("warnings", []), [])
 
 
 class StationService(unittest.TestCase):
