@@ -117,9 +117,11 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
   const std::string tally = std::to_string(count) + (count == 1 ? " keyboard: " : " keyboards: ") +
                             std::to_string(count - failed) + " programmed, " +
                             std::to_string(failed) + " failed";
+  // A port that could not be borrowed ends the station as the failure it is.
+  const int status = !portError.empty() ? kLinkError : failed > 0 ? kRefused : kDone;
   if (ctx.options.json) {
     Outcome total;
-    total.status = failed > 0 ? kRefused : kDone;
+    total.status = status;
     total.text = tally;
     total.fields = {{"summary", true},
                     {"keyboards", count},
@@ -134,10 +136,9 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
   if (!Append(logPath, summary)) logFailed = true;
   if (logFailed) {
     std::fprintf(stderr, "tq780: %s: not every line could be written\n", logPath.c_str());
-    if (failed == 0) return kFileError;
+    if (status == kDone) return kFileError;
   }
-  if (!portError.empty()) return kLinkError;
-  return failed > 0 ? kRefused : kDone;
+  return status;
 }
 
 }  // namespace tq780::cli

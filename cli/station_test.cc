@@ -48,8 +48,7 @@ TEST_F(StationTest, WithoutAnOperatorKeyboardsPluggedInAreProgrammedUntilSigterm
   EXPECT_EQ(programmed, 1);
   EXPECT_EQ(StopSignal(), SIGTERM);
   EXPECT_NE(out.find("  keyboard 1  ok\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("1 keyboard"), std::string::npos) << out;
-  EXPECT_NE(out.find("1 programmed, 0 failed\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1 keyboard: 1 programmed, 0 failed\n"), std::string::npos) << out;
   EXPECT_EQ(DriverControl().substr(DriverControl().size() - 5), "atkbd");  // given back
 }
 
@@ -57,6 +56,7 @@ TEST_F(StationTest, APortThatCannotBeBorrowedIsALinkErrorNotAnEmptyRun) {
   SerioPort port("serio9", paths_);  // no such port in the tree
   Context ctx;
   ctx.options.quiet = true;
+  ctx.options.json = true;
   int programmed = 0;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
@@ -70,9 +70,12 @@ TEST_F(StationTest, APortThatCannotBeBorrowedIsALinkErrorNotAnEmptyRun) {
                   "", &port, plugInOnly),
               kLinkError);
   }
-  ::testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(programmed, 0);
+  // The summary says what the exit status says.
+  EXPECT_NE(out.find("\"status\":4"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\"status\":0"), std::string::npos) << out;
   EXPECT_NE(err.find("cannot borrow the keyboard port"), std::string::npos) << err;
 }
 
