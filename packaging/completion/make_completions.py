@@ -114,7 +114,7 @@ def bash(root):
         "  key=${cmdpath:--}",
         "  if [[ $prev == -* && -n ${valued[$prev]+set} ]]; then",
         "    if [[ $prev == --link ]]; then",
-        "      local ports=(/sys/bus/serio/devices/serio*)",
+        "      local ports=(\"${TQ780_SYSFS:-/sys}\"/bus/serio/devices/serio*)",
         "      [[ -e ${ports[0]} ]] || ports=()",
         "      COMPREPLY=($(compgen -W \"sim ${ports[*]/#*\\//serio:}\" -- \"$cur\"))",
         "    elif [[ ${valued[$prev]} == @file ]]; then",
@@ -179,8 +179,9 @@ def fish(root):
             if takes:
                 value = " -r -F" if choices is None else f" -x -a {quote(' '.join(choices))}"
                 if names == ["--link"]:
-                    value = " -x -a '(echo sim; for p in /sys/bus/serio/devices/serio*; " \
-                            "test -e $p; and echo serio:(basename $p); end)'"
+                    value = " -x -a '(echo sim; set -l sys /sys; set -q TQ780_SYSFS; " \
+                            "and set sys $TQ780_SYSFS; for p in $sys/bus/serio/devices/serio*; " \
+                            "echo serio:(basename $p); end)'"
             out.append(f"complete -c tq780{cond} {flags}{value} -d {quote(text)}")
         if cmd.positionals and not cmd.subcommands:
             choices = cmd.positionals[0]
@@ -206,15 +207,16 @@ def zsh(root):
            "  local cmdpath='' w i skip=0 npos=0 cur=${words[CURRENT]} prev=${words[CURRENT-1]}"]
     for cmd in walk(root):
         key = " ".join(cmd.path) or "-"
-        out.append(f"  subs[{quote(key)}]={quote(' '.join(s.path[-1] for s in cmd.subcommands))}")
+        # (zsh keeps the quotes of a quoted subscript in the key: pairs are added instead.)
+        out.append(f"  subs+=({quote(key)} {quote(' '.join(s.path[-1] for s in cmd.subcommands))})")
         names = [n for names, _, _, _ in cmd.options for n in names]
-        out.append(f"  opts[{quote(key)}]={quote(' '.join(names))}")
+        out.append(f"  opts+=({quote(key)} {quote(' '.join(names))})")
         for i, choices in enumerate(cmd.positionals):
-            out.append(f"  positional[{quote(key + '#' + str(i))}]={quote(choice_words(choices))}")
+            out.append(f"  positional+=({quote(key + '#' + str(i))} {quote(choice_words(choices))})")
         for names, takes, choices, _ in cmd.options:
             for n in names:
                 if takes:
-                    out.append(f"  valued[{quote(n)}]={quote(choice_words(choices))}")
+                    out.append(f"  valued+=({quote(n)} {quote(choice_words(choices))})")
     out += [
         "  for ((i = 2; i < CURRENT; i++)); do",
         "    w=${words[i]}",
@@ -226,8 +228,8 @@ def zsh(root):
         "  local key=${cmdpath:--}",
         "  if [[ $prev == -* ]] && (( ${+valued[$prev]} )); then",
         "    if [[ $prev == --link ]]; then",
-        "      local -a ports; ports=(sim /sys/bus/serio/devices/serio*(N:t:s/#/serio:/))",
-        "      compadd -a ports",
+        "      local -a ports; ports=(${TQ780_SYSFS:-/sys}/bus/serio/devices/serio*(N:t))",
+        "      compadd -- sim ${ports/#/serio:}",
         "    elif [[ ${valued[$prev]} == @file ]]; then _files",
         "    else compadd -- ${(s: :)valued[$prev]}; fi",
         "    return",
