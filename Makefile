@@ -9,7 +9,15 @@ WORKDIR    ?= work
 GENERATOR   = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test run tool bench package fuzz fresh-check format clean
+# What is built and packaged carries the last commit's time, not the time it was made (the
+# tool's resources, the packages' files), so that one commit gives the same packages wherever
+# it is built (packaging/reproducible-check).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
+.PHONY: all deps build build-asan test run tool bench package package-check fuzz fresh-check format clean
 
 all: build
 
@@ -49,9 +57,18 @@ tool: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# The Debian package of the plain build: $(BUILD)/tq780_<version>_amd64.deb.
+# The Debian packages of the plain build: $(BUILD)/tq780_<version>_amd64.deb and the library
+# and development packages beside it. Their time stamps are the last commit's, so that one
+# commit gives the same packages wherever it is built (packaging/reproducible-check).
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && rm -f *.deb && cpack -G DEB
+
+# The packages checked as a maintainer checks them: lintian --pedantic, two builds of the
+# commit compared byte for byte, and install, upgrade over 1.0.0 and purge in a clean root.
+package-check: package
+	packaging/lintian-check $(BUILD)
+	packaging/reproducible-check
+	packaging/package-check $(BUILD)
 
 # The fuzz targets, built with clang and run FUZZ_SECONDS each; not part of `make test`.
 $(FUZZ_BUILD)/CMakeCache.txt: | deps

@@ -1,6 +1,6 @@
-// tq780 program FILE [--keys LIST] [--repeat [--log FILE]]: downloads a layout. A console key
-// map (.KEY) goes as the console's download of all keys does, a key table (.bin) or a text
-// layout (.toml) as the tool's Download does.
+// tq780 program FILE [--keys LIST] [--repeat [--plug-in-only] [--log FILE]]: downloads a layout. A
+// console key map (.KEY) goes as the console's download of all keys does, a key table (.bin) or a
+// text layout (.toml) as the tool's Download does.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -28,6 +28,7 @@ struct ProgramArgs {
   std::string keys;
   bool keysGiven = false;  // an empty --keys is a mistake, not every key
   bool repeat = false;
+  bool plugInOnly = false;  // station mode without an operator: only keyboards plugged in
   std::string log;
 };
 
@@ -183,7 +184,7 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     // A real port is also watched for keyboards plugged in between the downloads.
     std::string ignored;
     if (ctx.linkName() != LinkDisplayName("sim")) ctx.OpenLink(&ignored);
-    return RunStation(ctx, once, args.log, ctx.plugInPort());
+    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly);
   }
   const Outcome out = once();
   ctx.Report(out);
@@ -223,7 +224,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
-  if (args.repeat) return RunStation(ctx, once, args.log, ctx.plugInPort());
+  if (args.repeat) return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly);
   const Outcome out = once();
   ctx.Report(out);
   return out.status;
@@ -242,6 +243,10 @@ void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
   CLI::Option* repeat = sub->add_flag(
       "--repeat", args->repeat,
       "station mode: program one keyboard after the other, each after Enter; Ctrl+C ends");
+  sub->add_flag("--plug-in-only", args->plugInOnly,
+                "station mode without an operator (a service): only a keyboard plugged into the "
+                "real port starts its download; runs until stopped")
+      ->needs(repeat);
   sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
   sub->callback([&ctx, &run, args, keys] {
     args->keysGiven = keys->count() > 0;

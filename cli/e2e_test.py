@@ -938,6 +938,37 @@ class Station(unittest.TestCase):
         self.assertEqual(p.returncode, 1, err)
         self.assertEqual(read_text(log), "".join(got) + rest)
 
+    def test_sigterm_and_hangup_end_it_with_its_summary(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(sig.name):
+                r = Run(self)
+                r.write("MINE.KEY", KEY_MAP)
+                p = subprocess.Popen([ARGS.program, "program", "MINE.KEY", "--repeat", "--quiet"],
+                                     cwd=r.dir, env=r.env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                try:
+                    p.stdin.write("\n")
+                    p.stdin.flush()
+                    first = p.stdout.readline()  # the handshake: keyboard 1 is done
+                    p.send_signal(sig)
+                    rest, err = p.communicate(timeout=60)
+                finally:
+                    if p.poll() is None:
+                        p.kill()
+                self.assertRegex(first, r"  keyboard 1  ok\n$")
+                self.assertRegex(rest, r"1 keyboards?: 1 programmed, 0 failed\n$")
+                self.assertEqual(p.returncode, 0, err)
+
+    def test_without_an_operator_it_needs_a_real_port(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        done = r.tq780("program", "MINE.KEY", "--repeat", "--plug-in-only", stdin="")
+        self.assertEqual(done.returncode, 4, done.stderr)
+        self.assertIn("needs a real keyboard port", done.stderr)
+        self.assertEqual(r.lines().count("cc D1"), 0)
+        done = r.tq780("program", "MINE.KEY", "--plug-in-only", stdin="")
+        self.assertEqual(done.returncode, 2, done.stderr)  # only a form of --repeat
+
     def test_end_of_input_ends_with_all_programmed(self):
         r = Run(self)
         r.write("MINE.KEY", KEY_MAP)

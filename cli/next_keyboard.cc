@@ -23,23 +23,26 @@ bool SelfTestSeen(ControllerPort& port) {
 }  // namespace
 
 NextKeyboard WaitForNextKeyboard(int input, ControllerPort* port, const sigset_t* mask,
-                                 const volatile sig_atomic_t* stop) {
+                                 bool (*stopped)(), std::string* error) {
   std::optional<PortSession> session;
   if (port) {
     session.emplace(*port);
-    if (!session->ok()) return NextKeyboard::kEnd;
+    if (!session->ok()) {
+      if (error) *error = session->error();
+      return NextKeyboard::kNoPort;
+    }
     port->HoldInterrupts();
   }
   NextKeyboard next = NextKeyboard::kEnd;
   const timespec tick{0, kPortPollNs};
   for (;;) {
-    if (*stop) break;
+    if (stopped()) break;
     if (port && SelfTestSeen(*port)) {
       next = NextKeyboard::kPluggedIn;
       break;
     }
     pollfd fd{input, POLLIN, 0};
-    const int r = ::ppoll(&fd, 1, port ? &tick : nullptr, mask);
+    const int r = ::ppoll(&fd, input >= 0 ? 1 : 0, port ? &tick : nullptr, mask);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) break;
     if (r == 0) continue;

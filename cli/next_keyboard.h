@@ -4,19 +4,22 @@
 
 #include <signal.h>
 
+#include <string>
+
 #include "protocol/controller_port.h"
 
 namespace tq780::cli {
 
 inline constexpr std::uint8_t kSelfTestPassed = 0xAA;
 
-enum class NextKeyboard { kEnter, kPluggedIn, kEnd };
+enum class NextKeyboard { kEnter, kPluggedIn, kEnd, kNoPort };
 
-// Waits on `input` (a file descriptor) and, when `port` is given, on the keyboard behind it,
-// which is held for the wait so that its bytes are not handed to the system. Ends with kEnd
-// at the end of the input, when the port cannot be borrowed, or once `*stop` is set; `mask`
-// is the signal mask while waiting (the signals that set `*stop` are let through there).
+// Waits on `input` (a file descriptor; -1: no operator, only the port) and, when `port` is
+// given, on the keyboard behind it, which is held for the wait so that its bytes are not
+// handed to the system. Ends with kEnd at the end of the input or once `stopped()` says so,
+// with kNoPort (the reason in `error`) when the port cannot be borrowed; `mask` is the signal
+// mask while waiting (the signals that stop the wait are let through there).
 NextKeyboard WaitForNextKeyboard(int input, ControllerPort* port, const sigset_t* mask,
-                                 const volatile sig_atomic_t* stop);
+                                 bool (*stopped)(), std::string* error = nullptr);
 
 }  // namespace tq780::cli

@@ -17,6 +17,7 @@ class NextKeyboardTest : public FakeKernel {
  protected:
   void SetUp() override {
     FakeKernel::SetUp();
+    stop_ = 0;
     ASSERT_EQ(::pipe(input_), 0);
     sigemptyset(&mask_);
   }
@@ -37,7 +38,8 @@ class NextKeyboardTest : public FakeKernel {
 
   int input_[2] = {-1, -1};
   sigset_t mask_;
-  volatile sig_atomic_t stop_ = 0;
+  static inline volatile sig_atomic_t stop_ = 0;
+  static bool Stopped() { return stop_ != 0; }
 };
 
 TEST_F(NextKeyboardTest, AKeyboardPluggedInStartsTheNextOne) {
@@ -45,7 +47,7 @@ TEST_F(NextKeyboardTest, AKeyboardPluggedInStartsTheNextOne) {
   std::atomic<bool> done{false};
   NextKeyboard next = NextKeyboard::kEnd;
   std::thread wait([&] {
-    next = WaitForNextKeyboard(input_[0], &port, &mask_, &stop_);
+    next = WaitForNextKeyboard(input_[0], &port, &mask_, &Stopped);
     done = true;
   });
   // What came before the wait held the port went to the system, so the keyboard goes on
@@ -62,13 +64,13 @@ TEST_F(NextKeyboardTest, AKeyboardPluggedInStartsTheNextOne) {
 TEST_F(NextKeyboardTest, EnterOrTheEndOfTheInput) {
   SerioPort port("serio0", paths_);
   Type("x\n");
-  EXPECT_EQ(WaitForNextKeyboard(input_[0], &port, &mask_, &stop_), NextKeyboard::kEnter);
+  EXPECT_EQ(WaitForNextKeyboard(input_[0], &port, &mask_, &Stopped), NextKeyboard::kEnter);
   Type("\n");
-  EXPECT_EQ(WaitForNextKeyboard(input_[0], nullptr, &mask_, &stop_), NextKeyboard::kEnter);
+  EXPECT_EQ(WaitForNextKeyboard(input_[0], nullptr, &mask_, &Stopped), NextKeyboard::kEnter);
   EndInput();
-  EXPECT_EQ(WaitForNextKeyboard(input_[0], nullptr, &mask_, &stop_), NextKeyboard::kEnd);
+  EXPECT_EQ(WaitForNextKeyboard(input_[0], nullptr, &mask_, &Stopped), NextKeyboard::kEnd);
   stop_ = 1;
-  EXPECT_EQ(WaitForNextKeyboard(input_[0], &port, &mask_, &stop_), NextKeyboard::kEnd);
+  EXPECT_EQ(WaitForNextKeyboard(input_[0], &port, &mask_, &Stopped), NextKeyboard::kEnd);
 }
 
 }  // namespace

@@ -9,42 +9,34 @@
 #include <ctime>
 
 #include "cli/next_keyboard.h"
+#include "device/stop_signals.h"
 
 namespace tq780::cli {
 namespace {
 
-volatile sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
-
-// Ctrl+C is held back while a keyboard is programmed and taken only while waiting, so a
-// keyboard is never left half programmed.
-class InterruptGuard {
+// The signals that end the station are held back while a keyboard is programmed and taken
+// only while waiting, so a keyboard is never left half programmed.
+class StopGuard {
  public:
-  InterruptGuard() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &old_);
+  StopGuard() {
+    CatchStopSignals();
     sigset_t block;
     sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    sigprocmask(SIG_BLOCK, &block, &waitMask_);
-    sigdelset(&waitMask_, SIGINT);
+    for (const int sig : kEndSignals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_);
+    waitMask_ = old_;
+    for (const int sig : kEndSignals) sigdelset(&waitMask_, sig);
   }
-  ~InterruptGuard() {
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, SIGINT);
-    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    sigaction(SIGINT, &old_, nullptr);
-  }
+  ~StopGuard() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
   const sigset_t* waitMask() const { return &waitMask_; }
 
  private:
-  struct sigaction old_ {};
+  static constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  sigset_t old_;
   sigset_t waitMask_;
 };
+
+bool Stopped() { return StopSignal() != 0; }
 
 std::string Now() {
   const std::time_t t = std::time(nullptr);
@@ -66,7 +58,14 @@ bool Append(const std::string& path, const std::string& line) {
 }  // namespace
 
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
-               ControllerPort* plugInPort) {
+               ControllerPort* plugInPort, bool plugInOnly) {
+  if (plugInOnly && !plugInPort) {
+    std::fprintf(stderr,
+                 "tq780: a station without an operator needs a real keyboard port that sees "
+                 "keyboards plugged in (--link serio:NAME); the link is the %s\n",
+                 ctx.linkName().c_str());
+    return kLinkError;
+  }
   if (!logPath.empty()) {
     std::FILE* f = std::fopen(logPath.c_str(), "a");
     if (!f) {
@@ -76,19 +75,23 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     }
     std::fclose(f);
   }
-  interrupted = 0;
-  InterruptGuard guard;
+  StopGuard guard;
   int count = 0, failed = 0;
   bool logFailed = false;
+  std::string portError;
   for (;;) {
     const std::string number = std::to_string(count + 1);
-    ctx.Note(plugInPort
+    ctx.Note(plugInOnly ? "Plug in keyboard " + number + " (SIGTERM or Ctrl+C ends)."
+             : plugInPort
                  ? "Plug in keyboard " + number + ", or attach it and press Enter (Ctrl+C ends)."
                  : "Attach keyboard " + number + " and press Enter (Ctrl+C ends).");
-    if (WaitForNextKeyboard(STDIN_FILENO, plugInPort, guard.waitMask(), &interrupted) ==
-        NextKeyboard::kEnd) {
+    const NextKeyboard next = WaitForNextKeyboard(plugInOnly ? -1 : STDIN_FILENO, plugInPort,
+                                                  guard.waitMask(), &Stopped, &portError);
+    if (next == NextKeyboard::kNoPort) {
+      std::fprintf(stderr, "tq780: cannot borrow the keyboard port: %s\n", portError.c_str());
       break;
     }
+    if (next == NextKeyboard::kEnd) break;
     ++count;
     const Outcome out = programOne();
     const bool ok = out.status == kDone;
@@ -114,9 +117,11 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
   const std::string tally = std::to_string(count) + (count == 1 ? " keyboard: " : " keyboards: ") +
                             std::to_string(count - failed) + " programmed, " +
                             std::to_string(failed) + " failed";
+  // A port that could not be borrowed ends the station as the failure it is.
+  const int status = !portError.empty() ? kLinkError : failed > 0 ? kRefused : kDone;
   if (ctx.options.json) {
     Outcome total;
-    total.status = failed > 0 ? kRefused : kDone;
+    total.status = status;
     total.text = tally;
     total.fields = {{"summary", true},
                     {"keyboards", count},
@@ -131,9 +136,9 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
   if (!Append(logPath, summary)) logFailed = true;
   if (logFailed) {
     std::fprintf(stderr, "tq780: %s: not every line could be written\n", logPath.c_str());
-    if (failed == 0) return kFileError;
+    if (status == kDone) return kFileError;
   }
-  return failed > 0 ? kRefused : kDone;
+  return status;
 }
 
 }  // namespace tq780::cli

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +17,12 @@
 
 namespace tq780::cli {
 namespace {
+
+// Removes a test's folder; what cannot be removed is left.
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
 
 using control::testing::HostedControl;
 constexpr int kTrue = -1;
@@ -36,7 +43,7 @@ class ToolDownloadTest : public ::testing::Test {
     unsetenv("TQ780_SIM_FAULTS");
     unsetenv("TQ780_LINK");
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void TearDown() override { RemoveTree(dir_); }
 
   std::string Trace(const std::string& name) {
     const std::string path = dir_ + name;

@@ -18,6 +18,12 @@
 namespace tq780::control {
 namespace {
 
+// Removes a test's folder; what cannot be removed is left.
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
 using nlohmann::json;
 
 constexpr const char* kControl = "{AF118526-3ABC-11D3-B4E7-0080C86EBE10}";
@@ -35,7 +41,7 @@ class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = ::testing::TempDir() + "control_registry_test" + std::to_string(getpid());
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    RemoveTree(dir_);
     ::mkdir(dir_.c_str(), 0755);
     path_ = dir_ + "/sub/registry.json";
     setenv("TQ780_REGISTRY", path_.c_str(), 1);
@@ -44,7 +50,7 @@ class RegistryTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("TQ780_REGISTRY");
     unsetenv("TQ780_SIM_STATE");
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    RemoveTree(dir_);
   }
   json Registry() { return json::parse(ReadFile(path_)); }
   void Write(const std::string& text) {

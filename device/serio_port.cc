@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/guides.h"
 #include "device/port_release.h"
 #include "device/typematic.h"
 
@@ -20,9 +21,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kJoinGroup =
-    ": borrowing the keyboard port needs membership of the group tq780 (see "
-    "docs/real-keyboard.md)";
+std::string JoinGroup() {
+  return ": borrowing the keyboard port needs membership of the group tq780 (see " +
+         GuidePath("real-keyboard.md") + ")";
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -107,7 +109,7 @@ bool SerioPort::BindDriver(const std::string& driver, std::string* error) const 
   if (err == 0) return true;
   if (error) {
     if (err == EACCES || err == EPERM) {
-      *error = "permission denied writing " + control + kJoinGroup;
+      *error = "permission denied writing " + control + JoinGroup();
     } else if (err == EBUSY) {
       *error = "port busy: " + name_ + " is held by another program (" + control + ")";
     } else {
@@ -155,7 +157,7 @@ bool SerioPort::Probe(std::string* error) const {
   std::string driver;
   if (!CheckPort(&driver, error)) return false;
   if (driver != "serio_raw" && ::access(DriverControl().c_str(), W_OK) != 0) {
-    if (error) *error = "permission denied writing " + DriverControl() + kJoinGroup;
+    if (error) *error = "permission denied writing " + DriverControl() + JoinGroup();
     return false;
   }
   return true;
@@ -198,7 +200,7 @@ bool SerioPort::Open(std::string* error) {
         *error =
             "serio_raw is bound to " + name_ + " but no " + paths_.dev + "/serio_rawN appeared";
       } else if (err == EACCES || err == EPERM) {
-        *error = "permission denied opening " + node + kJoinGroup;
+        *error = "permission denied opening " + node + JoinGroup();
       } else if (err == EBUSY) {
         *error = "port busy: " + node + " is open in another program";
       } else {

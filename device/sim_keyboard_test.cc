@@ -6,12 +6,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "protocol/frames.h"
 
 namespace tq780::sim {
 namespace {
+
+// Removes a test's folder; what cannot be removed is left.
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
 
 using Replies = std::vector<std::uint8_t>;
 
@@ -218,7 +225,7 @@ TEST(SimKeyboard, ResetCountStopsAtItsLargestValue) {
 TEST(SimKeyboard, AFailedSaveRefusesEveryByteUntilASaveSucceeds) {
   const std::string dir = ::testing::TempDir() + "sim_save_test_" + std::to_string(::getpid());
   const std::string path = dir + "/state.json";
-  std::system(("rm -rf '" + dir + "'").c_str());
+  RemoveTree(dir);
   ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
   SimKeyboard kb = NewKeyboard("", path);
   // A folder with something in it stands where the file goes: no rename can replace it.
@@ -235,14 +242,14 @@ TEST(SimKeyboard, AFailedSaveRefusesEveryByteUntilASaveSucceeds) {
   EXPECT_FALSE(kb.saveError().empty());
   EXPECT_EQ(kb.memory().resets, 0);  // the refused reset changed nothing
 
-  std::system(("rm -rf '" + path + "'").c_str());
+  RemoveTree(path);
   EXPECT_EQ(kb.Receive(0xEE), (Replies{0xEE}));  // saved now; the byte is taken as usual
   EXPECT_TRUE(kb.saveError().empty());
   std::string error;
   const auto kept = LoadMemory(path, &error);
   ASSERT_TRUE(kept) << error;
   EXPECT_EQ(kept->settings.at(kSettingBuzzer), 1);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  RemoveTree(dir);
 }
 
 }  // namespace

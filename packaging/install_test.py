@@ -13,6 +13,7 @@ With --prefix the tests run on an install already made there (as .ci/run does).
 
 import argparse
 import json
+import re
 import os
 import shutil
 import signal
@@ -24,6 +25,8 @@ import unittest
 
 ARGS = None
 PREFIX = None
+LIB = None      # the libraries' folder under the prefix: lib/x86_64-linux-gnu
+VERSION = None  # the project's version, which every program's --version prints
 PROGRAMS = ["tq780-02", "tq780pro", "tq780-sim", "tq780x-regsvr"]
 
 
@@ -63,16 +66,19 @@ class Tree(unittest.TestCase):
     def test_the_tree_holds_what_a_packager_expects(self):
         want = [
             "bin/tq780-02", "bin/tq780pro", "bin/tq780-sim", "bin/tq780x-regsvr",
-            "lib/libtq780x.so.1", "lib/liblnkdrv.so.1", "lib/libtq780x.so", "lib/liblnkdrv.so",
-            "lib/pkgconfig/tq780.pc",
+            LIB + "/libtq780x.so.1", LIB + "/liblnkdrv.so.1", LIB + "/libtq780x.so",
+            LIB + "/liblnkdrv.so", LIB + "/pkgconfig/tq780.pc",
             "include/tq780/control/automation.h", "include/tq780/lnkdrv/lnkdrv.h",
             "share/applications/org.tq780.tq780pro.desktop",
             "share/metainfo/org.tq780.tq780pro.metainfo.xml",
             "share/icons/hicolor/scalable/apps/tq780pro.svg",
-            "lib/udev/rules.d/60-tq780.rules",
+            "lib/udev/rules.d/60-tq780.rules", "lib/modules-load.d/tq780.conf",
+            "lib/tmpfiles.d/tq780.conf", "lib/systemd/system/tq780-station@.service",
+            "etc/tq780/tq780.toml", "share/doc/tq780/README.Debian",
+            "share/doc/tq780/docs/real-keyboard.md",
             "share/man/man1/tq780-02.1.gz", "share/man/man1/tq780.1.gz",
             "share/man/man1/tq780pro.1.gz", "share/man/man1/tq780-sim.1.gz",
-            "share/man/man8/tq780x-regsvr.8.gz", "share/man/man5/tq780-layout.5.gz",
+            "share/man/man1/tq780x-regsvr.1.gz", "share/man/man5/tq780-layout.5.gz",
         ] + ["share/tq780/" + n for n in ("MAKE.DAT", "BREAK.DAT", "TQ780a.FRM", "TQ780.KEY",
                                           "TQ780-US.COD", "TQ780-GR.COD", "TQ780-FR.COD",
                                           "TQ780-SP.COD")]
@@ -89,13 +95,13 @@ class Tree(unittest.TestCase):
                 self.assertEqual(a.read(), b.read(), name)
 
     def test_the_headers_and_libraries_serve_a_host_through_pkg_config(self):
-        env = dict(os.environ, PKG_CONFIG_PATH=installed("lib/pkgconfig"))
+        env = dict(os.environ, PKG_CONFIG_PATH=installed(LIB, "pkgconfig"))
         flags = run(["pkg-config", "--cflags", "--libs", "tq780"], env=env)
         self.assertEqual(flags.returncode, 0, flags.stderr)
         includes = [os.path.realpath(f[2:]) for f in flags.stdout.split() if f.startswith("-I")]
         libdirs = [os.path.realpath(f[2:]) for f in flags.stdout.split() if f.startswith("-L")]
         self.assertEqual(includes, [os.path.realpath(installed("include/tq780"))])
-        self.assertEqual(libdirs, [os.path.realpath(installed("lib"))])
+        self.assertEqual(libdirs, [os.path.realpath(installed(LIB))])
         if ARGS.sanitized:
             return  # a host would need the sanitizer runtime to link against these
         work = tempfile.mkdtemp(prefix="tq780-host-")
@@ -104,7 +110,7 @@ class Tree(unittest.TestCase):
             f.write('#include "control/automation.h"\n#include "lnkdrv/lnkdrv.h"\n'
                     "int main(void) { InstallDriver(); return DllCanUnloadNow() == TQX_S_OK ? 0 : 1; }\n")
         cc = run(["cc", source, "-o", os.path.join(work, "host")] + flags.stdout.split()
-                 + ["-Wl,-rpath," + installed("lib")], env=env)
+                 + ["-Wl,-rpath," + installed(LIB)], env=env)
         self.assertEqual(cc.returncode, 0, cc.stderr)
         host = run([os.path.join(work, "host")])
         self.assertEqual(host.returncode, 0, host.stderr)
@@ -117,7 +123,7 @@ class CommandLines(unittest.TestCase):
             with self.subTest(name):
                 version = run([installed("bin", name), "--version"])
                 self.assertEqual((version.returncode, version.stdout.split()),
-                                 (0, [name, "1.0.0"]), version.stderr)
+                                 (0, [name, VERSION]), version.stderr)
                 help = run([installed("bin", name), "--help"])
                 self.assertEqual(help.returncode, 0, help.stderr)
                 self.assertIn("usage", help.stdout.lower())
@@ -237,7 +243,7 @@ class InstalledTool(unittest.TestCase):
             entries = classes()
             self.assertTrue(entries, "the control's classes were never registered")
             libraries = {e["InprocServer32"] for e in entries.values()}
-            self.assertEqual(libraries, {os.path.realpath(installed("lib")) + "/libtq780x.so.1"})
+            self.assertEqual(libraries, {os.path.realpath(installed(LIB)) + "/libtq780x.so.1"})
         finally:
             tool.send_signal(signal.SIGTERM)
             tool.communicate(timeout=30)
@@ -247,6 +253,10 @@ if __name__ == "__main__":
     ARGS, argv = parse_args()
     sys.path.insert(0, os.path.join(ARGS.source, "console"))
     from pty_harness import ConsoleRun  # noqa: E402
+    arch = subprocess.run(["cc", "-print-multiarch"], capture_output=True, text=True).stdout.strip()
+    LIB = "lib/" + arch if arch else "lib"
+    with open(os.path.join(ARGS.source, "CMakeLists.txt")) as f:
+        VERSION = re.search(r"project\(tq780 VERSION (\S+)", f.read()).group(1)
     if ARGS.prefix:
         PREFIX = os.path.abspath(ARGS.prefix)
         unittest.main(argv=argv)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,15 +20,21 @@
 namespace tq780 {
 namespace {
 
+// Removes a test's folder; what cannot be removed is left.
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
 class SavedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = ::testing::TempDir() + "saved_file_test" + std::to_string(::getpid());
-    std::system(("rm -rf '" + dir_ + "'").c_str());
+    RemoveTree(dir_);
     ASSERT_EQ(::mkdir(dir_.c_str(), 0755), 0);
     path_ = dir_ + "/state.json";
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override { RemoveTree(dir_); }
 
   static void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
