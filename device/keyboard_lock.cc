@@ -66,7 +66,16 @@ bool KeyboardLock::Acquire(const std::string& path, const std::string& what, std
   Release();
   mkdir(Folder(path).c_str(), 0775);  // an existing folder is fine; open says the rest
   // Group-writable, so that in /run/tq780 every member of the group can note itself as holder.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0664);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
+  if (fd >= 0) {
+    // In a folder shared by a group (/run/tq780 is setgid), past the umask, so that the next
+    // member who takes the lock can write its name into the file.
+    struct stat folder {};
+    if (stat(Folder(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID)) fchmod(fd, 0664);
+  } else if (errno == EEXIST) {
+    // Opened without O_CREAT, so a sticky shared folder lets us use another user's file.
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  }
   // A lock file made by another user: taking the lock needs only reading.
   if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {

@@ -116,6 +116,23 @@ TEST_F(KeyboardLockTest, SymlinkAsLockFileIsRefused) {
   EXPECT_EQ(text, "keep");
 }
 
+TEST_F(KeyboardLockTest, LockFileInAGroupFolderIsTheGroupsToWrite) {
+  const std::string shared = dir_ + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0775), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  const mode_t old = umask(022);
+  KeyboardLock inShared, inPrivate;
+  std::string error;
+  EXPECT_TRUE(inShared.Acquire(shared + "/serio-serio0.lock", "the keyboard", &error)) << error;
+  EXPECT_TRUE(inPrivate.Acquire(dir_ + "/private.lock", "the keyboard", &error)) << error;
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat((shared + "/serio-serio0.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  ASSERT_EQ(stat((dir_ + "/private.lock").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST(KeyboardLockPaths, FakeSysfsRootsGetLocksOfTheirOwn) {
   const std::string real = PortLockPath("serio0", "/sys");
   EXPECT_EQ(real, RuntimeLockFolder() + "/serio-serio0.lock");
