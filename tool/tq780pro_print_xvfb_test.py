@@ -127,9 +127,25 @@ def main():
             xdotool("key", "Return")  # Print, to the file the dialog offers
 
             pdf = os.path.join(tmp, "TQ780-legends.pdf")
-            wait_until("the preview stayed open after printing", lambda: not xdotool(
-                "search", "--onlyvisible", "--name", "^Print Preview", check=False).split())
-            wait_until("nothing was printed to " + pdf, lambda: os.path.exists(pdf))
+
+            def preview_gone():
+                # A window that goes while xdotool walks the tree makes it fail with an X
+                # error and print nothing: that says nothing of the preview.
+                run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                      "^Print Preview"], env=env, timeout=TIMEOUT,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                return "X Error" not in run.stderr and not run.stdout.split()
+
+            def printed():
+                # The file is there from the first page on; the trailer comes last.
+                try:
+                    with open(pdf, "rb") as f:
+                        return f.read().rstrip().endswith(b"%%EOF")
+                except FileNotFoundError:
+                    return False
+
+            wait_until("the preview stayed open after printing", preview_gone)
+            wait_until("nothing was printed to " + pdf, printed)
 
             info = subprocess.run(["pdfinfo", pdf], check=True, stdout=subprocess.PIPE,
                                   text=True, timeout=TIMEOUT).stdout
