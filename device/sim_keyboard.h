@@ -85,7 +85,6 @@ class SimKeyboard {
   Faults faults_;
   long attempts_ = 0;
   std::vector<std::uint8_t> frame_;  // bytes of the frame in progress, F1 first
-  int refused_ = -1;                 // the byte refused last, until a byte is accepted
   int pendingParameter_ = 0;         // command byte waiting for its parameter (F3, ED, F0)
   int nextDirectCharacter_ = -1;     // after direct setting 0x81: the next character expected
   std::string saveError_;
