@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/stop_signals.h"
+
 namespace tq780 {
 namespace {
 
@@ -15,8 +17,9 @@ char gControl[4096];
 char gDriver[64];
 volatile sig_atomic_t gBorrowed = 0;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                            SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// Every signal whose default action ends the program.
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                            SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
 struct sigaction gPrevious[sizeof kSignals / sizeof kSignals[0]];
 bool gInstalled = false;
 
@@ -34,6 +37,12 @@ void Install() {
   if (gInstalled) return;
   gInstalled = true;
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    // A program that catches the stop signals ends its transfer and gives the port back
+    // itself; a signal ignored since the start (nohup, a background job) must stay ignored.
+    if (StopSignalsCaught() && IsStopSignal(kSignals[i])) continue;
+    if (sigaction(kSignals[i], nullptr, &gPrevious[i]) == 0 && gPrevious[i].sa_handler == SIG_IGN) {
+      continue;
+    }
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
