@@ -227,13 +227,15 @@ class Manufacture(unittest.TestCase):
         self.assertEqual(r.lines(), [])
 
     def test_a_refused_step_is_named(self):
-        # The first packet's start byte is refused seven times: step 1 fails, the rest goes on.
+        # The first packet's start byte is refused seven times: step 1 fails there, and the
+        # run ends without sending the rest.
         r = Run(self, faults="fe@1-7")
         r.write("codes.txt", b" 1 \r\n" * 84)
         done = r.tq780("manufacture", "--position-codes", "codes.txt", "--data", ARGS.data)
         self.assertEqual(done.returncode, 1)
         self.assertIn("position codes not accepted", done.stderr)
-        self.assertNotIn("settings", done.stderr)
+        self.assertIn("settings, keyboard type not sent", done.stderr)
+        self.assertEqual(r.sent(), ["F1"] * 7)
 
 
 KEY_MAP = key_map({
@@ -292,8 +294,8 @@ class ProgramKeyMap(unittest.TestCase):
         self.assertEqual(keys["5"], list(range(1, 65)))
         self.assertEqual(keys["9"], list(range(0x20, 0x60)))
         self.assertEqual(keys["84"], [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12])
-        # Progress went to standard error, one line per key when it is not a terminal.
-        self.assertEqual(len([l for l in done.stderr.splitlines() if l.startswith("key ")]), 84)
+        # Standard error is not a terminal: no progress there.
+        self.assertEqual([l for l in done.stderr.splitlines() if l.startswith("key ")], [])
 
     def test_a_terminal_gets_a_bar_redrawn_in_place(self):
         import pty

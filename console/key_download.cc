@@ -45,6 +45,12 @@ KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
     return result;
   }
   for (const int key : keys) {
+    // A stop ends the download between keys, so that no key is left half written.
+    c.link.FrameBoundary();
+    if (c.link.ended()) {
+      result.failedKey = key;
+      break;
+    }
     if (onKey) onKey(key);
     SendKey(c, key);
     if (c.link.linkFail == 1) {
