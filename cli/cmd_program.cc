@@ -166,7 +166,6 @@ bool PortDriverOpens(std::string* error) {
 }
 
 int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<int>* keys) {
-  CatchStopSignals();
   const layout::ReadResult read = layout::ReadLayoutFile(args.file);
   if (!read.ok()) {
     Outcome out = FileFailure(args.file, "");
@@ -224,6 +223,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
 }
 
 int RunProgram(Context& ctx, const ProgramArgs& args) {
+  // Before anything is sent, and before station mode sets up its own Ctrl+C.
+  CatchStopSignals();
   std::vector<int> keys = AllKeys();
   if (!args.keys.empty()) {
     std::string error;

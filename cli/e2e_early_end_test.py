@@ -7,21 +7,17 @@ holds one page, so the program blocks in its trace write at most a page ahead of
 test has read; the test sends the signal once it has read the start of key 10."""
 
 import argparse
-import fcntl
 import os
 import pty
-import select
 import signal
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sim_run import SimRun  # noqa: E402
+from sim_run import SimRun, TraceFifo  # noqa: E402
 
 ARGS = None
-F_SETPIPE_SZ = 1031
-PAGE = 4096
 
 
 def key_map(codes_of):
@@ -43,40 +39,6 @@ def layout(codes_of):
         text += '[[key]]\nnumber = %d\ncodes = "%s"\n' % (
             n, " ".join("%02X" % c for c in codes_of(n)))
     return text
-
-
-class TraceFifo:
-    """The trace as a FIFO of one page, read line by line."""
-
-    def __init__(self, run):
-        self.path = run.path("trace.fifo")
-        os.mkfifo(self.path)
-        self.rfd = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
-        # A writer of the test's own keeps the reader from an end of file between the
-        # program's connections, each of which opens the trace anew.
-        self.wfd = os.open(self.path, os.O_WRONLY)
-        fcntl.fcntl(self.rfd, F_SETPIPE_SZ, PAGE)
-        self.buffer = b""
-        self.lines = []
-        run.env["TQ780_TRACE"] = self.path
-
-    def close(self):
-        os.close(self.rfd)
-        os.close(self.wfd)
-
-    def read_some(self, process):
-        """Reads what is there; False once the program has ended and nothing is left."""
-        ready, _, _ = select.select([self.rfd], [], [], 0.2)
-        if ready:
-            data = os.read(self.rfd, 65536)
-            self.buffer += data
-            *done, self.buffer = self.buffer.split(b"\n")
-            self.lines += [l.decode() for l in done]
-            return True
-        return process.poll() is None
-
-    def acknowledged(self):
-        return sum(1 for l in self.lines if l == "rx FA")
 
 
 class StopSignals(unittest.TestCase):

@@ -66,7 +66,12 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error) {
 }
 
 SimKeyboard::SimKeyboard(Memory memory, std::string statePath, Faults faults)
-    : memory_(std::move(memory)), statePath_(std::move(statePath)), faults_(std::move(faults)) {
+    : statePath_(std::move(statePath)), faults_(std::move(faults)) {
+  Reload(std::move(memory));
+}
+
+void SimKeyboard::Reload(Memory memory) {
+  memory_ = std::move(memory);
   for (int n = 1; n <= kKeyCount; ++n) {
     auto& page = pages_[static_cast<std::size_t>(n)];
     page.fill(kEndMarker);

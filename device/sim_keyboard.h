@@ -64,6 +64,10 @@ class SimKeyboard {
   std::vector<std::uint8_t> Receive(std::uint8_t byte);
 
   const Memory& memory() const { return memory_; }
+  // The memory as another program may have left it in the state file, taken over at the start
+  // of a transfer unit; the parser and the fault count go on.
+  void Reload(Memory memory);
+  const std::string& statePath() const { return statePath_; }
   void SetMousePort(bool on);  // the controller's A7/A8
   long attempts() const { return attempts_; }
   // Why the state file cannot be written, while it cannot: the keyboard then refuses every
