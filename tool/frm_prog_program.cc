@@ -10,6 +10,7 @@
 #include "device/stop_signals.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
+#include "tool/link_hold.h"
 #include "tool/string_table.h"
 
 namespace tq780::tool {
@@ -46,6 +47,14 @@ void FrmProg::chkProg_Click() { Program(); }
 void FrmProg::Program() {
   UpdateKeyId();
   if (!c_.chkProg->isChecked()) return;
+  // The whole download is one unit on the keyboard; held by another program, nothing is sent.
+  LinkHold hold;
+  if (QString why; !hold.Take(&why)) {
+    dialogs_.Ask(this, ResText(100), ResText(122) + "\n\n" + why, QMessageBox::Ok,
+                 QMessageBox::Warning);
+    c_.chkProg->setChecked(false);
+    return;
+  }
   control_->MouseEnable(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   c_.chkEdit->setChecked(false);  // capture off
@@ -83,6 +92,7 @@ void FrmProg::Program() {
 
   QApplication::restoreOverrideCursor();
   control_->MouseEnable(true);
+  hold.Release();
   if (const int sig = StopSignal(); sig != 0) {
     // The mouse port is on again; nobody is there to read a message.
     c_.chkProg->setChecked(false);

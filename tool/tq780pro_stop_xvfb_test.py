@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The programming tool on an Xvfb display, driven by xdotool, ended by SIGTERM during a
 download of all keys: it finishes the key in hand, sends nothing more, switches the mouse port
-on again and exits with status 143.
+on again and exits with status 143. While it downloads, tq780 on the same keyboard waits, then
+fails with status 4 naming the tool, and sends nothing.
 
 The signal comes at a known key without racing the clock: the link's trace is a FIFO of one
 page, so the tool blocks in its trace at most two pages ahead of the line the test acts on.
@@ -45,8 +46,10 @@ def wait_until(what, check):
 class TraceReader(threading.Thread):
     """Reads the trace FIFO; sends SIGTERM once key 10's first byte has been read."""
 
-    def __init__(self, path):
+    def __init__(self, path, second):
         super().__init__(daemon=True)
+        self.second = second  # runs tq780 on the same keyboard
+        self.second_result = None
         os.mkfifo(path)
         self.rfd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
         self.wfd = os.open(path, os.O_WRONLY)  # no end of file between connections
@@ -65,7 +68,11 @@ class TraceReader(threading.Thread):
             self.lines += [line.decode() for line in lines]
             if not self.signalled and "cc A7" in self.lines:
                 after = self.lines[self.lines.index("cc A7"):]
-                if sum(1 for line in after if line.startswith("tx ")) > 9 * KEY_BYTES:
+                sent = sum(1 for line in after if line.startswith("tx "))
+                if self.second_result is None and sent > 4 * KEY_BYTES:
+                    # The tool is held in its trace, inside its download.
+                    self.second_result = self.second()
+                if sent > 9 * KEY_BYTES:
                     self.program.send_signal(signal.SIGTERM)
                     self.signalled = True
 
@@ -98,7 +105,10 @@ def main():
             subprocess.run([cli, "convert", "big.toml", "big.bin"], cwd=tmp, env=env, check=True,
                            timeout=TIMEOUT)
 
-            reader = TraceReader(os.path.join(tmp, "trace.fifo"))
+            second_env = dict(env, TQ780_SIM_TRACE=os.path.join(tmp, "second.trace"))
+            reader = TraceReader(os.path.join(tmp, "trace.fifo"), lambda: subprocess.run(
+                [cli, "set", "buzzer", "on"], cwd=tmp, env=second_env, capture_output=True,
+                text=True, timeout=TIMEOUT))
             env["TQ780_SIM_TRACE"] = os.path.join(tmp, "trace.fifo")
 
             def xdotool(*args, check=True):
@@ -137,6 +147,13 @@ def main():
                 fail("the download never reached key 10")
             if program.returncode != 128 + signal.SIGTERM:
                 fail(f"the tool ended with {program.returncode}, not 143: {err}")
+            second = reader.second_result
+            if second is None or second.returncode != 4 or \
+                    f"is in use by tq780pro (process {program.pid})" not in second.stderr:
+                fail(f"tq780 during the download: {second and (second.returncode, second.stderr)}")
+            second_trace = os.path.join(tmp, "second.trace")
+            if os.path.exists(second_trace) and os.path.getsize(second_trace) > 0:
+                fail("tq780 sent something while the tool held the keyboard")
             lines = reader.lines
             if lines[-1] != "cc A8" or lines.count("cc A7") != 1:
                 fail(f"the mouse port was not switched on last: {lines[-3:]}")
