@@ -129,6 +129,19 @@ Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyM
                         result.failedKey, why);
 }
 
+// The keys of a download as one unit on the keyboard, as the tool holds it: no other program
+// gets in between them or switches the mouse port on in the middle.
+KeysHold HeldKeys() {
+  KeysHold hold;
+  hold.take = [](std::string* why) {
+    if (LNK_Hold() != 0) return true;
+    *why = LNK_LastError();
+    return false;
+  };
+  hold.release = [] { LNK_Unhold(); };
+  return hold;
+}
+
 Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layout& layout,
                       const std::optional<console::CodTable>& table,
                       const std::vector<layout::KeyDownload>& steps) {
@@ -143,7 +156,7 @@ Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layou
         progress.Key(n, step.key, sent);
         sent += KeyTransferBytes(step);
       },
-      StopAsked);
+      StopAsked, HeldKeys());
   progress.Finish();
   if (result.stopped) {
     std::vector<int> keys;

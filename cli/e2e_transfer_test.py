@@ -90,12 +90,15 @@ class FaultyDownloads(unittest.TestCase):
             with self.subTest(file=name, faults=faults):
                 self.check(name, faults, must_succeed=True)
 
-    def test_short_fault_windows_anywhere_in_the_first_frames(self):
-        # Each transfer counts its own attempts, so one window hits every transfer of the
-        # download at the same place: the settings, the table and each key.
+    def test_short_fault_windows_across_the_first_transfers(self):
+        # Each setting and the type with its table are a transfer of their own, and the keys
+        # are one unit: the simulated keyboard counts its attempts anew for each, so one
+        # window hits every setting, the table and the first keys (key 1 is 35 bytes, key 2
+        # 20) at the same place.
+        starts = list(range(1, 13)) + [30, 33, 35, 36, 40, 52, 55, 56]
         for name in ("shop.bin", "shop.toml"):
             for kind in ("fe", "mute"):
-                for first in range(1, 13):
+                for first in starts:
                     for width in (1, 2, 4):
                         faults = "%s@%d-%d" % (kind, first, first + width - 1)
                         with self.subTest(file=name, faults=faults):

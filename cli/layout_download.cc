@@ -25,7 +25,7 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
                               const std::optional<console::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
                               const std::function<void(int, const layout::KeyDownload&)>& onKey,
-                              const std::function<bool()>& stop) {
+                              const std::function<bool()>& stop, const KeysHold& hold) {
   LayoutTransfer result;
   auto stopHere = [&] {
     if (!result.stopped && stop && stop()) result.stopped = true;
@@ -59,6 +59,7 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
   }
   if (!result.ok() || stopHere()) return result;
 
+  if (hold.take && !hold.take(&result.linkError)) return result;
   control::SwitchMousePort(driver, false);
   int n = 0;
   for (const layout::KeyDownload& key : keys) {
@@ -75,6 +76,7 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
   }
   // The mouse port comes back in every case.
   control::SwitchMousePort(driver, true);
+  if (hold.release) hold.release();
   return result;
 }
 

@@ -27,6 +27,13 @@ struct LayoutTransfer {
   }
 };
 
+// How the keys are held as one unit on the keyboard, from the mouse port off to on again:
+// `take` false (with the reason) when another program holds it. Empty: each transfer alone.
+struct KeysHold {
+  std::function<bool(std::string* why)> take;
+  std::function<void()> release;
+};
+
 // `table` is the character table of the layout's keyboard type (read beforehand, so that a
 // missing COD file sends nothing); `onKey` runs before each key with its place in `keys`.
 // `stop`, asked before each transfer, ends the download there (the mouse port still comes
@@ -35,7 +42,7 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
                               const std::optional<console::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
                               const std::function<void(int n, const layout::KeyDownload&)>& onKey,
-                              const std::function<bool()>& stop = {});
+                              const std::function<bool()>& stop = {}, const KeysHold& hold = {});
 
 // The bytes of one key's transfer.
 std::size_t KeyTransferBytes(const layout::KeyDownload& key);
