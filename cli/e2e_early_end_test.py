@@ -42,7 +42,7 @@ def layout(codes_of):
 
 
 class StopSignals(unittest.TestCase):
-    def stop_at_key_10(self, name, data, sig, key_bytes, first_byte_bytes):
+    def stop_at_key_10(self, name, data, sig, key_bytes):
         r = SimRun(self, ARGS.program)
         r.write(name, data)
         fifo = TraceFifo(r)
@@ -51,7 +51,8 @@ class StopSignals(unittest.TestCase):
         self.addCleanup(p.kill)
         signalled = False
         while fifo.read_some(p):
-            if not signalled and fifo.acknowledged() >= first_byte_bytes + 9 * key_bytes:
+            # Keys 1..9 are 9 * key_bytes acknowledged bytes: one more, and key 10 has begun.
+            if not signalled and fifo.acknowledged() > 9 * key_bytes:
                 p.send_signal(sig)
                 signalled = True
         out, err = p.communicate(timeout=60)
@@ -81,14 +82,14 @@ class StopSignals(unittest.TestCase):
                 # A full key is 64 packets; the first byte goes to the controller's output
                 # port after D1 and is answered only when sent again.
                 r, lines, status, err = self.stop_at_key_10(
-                    "BIG.KEY", key_map(full_key), sig, 320, 0)
+                    "BIG.KEY", key_map(full_key), sig, 320)
                 self.check_stopped(r, lines, status, err, sig, 320)
 
     def test_a_layout_download_stops_between_keys_and_turns_the_mouse_port_on(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGALRM):
             with self.subTest(signal=sig.name):
                 r, lines, status, err = self.stop_at_key_10(
-                    "big.toml", layout(full_key), sig, 325, 0)
+                    "big.toml", layout(full_key), sig, 325)
                 self.check_stopped(r, lines, status, err, sig, 325)
                 # The closing step: the mouse port on again after the keys, and kept on.
                 self.assertEqual(lines[-1], "cc A8")
