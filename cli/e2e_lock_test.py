@@ -26,8 +26,10 @@ def key_map(codes_of):
     return bytes(out)
 
 
-def full_key(n):
-    return [(n + i) % 0x70 + 1 for i in range(64)]
+def codes(n):
+    # 8 codes: a download of 84 keys is some 3,400 bytes, far more than the page of trace
+    # the first program may write ahead.
+    return [(n + i) % 0x70 + 1 for i in range(8)]
 
 
 def layout(codes_of):
@@ -53,7 +55,7 @@ class OneProgramAtATime(unittest.TestCase):
                               cwd=r.dir, env=env, timeout=120), r.path("second-trace.txt")
 
     def test_the_second_program_names_the_holder_and_sends_nothing(self):
-        holders = [("BIG.KEY", key_map(full_key)), ("big.toml", layout(full_key))]
+        holders = [("BIG.KEY", key_map(codes)), ("big.toml", layout(codes))]
         seconds = [["set", "buzzer", "on"], ["reset"], ["program", "SMALL.KEY"],
                    ["program", "small.toml"]]
         for name, data in holders:
@@ -85,7 +87,7 @@ class OneProgramAtATime(unittest.TestCase):
                     self.assertEqual(again.returncode, 0, again.stderr)
                     memory = r.memory()
                     self.assertEqual(memory["settings"]["2"], 0)
-                    self.assertEqual(memory["keys"]["84"], full_key(84))
+                    self.assertEqual(memory["keys"]["84"], codes(84))
 
     def test_a_long_running_program_keeps_what_another_saved_meanwhile(self):
         r = SimRun(self, ARGS.program)
