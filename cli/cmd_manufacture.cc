@@ -114,12 +114,13 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   out.fields["steps"] = steps;
   const std::string rest = notSent.empty() ? "" : "; " + notSent + " not sent";
   if (c.link.stopped()) {
-    std::string what = done.empty() ? "nothing was sent" : done + " sent";
+    std::string what = done.empty() ? "" : done + " sent";
     if (endedIn >= 0) {
-      what += std::string("; ") + kStepNames[endedIn] + " stopped after " +
+      what += std::string(what.empty() ? "" : "; ") + kStepNames[endedIn] + " stopped after " +
               std::to_string((c.link.acknowledged() - stepStart) / 5) + " of its " +
               std::to_string(stepBytes[endedIn] / 5) + " packets";
     }
+    if (what.empty()) what = "nothing was sent";
     Outcome stopped = StoppedOutcome("manufacture: " + what + rest);
     stopped.fields["command"] = "manufacture";
     stopped.fields["steps"] = steps;

@@ -96,6 +96,35 @@ class StopSignals(unittest.TestCase):
                 self.assertEqual(lines.count("cc A7"), 1)
                 self.assertTrue(r.memory()["mousePort"])
 
+    def test_manufacture_and_type_stop_at_a_frame_boundary(self):
+        # Manufacture sends 5-byte packets, the type a 5-byte packet and 8-byte pair frames.
+        cases = [(["manufacture", "--position-codes", "codes.txt", "--data", ARGS.data],
+                  lambda n: n % 5 == 0, r"stopped by SIGTERM: manufacture: "),
+                 (["type", "german", "--data", ARGS.data],
+                  lambda n: n >= 5 and (n - 5) % 8 == 0,
+                  r"stopped by SIGTERM: keyboard type german: the keyboard type and \d+ of "
+                  r"the 128 characters of its table were sent")]
+        for args, whole, message in cases:
+            with self.subTest(command=args[0]):
+                r = SimRun(self, ARGS.program)
+                r.write("codes.txt", " 1 \r\n" * 84)
+                fifo = TraceFifo(r)
+                self.addCleanup(fifo.close)
+                p = r.start(*args)
+                self.addCleanup(p.kill)
+                signalled = False
+                while fifo.read_some(p):
+                    if not signalled and fifo.acknowledged() > 100:
+                        p.send_signal(signal.SIGTERM)
+                        signalled = True
+                _, err = p.communicate(timeout=60)
+                self.assertTrue(signalled, err)
+                self.assertEqual(p.returncode, 128 + signal.SIGTERM, err)
+                self.assertRegex(err, message)
+                acknowledged = fifo.acknowledged()
+                self.assertTrue(whole(acknowledged), acknowledged)
+                self.assertEqual(sum(1 for l in fifo.lines if l.startswith("tx ")), acknowledged)
+
     def test_a_signal_ignored_at_start_stays_ignored(self):
         r = SimRun(self, ARGS.program)
         r.write("BIG.KEY", key_map(full_key))
