@@ -99,10 +99,12 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   };
   for (int i = 0; i < console::kManufactureSteps; ++i) {
     const bool unsent = endedIn >= 0 && i > endedIn;
+    const bool stoppedHere = i == endedIn && c.link.stopped();
     steps.push_back({{"step", kStepNames[i]},
-                     {"result", unsent  ? "not sent"
-                                : ok[i] ? "ok"
-                                        : "failed"}});
+                     {"result", unsent        ? "not sent"
+                                : stoppedHere ? "stopped"
+                                : ok[i]       ? "ok"
+                                              : "failed"}});
     if (unsent) {
       add(notSent, kStepNames[i]);
     } else if (!ok[i]) {

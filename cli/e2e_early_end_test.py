@@ -121,6 +121,7 @@ class StopSignals(unittest.TestCase):
                 self.assertTrue(signalled, err)
                 self.assertEqual(p.returncode, 128 + signal.SIGTERM, err)
                 self.assertRegex(err, message)
+                self.assertNotIn("nothing was sent;", err)
                 acknowledged = fifo.acknowledged()
                 self.assertTrue(whole(acknowledged), acknowledged)
                 self.assertEqual(sum(1 for l in fifo.lines if l.startswith("tx ")), acknowledged)
