@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "device/keyboard_lock.h"
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
 
@@ -258,6 +259,23 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
     QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
     CheckDownloadEnded(w);
+  }
+
+  // Another program on the keyboard: after a short wait the download says who holds it,
+  // and nothing is sent, not even the mouse port off.
+  void aKeyboardHeldByAnotherProgramGetsNothing() {
+    tq780::KeyboardLock other;
+    std::string error;
+    QVERIFY(other.Acquire(tq780::StateLockPath(state_.toStdString()), "the keyboard", &error));
+    ShownWindow w;
+    w.click(w.c().chkProg);
+    QVERIFY(Link().isEmpty());
+    QVERIFY2(Result(w).startsWith("Program TQ780 is failed"), qPrintable(Result(w)));
+    QVERIFY2(Result(w).contains("is in use by"), qPrintable(Result(w)));
+    QVERIFY(!w.c().chkProg->isChecked());
+    other.Release();
+    w.click(w.c().chkProg);
+    QCOMPARE(Link().size(), 2 + 84);
   }
 
   void noKeyboard() {
