@@ -110,7 +110,7 @@ Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyM
   int n = 0;
   std::size_t sent = 0, before = 0;
   const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
-    progress.Key(++n, key, sent);
+    progress.Key(++n, sent);
     before = sent;
     sent += KeyMapBytes(c, {key});
   });
@@ -153,7 +153,7 @@ Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layou
   const LayoutTransfer result = DownloadLayout(
       control::LnkDriver(), layout.settings, table, steps,
       [&](int n, const layout::KeyDownload& step) {
-        progress.Key(n, step.key, sent);
+        progress.Key(n, sent);
         sent += KeyTransferBytes(step);
       },
       StopAsked, HeldKeys());

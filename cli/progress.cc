@@ -40,21 +40,13 @@ void Progress::Draw(const std::string& what, int n, std::size_t sent) {
   drawn_ = true;
 }
 
-void Progress::Key(int n, int key, std::size_t sent) {
+void Progress::Key(int n, std::size_t sent) {
   if (mode_ == Mode::kOff) return;
-  if (mode_ == Mode::kLines) {
-    std::fprintf(out_, "key %d (%d of %d)\n", key, n, keys_);
-    return;
-  }
   Draw("key " + std::to_string(n) + " of " + std::to_string(keys_), n, sent);
 }
 
 void Progress::Part(int n, const std::string& what, std::size_t sent) {
   if (mode_ == Mode::kOff) return;
-  if (mode_ == Mode::kLines) {
-    std::fprintf(out_, "%s (%d of %d)\n", what.c_str(), n, keys_);
-    return;
-  }
   Draw(what + " (" + std::to_string(n) + " of " + std::to_string(keys_) + ")", n, sent);
 }
 

@@ -11,13 +11,13 @@ namespace tq780::cli {
 
 class Progress {
  public:
-  enum class Mode { kOff, kLines, kBar };
+  enum class Mode { kOff, kBar };
 
   Progress(Mode mode, int keys, std::size_t bytes, std::FILE* out = stderr);
   ~Progress() { Finish(); }
 
-  // Before key `key`, the `n`th of the download (from 1), with `sent` bytes done.
-  void Key(int n, int key, std::size_t sent);
+  // Before the `n`th key of the download (from 1), with `sent` bytes done.
+  void Key(int n, std::size_t sent);
   // Before the `n`th part (from 1) of another transfer, named by `what` ("settings").
   void Part(int n, const std::string& what, std::size_t sent);
   // Ends the bar's line.
