@@ -5,20 +5,21 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 WORKDIR    ?= work
-GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Looked for when a tree is configured, after deps: on a fresh machine ninja comes with deps.
+GENERATOR   = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test run tool bench package fuzz format clean
+.PHONY: all deps build build-asan test run tool bench package fuzz fresh-check format clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/CMakeCache.txt:
+$(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-$(ASAN_BUILD)/CMakeCache.txt:
+$(ASAN_BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTQ780_SANITIZE=ON -DTQ780_BENCH=OFF
 
 build: deps $(BUILD)/CMakeCache.txt
@@ -53,13 +54,18 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 # The fuzz targets, built with clang and run FUZZ_SECONDS each; not part of `make test`.
-$(FUZZ_BUILD)/CMakeCache.txt:
+$(FUZZ_BUILD)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTQ780_FUZZ=ON -DTQ780_BENCH=OFF
 
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(FUZZ_BUILD)
+
+# The README's `make test` in a fresh minbase Debian 12 root that has only make and git (as
+# root; the root is made from this machine's apt sources and removed at the end).
+fresh-check: deps
+	JOBS=$(JOBS) scripts/fresh-check
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

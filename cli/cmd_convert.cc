@@ -1,5 +1,7 @@
 // tq780 convert IN OUT: a layout from one of its files into another, chosen by the
-// extensions; what the new format cannot hold is named in one warning line.
+// extensions; what the new format cannot hold is named in warning lines.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +12,14 @@
 namespace tq780::cli {
 namespace {
 
+// Whether two names are one file (the same name, a hard link, a symbolic link to it).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 int Convert(Context& ctx, const std::string& in, const std::string& outPath,
             const std::string& codepage) {
   std::optional<layout::CodePage> page;
@@ -19,6 +29,11 @@ int Convert(Context& ctx, const std::string& in, const std::string& outPath,
   if (!layout::FormatOfPath(outPath)) {
     out.status = kFileError;
     out.text = outPath + ": not a layout file by its name (.KEY, .bin or .toml)";
+  } else if (SameFile(in, outPath)) {
+    // Writing over the input would lose what the new form cannot hold: a text layout's
+    // `text` and comments, a key table's labels in another code page.
+    out.status = kFileError;
+    out.text = outPath + ": the same file as " + in + "; nothing was written";
   } else if (const layout::ReadResult read = layout::ReadLayoutFile(in, page); !read.ok()) {
     out.status = kFileError;
     out.text = read.error;
@@ -28,12 +43,7 @@ int Convert(Context& ctx, const std::string& in, const std::string& outPath,
       out.status = kFileError;
       out.text = written.error;
     } else {
-      out.fields["warnings"] = written.warnings;
-      for (const std::string& w : written.warnings) {
-        if (!ctx.options.json && !ctx.options.quiet) {
-          std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
-        }
-      }
+      out.warnings = written.warnings;
       out.text = in + " written as " + outPath;
     }
   }
@@ -55,8 +65,8 @@ void AddConvertCommand(CLI::App& app, Context& ctx, Run& run) {
   sub->add_option("OUT", args->out, "the file to write; its extension names the format")
       ->required();
   sub->add_option("--codepage", args->codepage,
-                  "code page of a key table's labels: cp1252, cp950, cp936 (default: cp1252 "
-                  "to read, the layout's own to write)");
+                  "code page of a key table's labels: cp1252, cp950, cp936 (default: "
+                  "TQ780_CODEPAGE, else cp1252 to read and the layout's own to write)");
   sub->callback([&ctx, &run, args] {
     run = [&ctx, args] { return Convert(ctx, args->in, args->out, args->codepage); };
   });

@@ -1,5 +1,6 @@
 // tq780 legends LAYOUT -o FILE.pdf: the labels of a layout printed for the keycaps, as a PDF
 // file. Draws with Qt on its offscreen platform, so it needs no display.
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,23 @@ struct Args {
   double pitch = 19.0, inset = 1.5;
   bool skip_numbered = false;
 };
+
+// A size on paper. The message says what to give: CLI11's own names a range of 300 digits.
+CLI::Validator Millimetres(bool zeroAllowed) {
+  return CLI::Validator(
+      [zeroAllowed](std::string& value) -> std::string {
+        const std::string want = zeroAllowed ? "0 or more" : "above 0";
+        try {
+          std::size_t used = 0;
+          const double mm = std::stod(value, &used);
+          if (used == value.size() && std::isfinite(mm) && (zeroAllowed ? mm >= 0 : mm > 0))
+            return {};
+        } catch (const std::exception&) {
+        }
+        return "give a size in millimetres " + want + ", such as " + (zeroAllowed ? "1.5" : "19");
+      },
+      "MM");
+}
 
 int Legends(Context& ctx, const Args& args) {
   std::optional<layout::CodePage> page;
@@ -63,10 +81,10 @@ void AddLegendsCommand(CLI::App& app, Context& ctx, Run& run) {
       ->required();
   sub->add_option("-o,--output", args->output, "the PDF file to write")->required();
   sub->add_option("--pitch", args->pitch, "one key of the keyboard, in mm (default 19.0)")
-      ->check(CLI::PositiveNumber);
+      ->check(Millimetres(false));
   sub->add_option("--inset", args->inset,
                   "taken off each side of a key for the paper under its cap, in mm (default 1.5)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(Millimetres(true));
   sub->add_option("--paper", args->paper, "a4, letter, or WxH in mm such as 100x150 (default a4)")
       ->check([](const std::string& value) {
         return legends::ParsePaper(value) ? std::string() : "give a4, letter or WxH in millimetres";

@@ -55,16 +55,17 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     ctx.Report(out);
     return out.status;
   }
-  if (m.writeFailed) ctx.Note(path + ": could not be written; its codes are sent all the same");
+  if (m.writeFailed)
+    out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
   EndEarly(c.link);
-  std::string reason;
+  std::string reason, problem;
   // The U.S. table is checked before anything is sent, so a missing file programs nothing.
-  if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason)) {
+  if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason, &problem)) {
     out.status = kFileError;
-    out.text = ctx.DataPath(console::kUsCodFile) + ": cannot be used; nothing was sent";
+    out.text = ctx.CodFileProblem(console::kUsCodFile, reason, problem) + "; nothing was sent";
     out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;

@@ -28,6 +28,7 @@ namespace {
 struct ProgramArgs {
   std::string file;
   std::string keys;
+  bool keysGiven = false;  // an empty --keys is a mistake, not every key
   bool repeat = false;
   std::string log;
 };
@@ -79,7 +80,7 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
   out.fields = {{"command", "program"}, {"file", file}, {"keys", keys}};
   if (linkError) {
     out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + *linkError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + ctx.DriverError(*linkError);
   } else if (!failedSetting.empty()) {
     out.status = kRefused;
     out.fields["failedSetting"] = failedSetting;
@@ -191,12 +192,13 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     const int choice = static_cast<int>(*read.layout.settings.type) + 1;
     const std::string cod = ctx.DataPath(console::KeyboardTypeFile(choice));
     console::CodTable t{};
-    std::string status;
-    if (!console::ReadCodFile(cod, &t, &status)) {
-      const Outcome out =
-          FileFailure(cod, "cannot be read as a COD table of 256 numbers (the " +
-                               std::string(layout::KeyboardTypeName(*read.layout.settings.type)) +
-                               " keyboard type); nothing was sent");
+    std::string status, problem;
+    if (!console::ReadCodFile(cod, &t, &status, &problem)) {
+      Outcome out = FileFailure(cod, "");
+      out.text = ctx.CodFileProblem(console::KeyboardTypeFile(choice), status, problem) +
+                 " (the table of the " +
+                 std::string(layout::KeyboardTypeName(*read.layout.settings.type)) +
+                 " keyboard type); nothing was sent";
       ctx.Report(out);
       return out.status;
     }
@@ -207,24 +209,33 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   // A block sends the codes of its master key; codes written on another of its keys are
   // not sent, which the operator should hear about before the keyboard shows it.
   const auto ids = layout::KeyIds(read.layout);
+  std::vector<std::string> warnings;
   for (const layout::KeyDownload& step : steps) {
-    if (!step.emptied || read.layout.key(step.key).codes.empty() || ctx.options.json) continue;
-    std::fprintf(stderr,
-                 "tq780: warning: %s: key %d lies in the block of key %d and goes out empty; "
-                 "its codes are not sent\n",
-                 args.file.c_str(), step.key, ids[static_cast<std::size_t>(step.key - 1)] + 1);
+    if (!step.emptied || read.layout.key(step.key).codes.empty()) continue;
+    warnings.push_back(args.file + ": key " + std::to_string(step.key) +
+                       " lies in the block of key " +
+                       std::to_string(ids[static_cast<std::size_t>(step.key - 1)] + 1) +
+                       " and goes out empty; its codes are not sent");
   }
   std::string error;
   if (!ctx.ResolveLink(&error) || !PortDriverOpens(&error)) {
     Outcome out;
     out.status = kLinkError;
-    out.text = "cannot open the link: " + error;
+    out.warnings = warnings;
+    out.text = "cannot open the link: " + ctx.DriverError(error);
     out.fields = {{"result", "failed"}};
     ctx.Report(out);
     return out.status;
   }
-  auto once = [&] { return ProgramLayout(ctx, args.file, read.layout, table, steps); };
+  auto once = [&] {
+    Outcome out = ProgramLayout(ctx, args.file, read.layout, table, steps);
+    out.warnings = warnings;
+    return out;
+  };
   if (args.repeat) {
+    if (!ctx.options.json) {  // said once, not with every keyboard
+      for (const std::string& w : warnings) std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
+    }
     // A real port is also watched for keyboards plugged in between the downloads.
     std::string ignored;
     if (ctx.linkName() != LinkDisplayName("sim")) ctx.OpenLink(&ignored);
@@ -239,7 +250,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   // Before anything is sent, and before station mode sets up its own Ctrl+C.
   CatchStopSignals();
   std::vector<int> keys = AllKeys();
-  if (!args.keys.empty()) {
+  if (args.keysGiven) {
     std::string error;
     const auto parsed = ParseKeyList(args.keys, &error);
     if (!parsed) {
@@ -256,24 +267,17 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
     return out.status;
   }
   if (*format != layout::Format::kKeyMap) {
-    return RunLayoutProgram(ctx, args, args.keys.empty() ? nullptr : &keys);
+    return RunLayoutProgram(ctx, args, args.keysGiven ? &keys : nullptr);
   }
-  console::KeyMapImage image{};
-  switch (console::ReadKeyMapFile(args.file, &image)) {
-    case console::KeyMapRead::kOk:
-      break;
-    case console::KeyMapRead::kAbsent: {
-      const Outcome out = FileFailure(args.file, "no such file, or it is empty");
-      ctx.Report(out);
-      return out.status;
-    }
-    case console::KeyMapRead::kFailed: {
-      const Outcome out = FileFailure(
-          args.file, "cannot be read as a key map (it must hold 5460 bytes, 84 keys of 65)");
-      ctx.Report(out);
-      return out.status;
-    }
+  // The reader of show and convert: a file they refuse is not sent either.
+  const layout::KeyMapFileRead read = layout::ReadKeyMap(args.file);
+  if (!read.ok()) {
+    Outcome out = FileFailure(args.file, "");
+    out.text = read.error;
+    ctx.Report(out);
+    return out.status;
   }
+  const console::KeyMapImage& image = read.image;
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
@@ -291,12 +295,16 @@ void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
   sub->add_option("FILE", args->file,
                   "a console key map (.KEY), key table (.bin) or layout (.toml)")
       ->required();
-  sub->add_option("--keys", args->keys, "only these keys, for example 1,8,15 or 9-12");
+  CLI::Option* keys =
+      sub->add_option("--keys", args->keys, "only these keys, for example 1,8,15 or 9-12");
   CLI::Option* repeat = sub->add_flag(
       "--repeat", args->repeat,
       "station mode: program one keyboard after the other, each after Enter; Ctrl+C ends");
   sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
-  sub->callback([&ctx, &run, args] { run = [&ctx, args] { return RunProgram(ctx, *args); }; });
+  sub->callback([&ctx, &run, args, keys] {
+    args->keysGiven = keys->count() > 0;
+    run = [&ctx, args] { return RunProgram(ctx, *args); };
+  });
 }
 
 }  // namespace tq780::cli

@@ -63,7 +63,7 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
 
 void AddSetCommand(CLI::App& app, Context& ctx, Run& run) {
   CLI::App* set = app.add_subcommand("set", "Send one keyboard setting");
-  set->require_subcommand(1);
+  set->require_subcommand(0, 1);
   for (const Setting& s : kOnOff) {
     auto value = std::make_shared<std::string>();
     CLI::App* sub = set->add_subcommand(s.name, std::string("Switch ") + s.help + " on or off");

@@ -23,12 +23,11 @@ int SendType(Context& ctx, const std::string& name) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
-  std::string reason;
+  std::string reason, problem;
   const std::string file = console::KeyboardTypeFile(choice);
-  if (!console::LoadCharacterTable(c, choice, ctx.options.data, &reason)) {
-    // The COD reader's status text says what is wrong in the console's words.
+  if (!console::LoadCharacterTable(c, choice, ctx.options.data, &reason, &problem)) {
     out.status = kFileError;
-    out.text = ctx.DataPath(file) + ": " + CodProblem(reason) + "; nothing was sent";
+    out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
     out.fields["file"] = ctx.DataPath(file);
     out.fields["result"] = "failed";
     ctx.Report(out);

@@ -4,9 +4,75 @@
 #include <cstdlib>
 #include <optional>
 
+#include "cli/commands.h"
 #include "console/data_files.h"
 
 namespace tq780::cli {
+namespace {
+
+// The length of the UTF-8 character at the front of `text`, 0 when it is none: overlong
+// forms, surrogates and values past U+10FFFF are no characters.
+std::size_t Utf8Length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string EscapeNonUtf8(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    const std::size_t length = Utf8Length(text);
+    if (length == 0) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[0]));
+      out += escaped;
+      text.remove_prefix(1);
+    } else {
+      out.append(text.substr(0, length));
+      text.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+nlohmann::json Escaped(const nlohmann::json& value) {
+  if (value.is_string()) return EscapeNonUtf8(value.get_ref<const std::string&>());
+  if (value.is_array()) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& item : value) out.push_back(Escaped(item));
+    return out;
+  }
+  if (value.is_object()) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, item] : value.items()) out[EscapeNonUtf8(key)] = Escaped(item);
+    return out;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string JsonLine(const nlohmann::json& value) { return Escaped(value).dump(); }
 
 std::string Context::keyboard() const {
   if (linkName_ == LinkDisplayName("sim")) return "the " + linkName_;
@@ -14,19 +80,27 @@ std::string Context::keyboard() const {
 }
 
 bool Context::ResolveLink(std::string* error) {
-  std::optional<std::string> given;
-  if (!options.link.empty()) given = options.link;
-  const std::optional<LinkSetting> setting = tq780::ResolveLink(given, error);
-  if (!setting) return false;
-  linkValue_ = setting->value;
-  linkOrigin_ = setting->origin;
-  linkName_ = LinkDisplayName(linkValue_);
-  // The port driver, which the layouts' downloads go through, takes the same link.
-  ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
+  if (!resolved_) {
+    resolved_ = true;
+    std::optional<std::string> given;
+    if (!options.link.empty()) given = options.link;
+    if (const auto setting = tq780::ResolveLink(given, &resolveError_)) {
+      linkValue_ = setting->value;
+      linkOrigin_ = setting->origin;
+      linkName_ = LinkDisplayName(linkValue_);
+      // The port driver, which the layouts' downloads go through, takes the same link.
+      ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
+    }
+  }
+  if (!resolveError_.empty()) {
+    *error = resolveError_;
+    return false;
+  }
   return true;
 }
 
 bool Context::OpenLink(std::string* error) {
+  if (console_) return true;
   if (!ResolveLink(error)) return false;
   link_ = tq780::OpenLink(linkValue_, linkOrigin_);
   if (!link_.port) {
@@ -36,6 +110,12 @@ bool Context::OpenLink(std::string* error) {
   console_ = std::make_unique<console::Console>(*link_.port, keys_);
   if (options.data.empty()) console_->dataFolders = console::DataFoldersFromEnvironment();
   return true;
+}
+
+std::string Context::DriverError(const std::string& error) const {
+  const std::string said = "TQ780_LINK=" + linkValue_;
+  if (linkValue_.empty() || linkOrigin_ == said || error.rfind(said + ":", 0) != 0) return error;
+  return (linkOrigin_.empty() ? linkValue_ : linkOrigin_) + error.substr(said.size());
 }
 
 std::string Context::DataPath(const std::string& name) const {
@@ -49,22 +129,59 @@ std::string Context::WorkPath(const std::string& name) const {
   return options.data + "/" + name;
 }
 
+std::string Context::CodFileProblem(const std::string& name, const std::string& status,
+                                    const std::string& problem) const {
+  if (status.rfind("MISSING", 0) == 0) {
+    const std::vector<std::string> folders = options.data.empty()
+                                                 ? console::DataFoldersFromEnvironment()
+                                                 : std::vector<std::string>{options.data};
+    return name + " is missing: it is not in " + console::DescribeDataFolders(folders);
+  }
+  // The reader's problem names the file in the console's capitals; a person reads it here.
+  std::string why = CodProblem(status);
+  if (const std::size_t colon = problem.find(": "); colon != std::string::npos) {
+    why += " (" + problem.substr(colon + 2) + ")";
+  }
+  return DataPath(name) + ": " + why;
+}
+
+nlohmann::json Context::ResultJson(const Outcome& outcome) const {
+  nlohmann::json j = outcome.fields;
+  j["status"] = outcome.status;
+  if (!j.contains("result")) j["result"] = outcome.status == kDone ? "ok" : "failed";
+  j["message"] = outcome.text;
+  j["link"] = linkName_.empty() ? nlohmann::json() : nlohmann::json(linkName_);
+  j["warnings"] = outcome.warnings;
+  return j;
+}
+
 void Context::Report(const Outcome& outcome) const {
-  if (options.json) {
-    nlohmann::json j = outcome.fields;
-    j["status"] = outcome.status;
-    j["message"] = outcome.text;
-    if (!linkName_.empty()) j["link"] = linkName_;
-    std::printf("%s\n", j.dump().c_str());
+  if (options.json && outcome.status != kUsage) {
+    std::printf("%s\n", JsonLine(ResultJson(outcome)).c_str());
     std::fflush(stdout);
     return;
   }
+  // A warning says what was not done in full, so --quiet keeps it.
+  for (const std::string& w : outcome.warnings)
+    std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
   if (outcome.status != kDone) {
     std::fprintf(stderr, "tq780: %s\n", outcome.text.c_str());
   } else if (!options.quiet) {
     std::printf("%s\n", outcome.text.c_str());
     std::fflush(stdout);
   }
+}
+
+bool OpenLinkOrReport(Context& ctx, int* status) {
+  std::string error;
+  if (ctx.OpenLink(&error)) return true;
+  Outcome out;
+  out.status = kLinkError;
+  out.text = "cannot open the link: " + error;
+  out.fields = {{"result", "failed"}};
+  ctx.Report(out);
+  *status = kLinkError;
+  return false;
 }
 
 void Context::Note(const std::string& text) const {

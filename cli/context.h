@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "device/link_config.h"
@@ -30,12 +31,18 @@ struct Options {
   bool quiet = false;
 };
 
-// One result: its exit status, a line for a person, and the same as JSON members.
+// One result: its exit status, a line for a person, what it could not do in full, and the
+// same as JSON members.
 struct Outcome {
   int status = kDone;
   std::string text;
+  std::vector<std::string> warnings;
   nlohmann::json fields = nlohmann::json::object();
 };
+
+// One line of JSON. A byte that is no part of a UTF-8 character (a file name in another
+// encoding) is written as the four characters \xHH, so that the line is always JSON.
+std::string JsonLine(const nlohmann::json& value);
 
 class Context {
  public:
@@ -43,10 +50,14 @@ class Context {
 
   // Chooses the link (--link over TQ780_LINK over the configuration files) for this program
   // and the port driver it loads, and names it; nothing is opened. False (with the reason)
-  // when a configuration file is not good.
+  // when a configuration file is not good. Only the first call looks: it hands the link to
+  // the port driver through TQ780_LINK, where a second look would find it.
   bool ResolveLink(std::string* error);
   // Opens the link once. False (with the reason in `error`) when it cannot be opened.
   bool OpenLink(std::string* error);
+  // A reason the port driver gave, with the link named by where it came from (--link, the
+  // file or TQ780_LINK): the driver only sees the TQ780_LINK that ResolveLink set.
+  std::string DriverError(const std::string& error) const;
   // How messages name the link in use: "simulated keyboard", "serio0".
   const std::string& linkName() const { return linkName_; }
   // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".
@@ -63,9 +74,18 @@ class Context {
   // folder; never looked up elsewhere.
   std::string WorkPath(const std::string& name) const;
 
-  // Prints the result: JSON on standard output with --json, else the line on standard
-  // output (standard error when it failed). --quiet keeps only failures.
+  // Why a COD file of the data folders cannot be used, from the COD reader's status and
+  // problem; a missing one names every folder it was looked for in.
+  std::string CodFileProblem(const std::string& name, const std::string& status,
+                             const std::string& problem) const;
+
+  // Prints the result: JSON on standard output with --json (status, result, message, link,
+  // warnings and the command's members), else the warnings and the line: on standard
+  // output when it succeeded, on standard error when it failed. --quiet drops the success
+  // line only. A usage error is never JSON: there is no result.
   void Report(const Outcome& outcome) const;
+  // The JSON object of a result.
+  nlohmann::json ResultJson(const Outcome& outcome) const;
   // A note for a person on standard error, unless --quiet or --json.
   void Note(const std::string& text) const;
 
@@ -76,6 +96,8 @@ class Context {
   };
 
   LinkChoice link_;
+  bool resolved_ = false;
+  std::string resolveError_;
   std::string linkValue_;
   std::string linkOrigin_;
   std::string linkName_;

@@ -146,6 +146,49 @@ class Settings(unittest.TestCase):
                 self.assertEqual(r.tq780(*args).returncode, 2)
         self.assertEqual(r.lines(), [])
 
+    def test_an_empty_key_list_is_a_usage_error(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        r.write("shop.toml", TOML.encode())
+        for file in ("MINE.KEY", "shop.toml"):
+            for keys in ("", "  ", ","):
+                with self.subTest(file=file, keys=keys):
+                    done = r.tq780("program", file, "--keys", keys, "--data", ARGS.data)
+                    self.assertEqual(done.returncode, 2, done.stderr)
+                    self.assertIn("--keys", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_the_word_not_understood_is_named(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        for args, word, choices in ((["prgram", "MINE.KEY"], "prgram", "program"),
+                                    (["set", "foo", "on"], "foo", "buzzer"),
+                                    (["set", "buzzer", "on", "loud"], "loud", None),
+                                    (["program", "MINE.KEY", "x.KEY"], "x.KEY", None),
+                                    (["set"], None, "msr-cr"),
+                                    ([], None, "manufacture")):
+            with self.subTest(args=args):
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 2)
+                self.assertNotIn("A subcommand is required", done.stderr)
+                if word:
+                    self.assertIn('"%s"' % word, done.stderr)
+                if choices:
+                    self.assertIn(choices, done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_the_man_page_names_every_command(self):
+        r = Run(self)
+        usage = r.tq780("--help").stdout
+        commands = re.findall(r"^  (\w+)\s", usage.split("Subcommands:")[1], re.M)
+        self.assertIn("legends", commands)
+        page = read_text(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                      "packaging", "man", "tq780.1.scd"))
+        described = page.split("# COMMANDS")[1].split("# OPTIONS")[0]
+        for command in commands:
+            self.assertIn("\n*%s*" % command, described, command)
+            self.assertIn("*%s*" % command, page.split("# DESCRIPTION")[0], command)
+
     def test_help_and_version(self):
         r = Run(self)
         for sub in ([], ["program"], ["set"], ["set", "delay"], ["type"], ["reset"],
@@ -241,9 +284,11 @@ class Manufacture(unittest.TestCase):
 KEY_MAP = key_map({
     1: [0x1C, 0xF0, 0x1C],
     5: list(range(1, 65)),                # a full key: no end marker
-    9: (70, list(range(0x20, 0x60))),     # a count above 64 is cut to 64
     84: [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12],
-})
+}, filler=0xF7)                           # what follows a key's codes is not sent
+
+# A count the console's editor never writes: the file is refused by every command.
+COUNT_70_MAP = key_map({9: (70, list(range(0x20, 0x60)))})
 
 
 # What a key map holds that a layout can: counts up to 64, unused code bytes 0.
@@ -292,7 +337,7 @@ class ProgramKeyMap(unittest.TestCase):
         keys = r.memory()["keys"]
         self.assertEqual(keys["1"], [0x1C, 0xF0, 0x1C])
         self.assertEqual(keys["5"], list(range(1, 65)))
-        self.assertEqual(keys["9"], list(range(0x20, 0x60)))
+        self.assertEqual(keys["9"], [])
         self.assertEqual(keys["84"], [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12])
         # Standard error is not a terminal: no progress there.
         self.assertEqual([l for l in done.stderr.splitlines() if l.startswith("key ")], [])
@@ -345,6 +390,25 @@ class ProgramKeyMap(unittest.TestCase):
         self.assertIn("key 5 not accepted by the simulated keyboard", done.stderr)
         pages = {int(b, 16) for b in r.sent()[3::5]}
         self.assertNotIn(6 + 7, pages)
+
+    def test_a_key_map_is_refused_by_every_command_alike(self):
+        r = Run(self)
+        r.write("COUNT70.KEY", COUNT_70_MAP)
+        noise = bytes((i * 167 + 13) % 256 for i in range(5460))  # counts far above 64
+        r.write("NOISE.KEY", noise)
+        for name, why in (("COUNT70.KEY", "key 9 has a code count of 70"),
+                          ("NOISE.KEY", "above 64")):
+            with self.subTest(name=name):
+                said = set()
+                for args in (["program", name], ["program", name, "--keys", "9"],
+                             ["show", name], ["convert", name, "out.toml"]):
+                    done = r.tq780(*args)
+                    self.assertEqual(done.returncode, 3, (args, done.stderr))
+                    self.assertIn(why, done.stderr)
+                    said.add(done.stderr)
+                self.assertEqual(len(said), 1, said)  # one reader, one verdict
+        self.assertEqual(r.lines(), [])
+        self.assertFalse(os.path.exists(r.path("out.toml")))
 
     def test_files_that_cannot_be_read(self):
         r = Run(self)
@@ -543,6 +607,199 @@ class ShowAndConvert(unittest.TestCase):
             self.assertEqual(r.tq780(*args).returncode, 3, args)
 
 
+LONG_LABEL = "Subtotal before tax and tip"  # 27 characters, 21 fit a key table
+
+
+class ConvertLosesNothingUnsaid(unittest.TestCase):
+    def test_each_cut_label_is_one_warning_naming_the_key_and_what_was_lost(self):
+        r = Run(self)
+        r.write("long.toml", ('format = "tq780-layout 1"\ncodepage = "cp950"\n'
+                              '[[key]]\nnumber = 2\nlabel = "%s"\n'
+                              '[[key]]\nnumber = 7\nlabel = "總計金額含稅與服務費用合計"\n'
+                              '[[key]]\nnumber = 8\nlabel = "short"\n' % LONG_LABEL).encode())
+        for quiet in ([], ["--quiet"]):  # a warning is not chatter: --quiet keeps it
+            with self.subTest(quiet=quiet):
+                done = r.tq780(*quiet, "convert", "long.toml", "long.bin")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                warnings = [l for l in done.stderr.splitlines() if "warning" in l]
+                self.assertEqual(len(warnings), 2, done.stderr)
+                self.assertIn("key 2", warnings[0])
+                self.assertIn('"%s" is lost' % LONG_LABEL[21:], warnings[0])
+                self.assertIn("key 7", warnings[1])
+                self.assertIn('"用合計" is lost', warnings[1])  # 10 of 13 fit in 21 bytes
+        back = json.loads(r.tq780("--json", "show", "long.bin", "--codepage", "cp950").stdout)
+        labels = {k["key"]: k["label"] for k in back["keys"]}
+        self.assertEqual((labels[2], labels[7], labels[8]),
+                         (LONG_LABEL[:21], "總計金額含稅與服務費", "short"))
+        done = r.tq780("--json", "convert", "long.toml", "again.bin")
+        self.assertEqual(len(json.loads(done.stdout)["warnings"]), 2)
+
+    def test_what_a_key_map_cannot_hold_names_the_keys(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        done = r.tq780("convert", "shop.toml", "shop.KEY")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("labels (keys 3, 10)", done.stderr)
+        self.assertIn("merged keys (key 10)", done.stderr)
+        self.assertIn("settings (buzzer, delay, msr-sentinels, msr-cr, type)", done.stderr)
+
+    def test_the_input_is_never_the_output(self):
+        r = Run(self)
+        text = TOML + "# kept by hand\n"
+        r.write("shop.toml", text.encode())
+        os.link(r.path("shop.toml"), r.path("hard.toml"))
+        os.symlink("shop.toml", r.path("soft.toml"))
+        os.makedirs(r.path("sub"))
+        for out in ("shop.toml", "./shop.toml", "hard.toml", "soft.toml", "sub/../shop.toml"):
+            with self.subTest(out=out):
+                done = r.tq780("convert", "shop.toml", out)
+                self.assertEqual(done.returncode, 3, done.stderr)
+                self.assertIn("same file", done.stderr)
+                self.assertEqual(read_text(r.path("shop.toml")), text)
+        done = r.tq780("convert", "shop.toml", "copy.toml")  # a new file is still written
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+
+class JsonResults(unittest.TestCase):
+    MEMBERS = {"status", "result", "message", "link", "warnings"}
+
+    def one_object(self, done):
+        lines = done.stdout.splitlines()
+        self.assertEqual(len(lines), 1, done.stdout)
+        result = json.loads(lines[0])
+        self.assertLessEqual(self.MEMBERS, set(result), result)
+        return result
+
+    def test_a_file_name_that_is_not_utf8_is_escaped(self):
+        r = Run(self)
+        raw = os.fsencode(r.dir) + b"/caf\xe9"
+        with open(raw + b".KEY", "wb") as f:
+            f.write(KEY_MAP)
+        name = "caf\udce9"  # the name as Python passes those bytes on
+        for args, status in ((["program", name + ".KEY"], 0), (["show", name + ".KEY"], 0),
+                             (["convert", name + ".KEY", name + ".toml"], 0),
+                             (["program", name + "-none.KEY"], 3)):
+            with self.subTest(args=args):
+                done = subprocess.run([ARGS.program, "--json", *args], capture_output=True,
+                                      cwd=r.dir, env=r.env, timeout=120)
+                self.assertEqual(done.returncode, status, done.stderr)
+                result = self.one_object(subprocess.CompletedProcess(
+                    done.args, done.returncode, done.stdout.decode("utf-8"), ""))
+                self.assertEqual(result["status"], status)
+                self.assertIn("caf\\xE9", result["message"])
+        self.assertEqual(r.memory()["keys"]["1"], [0x1C, 0xF0, 0x1C])
+        self.assertTrue(os.path.exists(raw + b".toml"))
+
+    def test_every_result_has_the_common_members(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        r.write("wide.toml", b'format = "tq780-layout 1"\n[[key]]\nnumber = 10\n'
+                             b'codes = "1C F0 1C"\nblock = "2x1"\n[[key]]\nnumber = 17\n')
+        shown = self.one_object(r.tq780("--json", "show", "shop.toml"))
+        self.assertEqual((shown["status"], shown["result"], shown["link"], shown["warnings"]),
+                         (0, "ok", "simulated keyboard", []))
+        self.assertEqual(len(shown["keys"]), 84)
+        failed = self.one_object(r.tq780("--json", "show", "none.toml"))
+        self.assertEqual((failed["status"], failed["result"]), (3, "failed"))
+        # Plain mode warns of the codes a block does not send; JSON keeps the warning.
+        programmed = self.one_object(r.tq780("--json", "program", "wide.toml"))
+        self.assertEqual(programmed["status"], 0)
+        self.assertEqual(len(programmed["warnings"]), 1)
+        self.assertIn("key 10 lies in the block of key 17", programmed["warnings"][0])
+
+    def test_a_usage_error_prints_no_json(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        for args in (["--json", "frobnicate"], ["--json", "set", "delay", "64"],
+                     ["--json", "program", "shop.toml", "--keys", ""],
+                     ["--json", "show", "shop.toml", "--codepage", "koi8"],
+                     ["--json", "legends", "shop.toml", "-o", "x.pdf", "--paper", "1x1"]):
+            with self.subTest(args=args):
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertEqual(done.stdout, "")
+                self.assertNotEqual(done.stderr, "")
+
+
+class Messages(unittest.TestCase):
+    def test_a_failed_write_to_standard_output_is_status_3(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        for args in (["show", "shop.toml"], ["--json", "show", "shop.toml"], ["reset"]):
+            with self.subTest(args=args):
+                with open("/dev/full", "w") as full:
+                    done = subprocess.run([ARGS.program, *args], stdout=full,
+                                          stderr=subprocess.PIPE, text=True, cwd=r.dir,
+                                          env=r.env, timeout=60)
+                self.assertEqual(done.returncode, 3, done.stderr)
+                self.assertIn("standard output", done.stderr)
+
+    def test_quiet_keeps_the_output_asked_for(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        plain, quiet = r.tq780("show", "shop.toml"), r.tq780("--quiet", "show", "shop.toml")
+        self.assertEqual(quiet.returncode, 0, quiet.stderr)
+        self.assertIn("Total", quiet.stdout)
+        self.assertEqual(quiet.stdout, plain.stdout)
+
+    def test_a_missing_cod_file_is_called_missing_with_the_folders(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        r.env["XDG_DATA_HOME"] = r.path("data-home")
+        for args, name in ((["program", "shop.toml"], "TQ780-GR.COD"),
+                           (["type", "spanish"], "TQ780-SP.COD"),
+                           (["program", "shop.toml", "--data", r.path("empty")], "TQ780-GR.COD")):
+            with self.subTest(args=args):
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 3, done.stderr)
+                self.assertIn(name + " is missing", done.stderr)
+                if "--data" in args:
+                    self.assertIn(r.path("empty"), done.stderr)
+                else:
+                    self.assertIn("the working folder", done.stderr)
+                    self.assertIn(r.path("data-home/tq780"), done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_a_size_out_of_range_gets_a_short_message(self):
+        r = Run(self)
+        r.write("shop.toml", TOML.encode())
+        for args in (["--pitch", "0"], ["--pitch", "-3"], ["--pitch", "x"], ["--inset", "-1"]):
+            with self.subTest(args=args):
+                done = r.tq780("legends", "shop.toml", "-o", "x.pdf", *args)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(args[0], done.stderr)
+                self.assertIn("millimetres", done.stderr)
+                self.assertLess(len(done.stderr), 200, done.stderr)
+
+    def test_one_keyboard_is_singular(self):
+        r = Run(self)
+        r.write("MINE.KEY", KEY_MAP)
+        done = r.tq780("--quiet", "program", "MINE.KEY", "--repeat", stdin="\n")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stdout, r"  1 keyboard: 1 programmed, 0 failed\n$")
+
+    def test_the_code_page_variable_is_honoured(self):
+        r = Run(self)
+        r.write("zh.toml", TOML.replace('label = "Tax"', 'label = "稅"')
+                .replace('codepage = "cp1252"', 'codepage = "cp950"').encode())
+        self.assertEqual(r.tq780("convert", "zh.toml", "zh.bin").returncode, 0)
+        for value in ("cp950", "950", "BIG5"):
+            with self.subTest(value=value):
+                r.env["TQ780_CODEPAGE"] = value
+                shown = json.loads(r.tq780("--json", "show", "zh.bin").stdout)
+                self.assertEqual(next(k for k in shown["keys"] if k["key"] == 3)["label"], "稅")
+                done = r.tq780("convert", "zh.bin", "back.toml")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn('"稅"', read_text(r.path("back.toml")))
+        r.env["TQ780_CODEPAGE"] = "cp936"  # the option wins over the variable
+        shown = json.loads(r.tq780("--json", "show", "zh.bin", "--codepage", "cp950").stdout)
+        self.assertEqual(next(k for k in shown["keys"] if k["key"] == 3)["label"], "稅")
+        r.env["TQ780_CODEPAGE"] = "klingon"
+        done = r.tq780("show", "zh.bin")
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("TQ780_CODEPAGE", done.stderr)
+
+
 class ExitStatus(unittest.TestCase):
     def test_no_answer_is_1_and_a_link_that_cannot_open_is_4(self):
         r = Run(self, faults="absent")
@@ -583,6 +840,80 @@ class ExitStatus(unittest.TestCase):
         self.assertEqual(r.lines().count("cc A7"), 1)
 
 
+class FaultCount(unittest.TestCase):
+    def test_the_count_starts_again_with_each_opening_of_the_link(self):
+        # Through the port driver every transfer opens the link, and the keys, held as one
+        # unit, open it once: each one's first byte is the rule's byte 1. Through the
+        # command line's own link the run opens it once.
+        def unanswered(run):
+            lines = run.lines()
+            return sum(1 for a, b in zip(lines, lines[1:]) if a.startswith("tx ") and
+                       b.startswith("to "))
+
+        r = Run(self, faults="mute@1")
+        r.write("s.toml", b'format = "tq780-layout 1"\n[settings]\nbuzzer = true\ndelay = 3\n')
+        done = r.tq780("program", "s.toml", "--keys", "1,2")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(unanswered(r), 3)  # buzzer, delay, the keys
+        r2 = Run(self, faults="mute@1")
+        r2.write("MINE.KEY", KEY_MAP)
+        done = r2.tq780("program", "MINE.KEY", "--keys", "1,2")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(unanswered(r2), 1)
+
+
+class Configuration(unittest.TestCase):
+    def config(self, r, text):
+        os.makedirs(r.path(".config/tq780"), exist_ok=True)
+        return r.write(".config/tq780/tq780.toml", text.encode())
+
+    def test_an_entry_the_file_cannot_hold_stops_every_program(self):
+        # Without the check each of these went to the simulated keyboard with status 0.
+        for text, line, entry in (('Link = "serio:serio99"\n', 1, '"Link"'),
+                                  ('# the shop\n[keyboard]\nlink = "serio:serio99"\n', 2,
+                                   "[keyboard]")):
+            with self.subTest(text=text):
+                r = Run(self)
+                path = self.config(r, text)
+                r.write("shop.toml", b'format = "tq780-layout 1"\n')
+                r.write("MINE.KEY", KEY_MAP)
+                for args in (["reset"], ["program", "MINE.KEY"], ["program", "shop.toml"]):
+                    done = r.tq780(*args)
+                    self.assertEqual(done.returncode, 4, (args, done.stderr))
+                    self.assertIn("%s:%d: unknown" % (path, line), done.stderr)
+                    self.assertIn(entry, done.stderr)
+                console = subprocess.run([ARGS.console], capture_output=True, text=True,
+                                         cwd=r.dir, env=r.env, stdin=subprocess.DEVNULL,
+                                         timeout=60)
+                self.assertNotEqual(console.returncode, 0)
+                self.assertIn("%s:%d: unknown" % (path, line), console.stderr)
+                self.assertEqual(r.lines(), [])
+
+    def test_the_message_names_where_the_link_came_from(self):
+        r = Run(self)
+        r.env["TQ780_SYSFS"] = r.path("sys")  # no port at all
+        os.makedirs(r.path("sys/bus/serio/devices"))
+        path = self.config(r, 'link = "serio:serio98"\n')
+        r.write("shop.toml", b'format = "tq780-layout 1"\n')
+        r.write("MINE.KEY", KEY_MAP)
+        cases = (({}, [], '%s: link = "serio:serio98": ' % path),
+                 ({}, ["--link", "serio:serio97"], "--link serio:serio97: "),
+                 ({"TQ780_LINK": "serio:serio96"}, [], "TQ780_LINK=serio:serio96: "))
+        for env, option, said in cases:
+            # The key map goes through the command line's own link, a layout through the
+            # port driver's.
+            for file in ("MINE.KEY", "shop.toml"):
+                with self.subTest(said=said, file=file):
+                    r.env.pop("TQ780_LINK", None)
+                    r.env.update(env)
+                    done = r.tq780(*option, "program", file)
+                    self.assertEqual(done.returncode, 4, done.stderr)
+                    self.assertIn(said, done.stderr)
+                    if not env:
+                        self.assertNotIn("TQ780_LINK", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+
 class Station(unittest.TestCase):
     def test_one_line_per_keyboard_and_a_summary_on_ctrl_c(self):
         # Each keyboard of empty keys takes 420 bytes: the 2nd keyboard's key 3 is refused.
@@ -618,6 +949,9 @@ class Station(unittest.TestCase):
         results = [json.loads(line) for line in done.stdout.splitlines()]
         self.assertEqual([x.get("keyboard") for x in results], [1, 2, None])
         self.assertEqual(results[2]["programmed"], 2)
+        for result in results:  # each line is a result like any other
+            self.assertLessEqual(JsonResults.MEMBERS, set(result), result)
+        self.assertEqual((results[2]["status"], results[2]["result"]), (0, "ok"))
         self.assertEqual(r.lines().count("cc D1"), 2)
 
 

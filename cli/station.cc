@@ -95,13 +95,10 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     if (!ok) ++failed;
     std::string line;
     if (ctx.options.json) {
-      nlohmann::json j = out.fields;
+      nlohmann::json j = ctx.ResultJson(out);
       j["time"] = Now();
       j["keyboard"] = count;
-      j["status"] = out.status;
-      j["message"] = out.text;
-      j["link"] = ctx.linkName();
-      line = j.dump();
+      line = JsonLine(j);
     } else {
       line = Now() + "  keyboard " + std::to_string(count) + "  " + (ok ? "ok" : "FAILED");
       if (out.fields.contains("failedKey")) {
@@ -114,17 +111,20 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     if (!Append(logPath, line)) logFailed = true;
   }
   std::string summary;
+  const std::string tally = std::to_string(count) + (count == 1 ? " keyboard: " : " keyboards: ") +
+                            std::to_string(count - failed) + " programmed, " +
+                            std::to_string(failed) + " failed";
   if (ctx.options.json) {
-    summary = nlohmann::json{{"summary", true},
-                             {"keyboards", count},
-                             {"programmed", count - failed},
-                             {"failed", failed},
-                             {"link", ctx.linkName()}}
-                  .dump();
+    Outcome total;
+    total.status = failed > 0 ? kRefused : kDone;
+    total.text = tally;
+    total.fields = {{"summary", true},
+                    {"keyboards", count},
+                    {"programmed", count - failed},
+                    {"failed", failed}};
+    summary = JsonLine(ctx.ResultJson(total));
   } else {
-    summary = Now() + "  " + std::to_string(count) +
-              " keyboards: " + std::to_string(count - failed) + " programmed, " +
-              std::to_string(failed) + " failed";
+    summary = Now() + "  " + tally;
   }
   std::printf("%s\n", summary.c_str());
   std::fflush(stdout);

@@ -1,23 +1,56 @@
 // tq780, the suite's command line: programs keyboards without a screen, one command per
 // call, for scripts and production lines.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/commands.h"
 
 namespace tq780::cli {
+namespace {
 
-bool OpenLinkOrReport(Context& ctx, int* status) {
-  std::string error;
-  if (ctx.OpenLink(&error)) return true;
-  Outcome out;
-  out.status = kLinkError;
-  out.text = "cannot open the link: " + error;
-  out.fields = {{"result", "failed"}};
-  ctx.Report(out);
-  *status = kLinkError;
-  return false;
+// "tq780 set" for the deepest command given on the line.
+std::string CommandPath(const CLI::App* app) {
+  std::string path = "tq780";
+  for (const CLI::App* sub = app; !sub->get_subcommands().empty();) {
+    sub = sub->get_subcommands().front();
+    path += " " + sub->get_name();
+  }
+  return path;
 }
+
+const CLI::App* DeepestCommand(const CLI::App* app) {
+  while (!app->get_subcommands().empty()) app = app->get_subcommands().front();
+  return app;
+}
+
+std::string CommandNames(const CLI::App* app) {
+  std::string names;
+  for (const CLI::App* sub : app->get_subcommands([](const CLI::App*) { return true; }))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
+  return names;
+}
+
+// A word that was not understood is named, with what would have been: a mistyped command
+// must not read as a missing one.
+int UsageError(const CLI::App& app, const std::vector<std::string>& extra) {
+  const CLI::App* at = DeepestCommand(&app);
+  const bool choosing = !at->get_subcommands([](const CLI::App*) { return true; }).empty();
+  std::string text;
+  if (extra.empty()) {
+    text = choosing ? "give one of its commands: " + CommandNames(at) : "nothing to do";
+  } else if (choosing) {
+    text = "unknown command \"" + extra.front() + "\"; the commands are " + CommandNames(at);
+  } else {
+    text = "\"" + extra.front() + "\" was not expected";
+  }
+  std::fprintf(stderr, "%s: %s\nRun %s --help for more information.\n", CommandPath(&app).c_str(),
+               text.c_str(), CommandPath(&app).c_str());
+  return kUsage;
+}
+
+}  // namespace
 
 }  // namespace tq780::cli
 
@@ -27,7 +60,7 @@ int main(int argc, char** argv) {
   Run run;
   CLI::App app{"Programs the TQ780 keyboard from the command line.", "tq780"};
   app.set_version_flag("--version", "tq780 " TQ780_VERSION);
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);  // a missing or unknown command is named below
   // Subcommands hand the options below on to here, so they stand before or after them.
   app.fallthrough();
   app.add_option("--link", ctx.options.link,
@@ -35,8 +68,10 @@ int main(int argc, char** argv) {
   app.add_option("--data", ctx.options.data,
                  "folder of the COD files and TQ780.KEY (default: the working folder, then "
                  "~/.local/share/tq780 and the installed data for the COD files)");
-  app.add_flag("--json", ctx.options.json, "one JSON object per result on standard output");
-  app.add_flag("--quiet", ctx.options.quiet, "no progress and no lines on success");
+  app.add_flag("--json", ctx.options.json,
+               "one JSON object per result on standard output (none for a usage error)");
+  app.add_flag("--quiet", ctx.options.quiet,
+               "no progress and no line on success; what was asked for and warnings stay");
 
   AddProgramCommand(app, ctx, run);
   AddSetCommand(app, ctx, run);
@@ -49,13 +84,23 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ExtrasError&) {
+    return UsageError(app, app.remaining(true));
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     // --help and --version are successes; every other parse failure is a usage error.
     return code == 0 ? kDone : kUsage;
   }
-  if (!run) return kUsage;
+  if (!run) return UsageError(app, {});
   std::string ignored;        // a bad configuration is reported by the commands that need a link
   ctx.ResolveLink(&ignored);  // every result names the link, also one that never reached it
-  return run();
+  int status = run();
+  // Output that never arrived (a full disk, a closed pipe) is a failed write, not a success.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "tq780: cannot write to standard output%s%s\n", errno ? ": " : "",
+                 errno ? std::strerror(errno) : "");
+    if (status == kDone) status = kFileError;
+  }
+  return status;
 }

@@ -14,6 +14,24 @@ namespace {
 
 std::string Line(const toml::source_region& where) { return std::to_string(where.begin.line); }
 
+// The file holds `link` alone. The message names the entry that comes first in the file.
+std::string FirstUnknownEntry(const toml::table& table, const std::string& path) {
+  const toml::key* first = nullptr;
+  const toml::node* firstNode = nullptr;
+  for (const auto& [key, node] : table) {
+    if (key.str() == "link") continue;
+    if (!first || key.source().begin < first->source().begin) {
+      first = &key;
+      firstNode = &node;
+    }
+  }
+  if (!first) return {};
+  const bool isTable = firstNode->is_table() || firstNode->is_array_of_tables();
+  return path + ":" + Line(first->source()) + ": unknown " + (isTable ? "table [" : "key \"") +
+         std::string(first->str()) + (isTable ? "]" : "\"") +
+         "; the file holds only link, for example link = \"serio:serio0\"";
+}
+
 }  // namespace
 
 std::string UserConfigPath() {
@@ -44,6 +62,12 @@ std::optional<std::string> ReadLinkFromFile(const std::string& path, std::string
     table = toml::parse(text.str(), path);
   } catch (const toml::parse_error& e) {
     *error = path + ":" + Line(e.source()) + ": " + std::string(e.description());
+    return std::nullopt;
+  }
+  // A misspelt key or a table of its own would otherwise leave the link unset without a
+  // word, and the run would go to the simulated keyboard.
+  if (const std::string unknown = FirstUnknownEntry(table, path); !unknown.empty()) {
+    *error = unknown;
     return std::nullopt;
   }
   const toml::node* link = table.get("link");

@@ -53,7 +53,7 @@ TEST_F(LinkConfig, EachSourceGivesWayToTheOneBeforeIt) {
   EXPECT_EQ(Resolve(), "sim");
   System("link = \"serio:serio2\"\n");
   EXPECT_EQ(Resolve(), "serio:serio2");
-  User("# the shop's keyboard\nother = 1\n");  // a user file without a link changes nothing
+  User("# the shop's keyboard\n");  // a user file without a link changes nothing
   EXPECT_EQ(Resolve(), "serio:serio2");
   User("link = \"serio:serio1\"\n");
   EXPECT_EQ(Resolve(), "serio:serio1");
@@ -78,7 +78,7 @@ TEST_F(LinkConfig, AFileThatIsNotGoodNamesItselfAndTheLine) {
     const char* line;
   };
   for (const Case& c :
-       {Case{"# link\nlink = \"serio:serio0\nx = 1\n", ":2:"}, Case{"a = 1\n\nlink = 5\n", ":3:"},
+       {Case{"# link\nlink = \"serio:serio0\nx = 1\n", ":2:"}, Case{"# a\n\nlink = 5\n", ":3:"},
         Case{"link = \"\"\n", ":1:"}, Case{"link = \"sim\"\nlink = \"sim\"\n", ":2:"}}) {
     SCOPED_TRACE(c.text);
     // Broken at the system's level, it still stops the program: the user would otherwise
@@ -88,6 +88,23 @@ TEST_F(LinkConfig, AFileThatIsNotGoodNamesItselfAndTheLine) {
     EXPECT_EQ(ResolveLinkValue(std::nullopt, &error), "");
     EXPECT_EQ(error.rfind(path + c.line, 0), 0u) << error;
   }
+  // An entry the file cannot hold is named, so that a misspelt link never goes unnoticed.
+  struct Unknown {
+    const char* text;
+    const char* said;
+  };
+  for (const Unknown& c :
+       {Unknown{"# shop\nLink = \"serio:serio0\"\n", ":2: unknown key \"Link\""},
+        Unknown{"[keyboard]\nlink = \"serio:serio0\"\n", ":1: unknown table [keyboard]"},
+        Unknown{"link = \"sim\"\n\n[[port]]\nname = 1\n", ":3: unknown table [port]"},
+        Unknown{"zz = 1\nlink = \"sim\"\naa = 2\n", ":1: unknown key \"zz\""}}) {
+    SCOPED_TRACE(c.text);
+    const std::string path = User(c.text);
+    std::string error;
+    EXPECT_EQ(ResolveLinkValue(std::nullopt, &error), "");
+    EXPECT_EQ(error.rfind(path + c.said, 0), 0u) << error;
+  }
+
   // A value no link answers to is refused with the file that set it.
   const std::string path = User("link = \"parallel\"\n");
   const LinkChoice link = OpenLinkFromEnv();

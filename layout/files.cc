@@ -49,6 +49,18 @@ bool WriteWhole(const std::string& path, const std::string& bytes, std::string* 
   return ReplaceFile(path, bytes, reason);
 }
 
+// What of a label does not fit a key table's field ("" when all of it does): the field is
+// cut between characters.
+std::string CutLabel(const Key& key, const CodePage& page) {
+  if (key.stored && key.stored->text == key.label) return {};  // written back as it was read
+  const std::string text = LabelToFileText(key.label);
+  const std::optional<std::string> whole = page.Encode(text, static_cast<int>(text.size() * 4));
+  if (!whole || whole->size() <= static_cast<size_t>(kLabelBytes)) return {};
+  std::string kept = FileTextToLabel(page.Decode(page.Encode(text, kLabelBytes).value_or("")));
+  if (!kept.empty() && kept.back() == '\r') kept.pop_back();  // cut inside a line break
+  return key.label.rfind(kept, 0) == 0 ? key.label.substr(kept.size()) : key.label;
+}
+
 std::string DroppedWarning(const std::string& path, const std::string& what) {
   return path + ": " + what + " cannot be kept in this format and are left out";
 }
@@ -99,12 +111,39 @@ WriteResult WriteKeyTable(const Layout& layout, const std::string& name, const C
     result.error = name + ": " + error;
     return result;
   }
+  for (int n = 1; n <= kKeyCount; ++n) {
+    if (std::string lost = CutLabel(layout.key(n), page); !lost.empty()) {
+      for (size_t at = 0; (at = lost.find('\n', at)) != std::string::npos;)
+        lost.replace(at, 1, "\\n");
+      result.warnings.push_back(name + ": key " + std::to_string(n) + ": the label is cut to " +
+                                std::to_string(kLabelBytes) + " bytes of " +
+                                LayoutCodePageName(page) + "; \"" + lost + "\" is lost");
+    }
+  }
   const Settings& s = layout.settings;
   std::string dropped;
   if (s.msr_sentinels || s.msr_cr) dropped = "the MSR settings";
   if (s.type) dropped += std::string(dropped.empty() ? "" : " and ") + "the keyboard type";
   if (!dropped.empty()) result.warnings.push_back(DroppedWarning(name, dropped));
   *bytes = RecordBytes(record);
+  return result;
+}
+
+KeyMapFileRead ReadKeyMap(const std::string& path) {
+  KeyMapFileRead result;
+  switch (console::ReadKeyMapFile(path, &result.image)) {
+    case console::KeyMapRead::kOk:
+      break;
+    case console::KeyMapRead::kAbsent:
+      result.error = path + ": no such file, or an empty one";
+      return result;
+    case console::KeyMapRead::kFailed:
+      result.error = path + ": cannot be read, or shorter than a key map (5460 bytes)";
+      return result;
+  }
+  if (std::string error = KeyMapToLayout(result.image, &result.layout); !error.empty()) {
+    result.error = path + ": " + error;
+  }
   return result;
 }
 
@@ -116,20 +155,9 @@ ReadResult ReadLayoutFile(const std::string& path, const std::optional<CodePage>
     return result;
   }
   if (*format == Format::kKeyMap) {
-    console::KeyMapImage image;
-    switch (console::ReadKeyMapFile(path, &image)) {
-      case console::KeyMapRead::kOk:
-        break;
-      case console::KeyMapRead::kAbsent:
-        result.error = path + ": no such file, or an empty one";
-        return result;
-      case console::KeyMapRead::kFailed:
-        result.error = path + ": cannot be read, or shorter than a key map (5460 bytes)";
-        return result;
-    }
-    if (std::string error = KeyMapToLayout(image, &result.layout); !error.empty()) {
-      result.error = path + ": " + error;
-    }
+    KeyMapFileRead read = ReadKeyMap(path);
+    result.layout = std::move(read.layout);
+    result.error = std::move(read.error);
     return result;
   }
   std::string bytes;

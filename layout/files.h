@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_map_file.h"
 #include "layout/code_page.h"
 #include "layout/layout.h"
 
@@ -27,6 +28,16 @@ struct WriteResult {
   std::vector<std::string> warnings;  // what the format could not hold, one line
   bool ok() const { return error.empty(); }
 };
+
+// A console key map file, read and checked once for every command: what is refused here is
+// neither shown, converted nor sent. `image` holds the file's records as read.
+struct KeyMapFileRead {
+  console::KeyMapImage image{};
+  Layout layout;
+  std::string error;  // names the file and what is wrong
+  bool ok() const { return error.empty(); }
+};
+KeyMapFileRead ReadKeyMap(const std::string& path);
 
 // codepage: how a key table's labels are read and written; when absent cp1252 for
 // reading, the layout's own code page for writing. The other formats ignore it.

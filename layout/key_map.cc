@@ -1,16 +1,39 @@
 #include "layout/key_map.h"
 
+#include <algorithm>
+
 namespace tq780::layout {
 
 namespace {
 
 constexpr size_t kRecord = console::kKeyMapRecordSize;
 
-bool AnySetting(const Settings& s) {
-  return s.buzzer || s.delay || s.msr_sentinels || s.msr_cr || s.type;
+std::string SettingNames(const Settings& s) {
+  std::string names;
+  auto add = [&names](bool given, const char* name) {
+    if (given) names += (names.empty() ? "" : ", ") + std::string(name);
+  };
+  add(s.buzzer.has_value(), "buzzer");
+  add(s.delay.has_value(), "delay");
+  add(s.msr_sentinels.has_value(), "msr-sentinels");
+  add(s.msr_cr.has_value(), "msr-cr");
+  add(s.type.has_value(), "type");
+  return names;
 }
 
 }  // namespace
+
+std::string KeysText(const std::vector<int>& keys) {
+  std::string text;
+  for (size_t i = 0; i < keys.size();) {
+    size_t j = i;
+    while (j + 1 < keys.size() && keys[j + 1] == keys[j] + 1) ++j;
+    text += (text.empty() ? "" : ", ") + std::to_string(keys[i]);
+    if (j > i) text += "-" + std::to_string(keys[j]);
+    i = j + 1;
+  }
+  return (keys.size() == 1 ? "key " : "keys ") + text;
+}
 
 std::string KeyMapToLayout(const console::KeyMapImage& image, Layout* layout) {
   Layout out;
@@ -30,25 +53,25 @@ std::string KeyMapToLayout(const console::KeyMapImage& image, Layout* layout) {
 
 console::KeyMapImage LayoutToKeyMap(const Layout& layout, std::string* dropped) {
   console::KeyMapImage image{};
-  bool labels = false;
-  bool blocks = false;
+  std::vector<int> labels, blocks;
   for (int n = 1; n <= kKeyCount; ++n) {
     const Key& key = layout.key(n);
     const size_t at = static_cast<size_t>(n - 1) * kRecord;
     const size_t count = std::min<size_t>(key.codes.size(), kMaxCodes);
     image[at] = static_cast<uint8_t>(count);
     for (size_t j = 0; j < count; ++j) image[at + 1 + j] = key.codes[j];
-    labels = labels || key.label != DefaultLabel(n);
-    blocks = blocks || key.block != Block::k1x1;
+    if (key.label != DefaultLabel(n)) labels.push_back(n);
+    if (key.block != Block::k1x1) blocks.push_back(n);
   }
   std::string what;
-  auto add = [&what](const char* part) {
+  auto add = [&what](const std::string& part) {
     if (!what.empty()) what += ", ";
     what += part;
   };
-  if (labels) add("labels");
-  if (blocks) add("merged keys");
-  if (AnySetting(layout.settings)) add("settings");
+  if (!labels.empty()) add("labels (" + KeysText(labels) + ")");
+  if (!blocks.empty()) add("merged keys (" + KeysText(blocks) + ")");
+  if (const std::string settings = SettingNames(layout.settings); !settings.empty())
+    add("settings (" + settings + ")");
   if (dropped) *dropped = what;
   return image;
 }

@@ -14,7 +14,10 @@ namespace tq780::layout {
 std::string KeyMapToLayout(const console::KeyMapImage& image, Layout* layout);
 
 // The key map image of a layout. What it cannot hold (labels, blocks, settings) is dropped;
-// *dropped says what, in a few words, when anything was.
+// *dropped says what and on which keys, when anything was: "labels (keys 3, 10-12)".
+// "key 5", "keys 1-3, 9", of keys in ascending order.
+std::string KeysText(const std::vector<int>& keys);
+
 console::KeyMapImage LayoutToKeyMap(const Layout& layout, std::string* dropped);
 
 }  // namespace tq780::layout

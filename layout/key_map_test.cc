@@ -41,6 +41,11 @@ TEST(KeyMap, AKeyMapGoesThroughTheLayoutFileUnchanged) {
   EXPECT_EQ(dropped, "");
 }
 
+TEST(KeyMap, KeysAreNamedInRuns) {
+  EXPECT_EQ(KeysText({5}), "key 5");
+  EXPECT_EQ(KeysText({1, 2, 3, 9, 11, 12}), "keys 1-3, 9, 11-12");
+}
+
 TEST(KeyMap, ACountAbove64IsRefused) {
   console::KeyMapImage image{};
   image[65 * 6] = 65;
@@ -56,7 +61,7 @@ TEST(KeyMap, LabelsBlocksAndSettingsAreDroppedWithOneWarning) {
   layout.settings.buzzer = true;
   std::string dropped;
   const console::KeyMapImage image = LayoutToKeyMap(layout, &dropped);
-  EXPECT_EQ(dropped, "labels, merged keys, settings");
+  EXPECT_EQ(dropped, "labels (key 3), merged keys (key 10), settings (buzzer)");
   EXPECT_EQ(image[130], 3);
   EXPECT_EQ(image[131], 0x1C);
   EXPECT_EQ(image[133], 0x1C);
@@ -67,9 +72,10 @@ TEST(KeyMap, LabelsBlocksAndSettingsAreDroppedWithOneWarning) {
   const std::string path = std::string(dir) + "/OUT.KEY";
   const WriteResult written = WriteLayoutFile(path, layout);
   ASSERT_TRUE(written.ok()) << written.error;
-  EXPECT_EQ(written.warnings,
-            std::vector<std::string>{path + ": labels, merged keys, settings cannot be kept in "
-                                            "this format and are left out"});
+  EXPECT_EQ(
+      written.warnings,
+      std::vector<std::string>{path + ": labels (key 3), merged keys (key 10), settings (buzzer) "
+                                      "cannot be kept in this format and are left out"});
   const ReadResult read = ReadLayoutFile(path);
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.layout.key(3).codes, layout.key(3).codes);

@@ -22,8 +22,10 @@ const QColor kNumberGrey(150, 150, 150);
 const QColor kFooterGrey(90, 90, 90);
 
 QFont Face(double points) {
-  // Glyphs the face lacks (Chinese labels) come from fontconfig's fallback faces.
-  QFont font(QStringLiteral("Sans Serif"));
+  // A named face that install-deps and the package bring: fontconfig's generic sans-serif may
+  // be the Chinese face when no other Latin face is installed, and the sheet would then differ
+  // from machine to machine. Glyphs the face lacks (Chinese labels) come from the fallbacks.
+  QFont font(QStringLiteral("Liberation Sans"));
   font.setStyleHint(QFont::SansSerif);
   // Unhinted, so that sizes scale evenly and what is measured is what is drawn.
   font.setHintingPreference(QFont::PreferNoHinting);

@@ -207,6 +207,7 @@ TEST_F(SheetPdf, FontsAreEmbeddedAndChineseHasAChineseFace) {
   std::istringstream lines(fonts);
   std::string line;
   int listed = 0;
+  bool latin = false;
   bool chinese = false;
   std::getline(lines, line);  // heading
   std::getline(lines, line);  // rule
@@ -214,9 +215,12 @@ TEST_F(SheetPdf, FontsAreEmbeddedAndChineseHasAChineseFace) {
     ++listed;
     // The columns emb, sub and uni: embedded, and mapped back to Unicode.
     EXPECT_THAT(line, testing::ContainsRegex(" yes +(yes|no) +yes ")) << line;
+    if (line.find("LiberationSans") != std::string::npos) latin = true;
     if (line.find("WenQuanYi") != std::string::npos) chinese = true;
   }
   EXPECT_GE(listed, 2);
+  // The Latin labels in the face the sheet asks for, whatever else the machine has.
+  EXPECT_TRUE(latin) << fonts;
   EXPECT_TRUE(chinese) << fonts;
 }
 

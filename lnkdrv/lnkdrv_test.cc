@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,20 @@ TEST_F(LnkDrvTest, OpenFailsWithAReasonForABadLinkChoice) {
   std::ofstream(state_) << "not json";
   EXPECT_EQ(LNK_Open(), 0);
   EXPECT_NE(std::string(LNK_LastError()).find(state_), std::string::npos) << LNK_LastError();
+}
+
+TEST_F(LnkDrvTest, AConfigurationWithAnUnknownEntryOpensNothing) {
+  const std::string etc = ::testing::TempDir() + "lnkdrv_etc" + std::to_string(getpid());
+  std::filesystem::create_directories(etc + "/tq780");
+  std::ofstream(etc + "/tq780/tq780.toml") << "Link = \"serio:serio0\"\n";
+  setenv("TQ780_ETC", etc.c_str(), 1);
+  EXPECT_EQ(LNK_Open(), 0);  // not the simulated keyboard in its place
+  EXPECT_NE(std::string(LNK_LastError()).find(etc + "/tq780/tq780.toml:1: unknown key \"Link\""),
+            std::string::npos)
+      << LNK_LastError();
+  EXPECT_TRUE(ReadLines(trace_).empty());
+  setenv("TQ780_ETC", "/nonexistent", 1);
+  std::filesystem::remove_all(etc);
 }
 
 // Through the C entry points on a fake kernel: the port is borrowed from LNK_Open to

@@ -24,7 +24,7 @@ void WarnIfRoot(tq780::tool::Dialogs& dialogs, const std::string& link) {
   if (::geteuid() != 0 || link == "sim") return;
   const QString text = QStringLiteral(
       "tq780pro need not run as root: members of the group tq780 may borrow the keyboard port "
-      "(see docs/real-keyboard.md). It should not, because as root a fault in the tool or in a "
+      "(see man tq780pro). It should not, because as root a fault in the tool or in a "
       "file it opens can harm the whole system.");
   std::fprintf(stderr, "tq780pro: %s\n", text.toUtf8().constData());
   dialogs.Ask(nullptr, tq780::tool::ResText(100), text, QMessageBox::Ok, QMessageBox::Warning);

@@ -252,6 +252,8 @@ def real_port(tool, env, tmp, xdotool):
     said = [line for line in open(errors).read().splitlines() if "root" in line]
     if len(said) != (1 if os.geteuid() == 0 else 0):
         fail(f"the tool said about root: {said}")
+    if said and "man tq780pro" not in said[0]:  # a guide an installed system has
+        fail(f"the word about root points nowhere: {said}")
     return program
 
 
