@@ -1,8 +1,8 @@
 // The control's transfer and the download of a layout (.bin, .toml) under fault rules: the
 // input is a TQ780_SIM_FAULTS value, a line end, then the layout's settings and keys. The
 // simulated keyboard counts its attempts anew for every connection, as the port driver's
-// does. Whatever the faults, a download reported done leaves the keyboard's memory exactly
-// as the same download without faults does.
+// does, or over all the keys when they are held as one unit. Whatever the faults, a download
+// reported done leaves the keyboard's memory exactly as the same download without faults does.
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +27,7 @@ class SimDriver : public control::PortDriver {
   explicit SimDriver(sim::Faults faults) : faults_(std::move(faults)) {}
   int InstallDriver() override { return 1; }
   int Open() override {
-    controller_ = std::make_unique<sim::SimController>(
-        std::make_unique<sim::SimKeyboard>(memory_, "", faults_), "");
+    if (!held_) NewKeyboard();
     return 1;
   }
   int Command(unsigned char b) override {
@@ -37,12 +36,36 @@ class SimDriver : public control::PortDriver {
   }
   void OutSts(unsigned char b) override { WriteControllerCommand(*controller_, b); }
   void Close() override {
-    memory_ = controller_->keyboard().memory();
-    controller_.reset();
+    if (!held_) EndKeyboard();
+  }
+  // The keys held as one unit, as the port driver's LNK_Hold keeps them: one keyboard, and
+  // one count of attempts, over all their connections.
+  cli::KeysHold Hold() {
+    cli::KeysHold hold;
+    hold.take = [this](std::string*) {
+      NewKeyboard();
+      held_ = true;
+      return true;
+    };
+    hold.release = [this] {
+      held_ = false;
+      EndKeyboard();
+    };
+    return hold;
   }
   const sim::Memory& memory() const { return memory_; }
 
  private:
+  void NewKeyboard() {
+    controller_ = std::make_unique<sim::SimController>(
+        std::make_unique<sim::SimKeyboard>(memory_, "", faults_), "");
+  }
+  void EndKeyboard() {
+    memory_ = controller_->keyboard().memory();
+    controller_.reset();
+  }
+
+  bool held_ = false;
   sim::Faults faults_;
   sim::Memory memory_ = sim::NewKeyboardMemory();
   std::unique_ptr<sim::SimController> controller_;
@@ -54,6 +77,7 @@ struct Job {
   std::vector<layout::KeyDownload> keys;
   std::optional<Bytes> typematic;  // SetSpeed's command, a transfer of its own
   bool scanCodeEnable = false;     // ScanCodeEnable's checksum command frame
+  bool held = false;               // the keys as one unit, as tq780 and the tool send them
 };
 
 Job ReadJob(fuzz::Input& in) {
@@ -72,6 +96,7 @@ Job ReadJob(fuzz::Input& in) {
   }
   if (flags & 16) job.typematic = MakeTypematicCommand(delay & 3, delay);
   job.scanCodeEnable = (flags & 32) != 0;
+  job.held = (flags & 64) != 0;
   while (job.keys.size() < 6 && !in.empty()) {
     layout::KeyDownload key;
     key.key = 1 + in.Next().value_or(0) % kKeyCount;
@@ -90,7 +115,9 @@ bool Run(const Job& job, SimDriver& driver) {
     const Bytes frame = MakeChecksumCommandFrame(1, kSettingScanCodeEnable, 0);
     if (!control::SendOverPort(driver, frame.data(), frame.size())) return false;
   }
-  return cli::DownloadLayout(driver, job.settings, job.table, job.keys, {}).ok();
+  return cli::DownloadLayout(driver, job.settings, job.table, job.keys, {}, {},
+                             job.held ? driver.Hold() : cli::KeysHold{})
+      .ok();
 }
 
 }  // namespace
