@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/early_end.h"
+#include "cli/progress.h"
 #include "console/manufacture.h"
 #include "console/msr_configuration.h"
 
@@ -58,6 +60,7 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
+  EndEarly(c.link);
   std::string reason, problem;
   // The U.S. table is checked before anything is sent, so a missing file programs nothing.
   if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason, &problem)) {
@@ -71,20 +74,73 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   std::string portError;
   console::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };
+  // The step in which the transfer ended early (-1: none), and the bytes before it.
+  int endedIn = -1;
+  long stepStart = 0;
+  const std::size_t stepBytes[console::kManufactureSteps] = {console::PositionCodeBytes(c).size(),
+                                                             console::SettingBytes().size(),
+                                                             console::KeyboardTypeBytes(c).size()};
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json), console::kManufactureSteps,
+                    stepBytes[0] + stepBytes[1] + stepBytes[2]);
+  std::size_t sent = 0;
+  hooks.begin = [&](int step) {
+    progress.Part(step + 1, kStepNames[step], sent);
+    sent += stepBytes[step];
+    if (endedIn < 0) stepStart = c.link.acknowledged();
+  };
+  hooks.end = [&](int step, bool) {
+    if (endedIn < 0 && c.link.ended()) endedIn = step;
+  };
   const auto ok = console::SendManufactureSteps(c, ctx.options.data, hooks);
+  progress.Finish();
   nlohmann::json steps = nlohmann::json::array();
-  std::string failed;
+  std::string failed, done, notSent;
+  auto add = [](std::string& list, const char* name) {
+    list += std::string(list.empty() ? "" : ", ") + name;
+  };
   for (int i = 0; i < console::kManufactureSteps; ++i) {
-    steps.push_back({{"step", kStepNames[i]}, {"result", ok[i] ? "ok" : "failed"}});
-    if (!ok[i]) failed += std::string(failed.empty() ? "" : ", ") + kStepNames[i];
+    const bool unsent = endedIn >= 0 && i > endedIn;
+    const bool stoppedHere = i == endedIn && c.link.stopped();
+    steps.push_back({{"step", kStepNames[i]},
+                     {"result", unsent        ? "not sent"
+                                : stoppedHere ? "stopped"
+                                : ok[i]       ? "ok"
+                                              : "failed"}});
+    if (unsent) {
+      add(notSent, kStepNames[i]);
+    } else if (!ok[i]) {
+      add(failed, kStepNames[i]);
+    } else {
+      add(done, kStepNames[i]);
+    }
   }
   out.fields["steps"] = steps;
+  const std::string rest = notSent.empty() ? "" : "; " + notSent + " not sent";
+  if (c.link.stopped()) {
+    std::string what = done.empty() ? "" : done + " sent";
+    if (endedIn >= 0) {
+      what += std::string(what.empty() ? "" : "; ") + kStepNames[endedIn] + " stopped after " +
+              std::to_string((c.link.acknowledged() - stepStart) / 5) + " of its " +
+              std::to_string(stepBytes[endedIn] / 5) + " packets";
+    }
+    if (what.empty()) what = "nothing was sent";
+    Outcome stopped = StoppedOutcome("manufacture: " + what + rest);
+    stopped.fields["command"] = "manufacture";
+    stopped.fields["steps"] = steps;
+    ctx.Report(stopped);
+    return stopped.status;
+  }
   if (!portError.empty()) {
     out.status = kLinkError;
     out.text = "cannot open the link to " + ctx.keyboard() + ": " + portError;
   } else if (!failed.empty()) {
     out.status = kRefused;
     out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
+    if (const auto byte = c.link.gaveUpOn()) {
+      out.text +=
+          " (" + PacketByte(c.link.acknowledged() - stepStart, *byte) + " never acknowledged)";
+    }
+    out.text += rest;
   } else {
     out.text =
         "manufacture: position codes, settings and keyboard type accepted by " + ctx.keyboard();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/early_end.h"
 #include "cli/key_list.h"
 #include "cli/layout_download.h"
 #include "cli/progress.h"
@@ -16,6 +17,7 @@
 #include "console/key_map_file.h"
 #include "console/msr_configuration.h"
 #include "control/port_driver.h"
+#include "device/stop_signals.h"
 #include "layout/files.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
@@ -49,10 +51,32 @@ std::size_t KeyMapBytes(const console::Console& c, const std::vector<int>& keys)
   return bytes;
 }
 
-// The result of one keyboard's download, whatever file it came from.
+// What a download stopped by a signal did: the keys before `stoppedAt` (an index into
+// `keys`; its size when every key went) were sent, the others not.
+Outcome StoppedDownload(Context& ctx, const std::string& file, const std::vector<int>& keys,
+                        std::size_t stoppedAt) {
+  const std::vector<int> sent(keys.begin(), keys.begin() + static_cast<long>(stoppedAt));
+  const std::vector<int> rest(keys.begin() + static_cast<long>(stoppedAt), keys.end());
+  std::string what = file + ": ";
+  what += sent.empty() ? "no key was sent to " + ctx.keyboard()
+                       : (sent.size() == 1 ? "key " : "keys ") + KeyRanges(sent) + " sent to " +
+                             ctx.keyboard();
+  if (!rest.empty())
+    what += "; " + std::string(rest.size() == 1 ? "key " : "keys ") + KeyRanges(rest) + " not sent";
+  Outcome out = StoppedOutcome(what);
+  out.fields["command"] = "program";
+  out.fields["file"] = file;
+  out.fields["keysSent"] = sent;
+  out.fields["keysNotSent"] = rest;
+  return out;
+}
+
+// The result of one keyboard's download, whatever file it came from. `why` says how the
+// failed key was refused, when that is known.
 Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
                        const std::optional<std::string>& linkError,
-                       const std::string& failedSetting, int failedKey) {
+                       const std::string& failedSetting, int failedKey,
+                       const std::string& why = "") {
   Outcome out;
   out.fields = {{"command", "program"}, {"file", file}, {"keys", keys}};
   if (linkError) {
@@ -67,7 +91,7 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
     out.status = kRefused;
     out.fields["failedKey"] = failedKey;
     out.text = file + ": key " + std::to_string(failedKey) + " not accepted by " + ctx.keyboard() +
-               "; the keys after it were not sent";
+               (why.empty() ? "" : " (" + why + ")") + "; the keys after it were not sent";
   } else {
     out.text = file + ": " + std::to_string(keys) + (keys == 1 ? " key" : " keys") +
                " programmed on " + ctx.keyboard();
@@ -80,19 +104,44 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
 Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
                       const std::vector<int>& keys) {
   console::Console& c = ctx.console();
+  EndEarly(c.link);
+  c.link.Resume();  // each keyboard of station mode starts afresh
   console::ImageToKeyMap(image, c.keyMap);
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
                     static_cast<int>(keys.size()), KeyMapBytes(c, keys));
   int n = 0;
-  std::size_t sent = 0;
+  std::size_t sent = 0, before = 0;
   const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
-    progress.Key(++n, key, sent);
+    progress.Key(++n, sent);
+    before = sent;
     sent += KeyMapBytes(c, {key});
   });
   progress.Finish();
+  if (result.portOpened && c.link.stopped()) {
+    const auto at = std::find(keys.begin(), keys.end(), result.failedKey) - keys.begin();
+    return StoppedDownload(ctx, file, keys, static_cast<std::size_t>(at));
+  }
+  std::string why;
+  if (const auto byte = c.link.gaveUpOn()) {
+    why = PacketByte(c.link.acknowledged() - static_cast<long>(before), *byte) +
+          " never acknowledged";
+  }
   return ProgramOutcome(ctx, file, keys.size(),
                         result.portOpened ? std::nullopt : std::optional(result.portError), "",
-                        result.failedKey);
+                        result.failedKey, why);
+}
+
+// The keys of a download as one unit on the keyboard, as the tool holds it: no other program
+// gets in between them or switches the mouse port on in the middle.
+KeysHold HeldKeys() {
+  KeysHold hold;
+  hold.take = [](std::string* why) {
+    if (LNK_Hold() != 0) return true;
+    *why = LNK_LastError();
+    return false;
+  };
+  hold.release = [] { LNK_Unhold(); };
+  return hold;
 }
 
 Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layout& layout,
@@ -103,12 +152,19 @@ Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layou
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
                     static_cast<int>(steps.size()), bytes);
   std::size_t sent = 0;
-  const LayoutTransfer result = DownloadLayout(control::LnkDriver(), layout.settings, table, steps,
-                                               [&](int n, const layout::KeyDownload& step) {
-                                                 progress.Key(n, step.key, sent);
-                                                 sent += KeyTransferBytes(step);
-                                               });
+  const LayoutTransfer result = DownloadLayout(
+      control::LnkDriver(), layout.settings, table, steps,
+      [&](int n, const layout::KeyDownload& step) {
+        progress.Key(n, sent);
+        sent += KeyTransferBytes(step);
+      },
+      StopAsked, HeldKeys());
   progress.Finish();
+  if (result.stopped) {
+    std::vector<int> keys;
+    for (const auto& step : steps) keys.push_back(step.key);
+    return StoppedDownload(ctx, file, keys, result.keysSent);
+  }
   return ProgramOutcome(ctx, file, steps.size(),
                         result.linkError.empty() ? std::nullopt : std::optional(result.linkError),
                         result.failedSetting, result.failedKey);
@@ -192,6 +248,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
 }
 
 int RunProgram(Context& ctx, const ProgramArgs& args) {
+  // Before anything is sent, and before station mode sets up its own Ctrl+C.
+  CatchStopSignals();
   std::vector<int> keys = AllKeys();
   if (args.keysGiven) {
     std::string error;

@@ -1,5 +1,6 @@
 // tq780 reset: the keyboard's reset command, as the console's test screen sends it.
 #include "cli/commands.h"
+#include "cli/early_end.h"
 #include "console/test_screen.h"
 
 namespace tq780::cli {
@@ -9,8 +10,15 @@ int SendReset(Context& ctx) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
+  EndEarly(c.link);
   Outcome out;
   out.fields = {{"command", "reset"}};
+  if (StopAsked()) {  // before the byte: nothing is sent
+    out = StoppedOutcome("reset: nothing was sent");
+    out.fields["command"] = "reset";
+    ctx.Report(out);
+    return out.status;
+  }
   c.link.linkFail = 0;
   PortSession session(c.link.port());
   if (!session.ok()) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/early_end.h"
 #include "console/setting_step.h"
 #include "protocol/frames.h"
 
@@ -27,9 +28,16 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
+  EndEarly(c.link);
   c.link.linkFail = 0;
   Outcome out;
   out.fields = {{"command", "set"}, {"setting", name}, {"value", shown}};
+  if (StopAsked()) {  // before the packet: nothing is sent
+    out = StoppedOutcome(name + " " + shown + ": nothing was sent");
+    out.fields["command"] = "set";
+    ctx.Report(out);
+    return out.status;
+  }
   PortSession session(c.link.port());
   if (!session.ok()) {
     out.status = kLinkError;
@@ -40,8 +48,10 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
       out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
     } else {
       out.status = kRefused;
-      out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() +
-                 " (a byte was never acknowledged)";
+      out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" +
+                 (c.link.gaveUpOn() ? PacketByte(c.link.acknowledged(), *c.link.gaveUpOn())
+                                    : std::string("a byte")) +
+                 " never acknowledged)";
     }
   }
   out.fields["result"] = out.status == kDone ? "ok" : "failed";

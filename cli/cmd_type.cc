@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/early_end.h"
+#include "cli/progress.h"
 #include "console/msr_configuration.h"
 #include "protocol/screen.h"
 
@@ -31,17 +33,43 @@ int SendType(Context& ctx, const std::string& name) {
     ctx.Report(out);
     return out.status;
   }
-  const console::TypeTransfer sent = console::TransferKeyboardType(c);
+  EndEarly(c.link);
+  constexpr int kFrames = 128;
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json), kFrames, 5 + 8 * kFrames);
+  const console::TypeTransfer sent = console::TransferKeyboardType(c, [&](int character) {
+    progress.Part(character + 1, "character " + Hex2(character),
+                  5 + 8 * static_cast<std::size_t>(character));
+  });
+  progress.Finish();
+  if (sent.portOpened && c.link.stopped()) {
+    const long acked = c.link.acknowledged();
+    std::string what = acked < 5 ? "nothing was sent"
+                                 : "the keyboard type and " + std::to_string((acked - 5) / 8) +
+                                       " of the 128 characters of its table were sent";
+    Outcome stopped = StoppedOutcome("keyboard type " + name + ": " + what);
+    stopped.fields["command"] = "type";
+    stopped.fields["type"] = name;
+    ctx.Report(stopped);
+    return stopped.status;
+  }
   if (!sent.portOpened) {
     out.status = kLinkError;
     out.text = "cannot open the link to " + ctx.keyboard() + ": " + sent.portError;
   } else if (sent.typeRefused) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
+    if (const auto byte = c.link.gaveUpOn())
+      out.text += " (" + PacketByte(c.link.acknowledged(), *byte) + " never acknowledged)";
+    out.text += "; the table was not sent";
   } else if (!sent.ok()) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
                " of the table not accepted by " + ctx.keyboard();
+    if (const auto byte = c.link.gaveUpOn()) {
+      const long inFrame = (c.link.acknowledged() - 5) % 8;
+      out.text += " (byte " + Hex2(*byte) + ", " + std::to_string(inFrame + 1) +
+                  " of its frame, never acknowledged)";
+    }
     out.fields["failedCharacter"] = sent.failedCharacter;
   } else {
     out.text =

@@ -270,13 +270,15 @@ class Manufacture(unittest.TestCase):
         self.assertEqual(r.lines(), [])
 
     def test_a_refused_step_is_named(self):
-        # The first packet's start byte is refused seven times: step 1 fails, the rest goes on.
+        # The first packet's start byte is refused seven times: step 1 fails there, and the
+        # run ends without sending the rest.
         r = Run(self, faults="fe@1-7")
         r.write("codes.txt", b" 1 \r\n" * 84)
         done = r.tq780("manufacture", "--position-codes", "codes.txt", "--data", ARGS.data)
         self.assertEqual(done.returncode, 1)
         self.assertIn("position codes not accepted", done.stderr)
-        self.assertNotIn("settings", done.stderr)
+        self.assertIn("settings, keyboard type not sent", done.stderr)
+        self.assertEqual(r.sent(), ["F1"] * 7)
 
 
 KEY_MAP = key_map({
@@ -337,8 +339,8 @@ class ProgramKeyMap(unittest.TestCase):
         self.assertEqual(keys["5"], list(range(1, 65)))
         self.assertEqual(keys["9"], [])
         self.assertEqual(keys["84"], [0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12])
-        # Progress went to standard error, one line per key when it is not a terminal.
-        self.assertEqual(len([l for l in done.stderr.splitlines() if l.startswith("key ")]), 84)
+        # Standard error is not a terminal: no progress there.
+        self.assertEqual([l for l in done.stderr.splitlines() if l.startswith("key ")], [])
 
     def test_a_terminal_gets_a_bar_redrawn_in_place(self):
         import pty
@@ -840,8 +842,9 @@ class ExitStatus(unittest.TestCase):
 
 class FaultCount(unittest.TestCase):
     def test_the_count_starts_again_with_each_opening_of_the_link(self):
-        # Through the port driver every transfer opens the link: each one's first byte is
-        # the rule's byte 1. Through the command line's own link the run opens it once.
+        # Through the port driver every transfer opens the link, and the keys, held as one
+        # unit, open it once: each one's first byte is the rule's byte 1. Through the
+        # command line's own link the run opens it once.
         def unanswered(run):
             lines = run.lines()
             return sum(1 for a, b in zip(lines, lines[1:]) if a.startswith("tx ") and
@@ -851,7 +854,7 @@ class FaultCount(unittest.TestCase):
         r.write("s.toml", b'format = "tq780-layout 1"\n[settings]\nbuzzer = true\ndelay = 3\n')
         done = r.tq780("program", "s.toml", "--keys", "1,2")
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(unanswered(r), 4)  # buzzer, delay, key 1, key 2
+        self.assertEqual(unanswered(r), 3)  # buzzer, delay, the keys
         r2 = Run(self, faults="mute@1")
         r2.write("MINE.KEY", KEY_MAP)
         done = r2.tq780("program", "MINE.KEY", "--keys", "1,2")

@@ -24,11 +24,16 @@ std::size_t KeyTransferBytes(const layout::KeyDownload& key) { return 5u * (key.
 LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
                               const std::optional<console::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
-                              const std::function<void(int, const layout::KeyDownload&)>& onKey) {
+                              const std::function<void(int, const layout::KeyDownload&)>& onKey,
+                              const std::function<bool()>& stop, const KeysHold& hold) {
   LayoutTransfer result;
+  auto stopHere = [&] {
+    if (!result.stopped && stop && stop()) result.stopped = true;
+    return result.stopped;
+  };
   // The keyboard takes 0 for on and 1 for off.
   auto setting = [&](const char* name, int id, int value) {
-    if (!result.ok()) return;
+    if (!result.ok() || stopHere()) return;
     if (!Send(driver, MakeSettingPacket(id, value), &result) && result.linkError.empty()) {
       result.failedSetting = name;
     }
@@ -39,7 +44,7 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
     setting("msr-sentinels", kSettingSentinels, *settings.msr_sentinels ? 0 : 1);
   }
   if (settings.msr_cr) setting("msr-cr", kSettingCarriageReturn, *settings.msr_cr ? 0 : 1);
-  if (settings.type && table && result.ok()) {
+  if (settings.type && table && result.ok() && !stopHere()) {
     // The type and its table are one transfer, as the console sends them.
     Bytes bytes =
         MakeSettingPacket(kSettingKeyboardType, kTypeNumbers[static_cast<int>(*settings.type)]);
@@ -52,11 +57,13 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
       result.failedSetting = "keyboard type";
     }
   }
-  if (!result.ok()) return result;
+  if (!result.ok() || stopHere()) return result;
 
+  if (hold.take && !hold.take(&result.linkError)) return result;
   control::SwitchMousePort(driver, false);
   int n = 0;
   for (const layout::KeyDownload& key : keys) {
+    if (stopHere()) break;
     if (onKey) onKey(++n, key);
     std::vector<std::int16_t> cells(key.codes.begin(), key.codes.end());
     const Bytes packets =
@@ -65,9 +72,11 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
       if (result.linkError.empty()) result.failedKey = key.key;
       break;
     }
+    ++result.keysSent;
   }
   // The mouse port comes back in every case.
   control::SwitchMousePort(driver, true);
+  if (hold.release) hold.release();
   return result;
 }
 

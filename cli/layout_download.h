@@ -20,15 +20,29 @@ struct LayoutTransfer {
   std::string linkError;      // the port could not be opened
   std::string failedSetting;  // "buzzer", "delay", .. "keyboard type"
   int failedKey = 0;          // the key that was not accepted; the keys after it are not sent
-  bool ok() const { return linkError.empty() && failedSetting.empty() && failedKey == 0; }
+  bool stopped = false;       // asked to stop: nothing more was sent after the last transfer
+  std::size_t keysSent = 0;   // the keys sent in full, from the first
+  bool ok() const {
+    return linkError.empty() && failedSetting.empty() && failedKey == 0 && !stopped;
+  }
+};
+
+// How the keys are held as one unit on the keyboard, from the mouse port off to on again:
+// `take` false (with the reason) when another program holds it. Empty: each transfer alone.
+struct KeysHold {
+  std::function<bool(std::string* why)> take;
+  std::function<void()> release;
 };
 
 // `table` is the character table of the layout's keyboard type (read beforehand, so that a
 // missing COD file sends nothing); `onKey` runs before each key with its place in `keys`.
+// `stop`, asked before each transfer, ends the download there (the mouse port still comes
+// back on), so that no setting, table or key is left half sent.
 LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
                               const std::optional<console::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
-                              const std::function<void(int n, const layout::KeyDownload&)>& onKey);
+                              const std::function<void(int n, const layout::KeyDownload&)>& onKey,
+                              const std::function<bool()>& stop = {}, const KeysHold& hold = {});
 
 // The bytes of one key's transfer.
 std::size_t KeyTransferBytes(const layout::KeyDownload& key);

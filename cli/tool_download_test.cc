@@ -14,6 +14,7 @@
 #include "control/abi_test_host.h"
 #include "layout/files.h"
 #include "layout/layout.h"
+#include "lnkdrv/lnkdrv.h"
 
 namespace tq780::cli {
 namespace {
@@ -64,6 +65,7 @@ class ToolDownloadTest : public ::testing::Test {
     }
     c.Put(TQX_DISPID_BUZZER, tqx_bool(*layout.settings.buzzer));
     c.Put(TQX_DISPID_DELAYTIME, tqx_i2(static_cast<int16_t>(*layout.settings.delay)));
+    ASSERT_NE(LNK_Hold(), 0) << LNK_LastError();  // the whole download is one unit
     c.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(false)});
     const auto ids = layout::KeyIds(layout);
     for (int index = 0; index < layout::kKeyCount; ++index) {
@@ -73,6 +75,7 @@ class ToolDownloadTest : public ::testing::Test {
       if (c.CallI(TQX_DISPID_PROGRAM, {index + 1}) != kTrue) break;
     }
     c.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(true)});
+    LNK_Unhold();
   }
 
   int Cli(const std::string& args) {
@@ -115,9 +118,9 @@ TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
   layout.settings.delay = 0;
   const std::string bin = dir_ + "plain.bin";
   ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
-  // Faults count within one connection: only key 5 reaches byte 30, and from there on
-  // every byte is refused.
-  setenv("TQ780_SIM_FAULTS", "fe@30-1000", 1);
+  // Faults count within one connection, and the keys are one: the settings are 5 bytes
+  // each, keys 1..4 10 each, so byte 41 is in key 5, and from there on every byte is refused.
+  setenv("TQ780_SIM_FAULTS", "fe@41-1000", 1);
 
   const std::string tool = Trace("tool.txt");
   ToolDownload(layout);
@@ -135,7 +138,7 @@ TEST_F(ToolDownloadTest, AByteRefusedOnceRestartsTheKeyAsTheControlDoes) {
   layout.settings.delay = 63;
   const std::string bin = dir_ + "twice.bin";
   ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
-  setenv("TQ780_SIM_FAULTS", "fe@3", 1);  // the third byte of every connection, once
+  setenv("TQ780_SIM_FAULTS", "fe@3", 1);  // the third byte of each setting and of the keys
 
   const std::string tool = Trace("tool.txt");
   ToolDownload(layout);

@@ -36,15 +36,21 @@ KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
   KeyTransfer result;
   // A link that borrows the keyboard port from the system holds it for the whole download.
   PortSession session(c.link.port());
-  c.link.WriteControllerCommand(kDownloadCommand);
   c.link.linkFail = 0;
-  if (!session.ok()) {
+  if (!session.ok()) {  // a port that is not ours hears nothing, not even the command
     c.link.linkFail = 1;
     result.portOpened = false;
     result.portError = session.error();
     return result;
   }
+  c.link.WriteControllerCommand(kDownloadCommand);
   for (const int key : keys) {
+    // A stop ends the download between keys, so that no key is left half written.
+    c.link.FrameBoundary();
+    if (c.link.ended()) {
+      result.failedKey = key;
+      break;
+    }
     if (onKey) onKey(key);
     SendKey(c, key);
     if (c.link.linkFail == 1) {

@@ -14,6 +14,7 @@ constexpr int kResultCol = 60;
 constexpr int kNoteCol = 20;
 constexpr int kDirectSettings = 6;  // setting ids 0..5, each set to 0
 constexpr int kUsChoice = 1;
+constexpr std::size_t kPacketSize = 5;  // every frame of the run is a 5-byte packet
 
 void Append(Bytes& out, const Bytes& packet) {
   out.insert(out.end(), packet.begin(), packet.end());
@@ -28,7 +29,10 @@ bool SendStep(Console& c, const Bytes& bytes, std::string* portError) {
     *portError = session.error();
     return false;
   }
-  for (const std::uint8_t b : bytes) c.link.SendWithTrace(b);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % kPacketSize == 0) c.link.FrameBoundary();
+    c.link.SendWithTrace(bytes[i]);
+  }
   return true;
 }
 

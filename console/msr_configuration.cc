@@ -99,9 +99,11 @@ TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& be
     result.portError = session.error();
     return result;
   }
+  c.link.FrameBoundary();
   SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
   result.typeRefused = c.link.linkFail != 0;
   for (int character = 0; character < 128; ++character) {
+    c.link.FrameBoundary();
     if (beforeFrame) beforeFrame(character);
     SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
                                         c.charTable[2 * character + 1]));

@@ -118,22 +118,23 @@ TEST_F(DeviceCommandTest, ProgramOutsideZeroToEightyFourTouchesNoKeyboard) {
 }
 
 // The exact sequence of calls is shown against a recording driver; here the simulated
-// keyboard shows that the transfer starts again from its first byte and gets through.
+// keyboard shows that the open frame is closed, the transfer starts again from its first
+// byte and the keyboard keeps the key.
 TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
   ctl.Fill(5, {0x1C, 0xF0, 0x1C});
   setenv("TQ780_SIM_FAULTS", "fe@3", 1);
   EXPECT_EQ(Program(5), kTrue);
   const Bytes tx = Take("tx");
-  ASSERT_GE(tx.size(), 23u);
-  EXPECT_EQ(Bytes(tx.begin(), tx.begin() + 8),
-            (Bytes{0xF1, 0x1C, 0x00, 0xF1, 0x1C, 0x00, 0x0C, 0xF4}));
+  ASSERT_EQ(tx.size(), 30u);
+  EXPECT_EQ(Bytes(tx.begin(), tx.begin() + 15),
+            Join({{0xF1, 0x1C, 0x00}, Bytes(7, 0xF4), {0xF1, 0x1C, 0x00, 0x0C, 0xF4}}));
   EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
 }
 
 TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
   setenv("TQ780_SIM_FAULTS", "fe@1-1000", 1);
   EXPECT_EQ(Program(0), 0);
-  EXPECT_EQ(Take("tx"), Bytes(16, 0xF1));
+  EXPECT_EQ(Take("tx"), Join({{0xF1}, Bytes(15, 0xF4)}));
 }
 
 // A code byte FA that gets no answer is not taken for the acknowledge: the transfer starts

@@ -17,7 +17,16 @@ inline constexpr int kMaxRefusals = 64;
 // Refused bytes in a row that end a transfer.
 inline constexpr int kMaxRefusalsInARow = 16;
 
-// Sends the buffer over one connection; true when every byte was accepted.
+// After a refusal the keyboard may still be inside the frame it had begun, where a resent
+// F1 is only data. Before the buffer starts again this many accepted frame ends (F4) close
+// whatever it holds: a frame is at most 8 bytes, F1 first. Each F4 either ends the partial
+// frame (into a page or index that does not exist, or as the frame the buffer was sending,
+// which the restart sends again) or, outside a frame, is the harmless enable command.
+inline constexpr int kResyncEnds = 7;
+inline constexpr std::uint8_t kResyncByte = 0xF4;
+
+// Sends the buffer over one connection; true when every byte was accepted. A keyboard that
+// accepts every byte at once hears the buffer and nothing else.
 bool SendOverPort(PortDriver& driver, const std::uint8_t* buffer, std::size_t length);
 
 // Controller command A8 (mouse port on) or A7 (off) over a connection of its own; nothing

@@ -66,15 +66,53 @@ TEST_F(ControlTest, ProgramOutsideTheKeyRangeOpensNoConnection) {
   EXPECT_TRUE(driver.calls.empty());
 }
 
-TEST_F(ControlTest, ARefusedThirdByteRestartsTheBufferAndSucceeds) {
-  FillKey5();
-  driver.accept = [](long n, unsigned char) { return n != 3; };
-  EXPECT_TRUE(ctrl.Program(5));
-  ASSERT_EQ(driver.sent.size(), 23u);
-  EXPECT_THAT(std::vector<unsigned char>(driver.sent.begin(), driver.sent.begin() + 8),
-              ElementsAre(0xF1, 0x1C, 0x00, 0xF1, 0x1C, 0x00, 0x0C, 0xF4));
-  EXPECT_EQ(driver.calls.front(), "open");
-  EXPECT_EQ(driver.calls.back(), "close");
+using Sent = std::vector<unsigned char>;
+
+Sent Ends(std::size_t n) { return Sent(n, 0xF4); }
+
+Sent Join(std::initializer_list<Sent> parts) {
+  Sent out;
+  for (const Sent& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Key 5's 20 bytes.
+const Sent kKey5 = {0xF1, 0x1C, 0x00, 0x0C, 0xF4, 0xF1, 0xF0, 0x01, 0x0C, 0xF4,
+                    0xF1, 0x1C, 0x02, 0x0C, 0xF4, 0xF1, 0xF7, 0x03, 0x0C, 0xF4};
+
+// After a refusal seven accepted frame ends close the frame the keyboard may still hold,
+// then the buffer starts again; a refused frame end is sent again and the ones accepted
+// before it still count. Without refusals the buffer alone goes out.
+TEST_F(ControlTest, ARefusalClosesTheOpenFrameBeforeTheBufferStartsAgain) {
+  struct Case {
+    const char* what;
+    std::function<bool(long, unsigned char)> accept;
+    Sent sent;
+  };
+  const Sent head(kKey5.begin(), kKey5.begin() + 3);
+  const Case cases[] = {
+      {"no refusal", [](long, unsigned char) { return true; }, kKey5},
+      {"third byte refused", [](long n, unsigned char) { return n != 3; },
+       Join({head, Ends(7), kKey5})},
+      {"first byte refused", [](long n, unsigned char) { return n != 1; },
+       Join({{0xF1}, Ends(7), kKey5})},
+      {"last byte refused", [](long n, unsigned char) { return n != 20; },
+       Join({kKey5, Ends(7), kKey5})},
+      {"third byte and two frame ends refused",
+       [](long n, unsigned char) { return n != 3 && n != 5 && n != 6; },
+       Join({head, Ends(9), kKey5})},
+  };
+  for (const Case& c : cases) {
+    RecordingDriver d;
+    d.accept = c.accept;
+    CTQ780XCtrl control{d};
+    control.SetKey(5);
+    for (std::int16_t code : {0x1C, 0xF0, 0x1C}) control.AddKeyCode(code);
+    EXPECT_TRUE(control.Program(5)) << c.what;
+    EXPECT_EQ(d.sent, c.sent) << c.what;
+    EXPECT_EQ(d.calls.front(), "open") << c.what;
+    EXPECT_EQ(d.calls.back(), "close") << c.what;
+  }
 }
 
 TEST_F(ControlTest, SixteenRefusalsInARowEndTheTransfer) {
@@ -82,6 +120,7 @@ TEST_F(ControlTest, SixteenRefusalsInARowEndTheTransfer) {
   EXPECT_FALSE(ctrl.Program(0));
   EXPECT_EQ(driver.refused, 16);
   EXPECT_EQ(driver.commands, 16);
+  EXPECT_EQ(driver.sent, Join({{0xF1}, Ends(15)}));
   ASSERT_EQ(driver.calls.size(), 18u);
   EXPECT_EQ(driver.calls.front(), "open");
   EXPECT_EQ(driver.calls.back(), "close");
@@ -91,7 +130,7 @@ TEST_F(ControlTest, SixteenRefusalsInARowEndTheTransfer) {
 // count of refusals in a row, so only the bound on refusals in all ends the transfer.
 TEST_F(ControlTest, AByteRefusedEveryTimeEndsAfterTheBoundOnAllRefusals) {
   FillKey5();
-  driver.accept = [](long n, unsigned char) { return n % 20 != 0; };  // the 20th byte
+  driver.accept = [](long n, unsigned char) { return n % 20 != 0; };  // every 20th call
   EXPECT_FALSE(ctrl.Program(5));
   EXPECT_EQ(driver.refused, CTQ780XCtrl::kMaxRefusals);
   EXPECT_EQ(driver.commands, 20L * CTQ780XCtrl::kMaxRefusals);

@@ -17,6 +17,22 @@ SimController::~SimController() = default;
 
 void SimController::Trace(const char* kind, std::uint8_t b) { trace_.Write(kind, b); }
 
+bool SimController::Open(std::string* error) {
+  const std::string& path = keyboard_->statePath();
+  if (path.empty()) return true;
+  std::string why;
+  if (!lock_.Acquire(StateLockPath(path), "the simulated keyboard " + path, &why)) {
+    if (error) *error = why;
+    return false;
+  }
+  // A file that cannot be read now (it was checked when the link was made) leaves the memory
+  // in hand; keeping what is accepted then fails, and the keyboard says so and refuses.
+  if (auto memory = LoadMemory(path, &why)) keyboard_->Reload(std::move(*memory));
+  return true;
+}
+
+void SimController::Close() { lock_.Release(); }
+
 void SimController::Queue(std::uint8_t b, int delay) { pending_.push_back({b, delay}); }
 
 void SimController::Tick() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "device/keyboard_lock.h"
 #include "device/link_trace.h"
 #include "device/sim_keyboard.h"
 #include "protocol/controller_port.h"
@@ -27,6 +28,11 @@ class SimController : public ControllerPort {
   bool WaitStatus(std::uint8_t mask, std::uint8_t want, long reads) override;
   void HoldInterrupts() override;
   void ReleaseInterrupts() override;
+  // A transfer unit holds the state file's lock, so that one program at a time talks to the
+  // keyboard, and starts from the memory the file holds, so that what another program saved
+  // is not written over. Nothing to lock for a keyboard without a state file.
+  bool Open(std::string* error) override;
+  void Close() override;
 
   // Keys typed on the keyboard: set-1 make or break bytes, sent as the keyboard sends them.
   void Type(std::uint8_t set1Byte);
@@ -52,6 +58,7 @@ class SimController : public ControllerPort {
   };
 
   std::unique_ptr<SimKeyboard> keyboard_;
+  KeyboardLock lock_;
   TraceFile trace_;
   ReplyWatch watch_;
   std::deque<Pending> pending_;

@@ -66,7 +66,12 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error) {
 }
 
 SimKeyboard::SimKeyboard(Memory memory, std::string statePath, Faults faults)
-    : memory_(std::move(memory)), statePath_(std::move(statePath)), faults_(std::move(faults)) {
+    : statePath_(std::move(statePath)), faults_(std::move(faults)) {
+  Reload(std::move(memory));
+}
+
+void SimKeyboard::Reload(Memory memory) {
+  memory_ = std::move(memory);
   for (int n = 1; n <= kKeyCount; ++n) {
     auto& page = pages_[static_cast<std::size_t>(n)];
     page.fill(kEndMarker);
@@ -93,24 +98,17 @@ std::vector<std::uint8_t> SimKeyboard::Receive(std::uint8_t byte) {
   if (faults_.absent) return reply;
   if (const auto fault = FaultFor(attempt)) {
     if (*fault == FaultRule::kFe) reply.push_back(kResend);
-    refused_ = byte;
     return reply;  // a refused byte changes nothing
   }
   // What it accepted last could not be kept: nothing more is acknowledged until it can be.
   if (!saveError_.empty() && !Save()) {
     reply.push_back(kResend);
-    refused_ = byte;
     return reply;
   }
-  // After a refusal the sender either resends that byte (the frame goes on) or starts the
-  // transfer over: a frame start other than the refused byte begins a new frame.
-  if (refused_ >= 0 && byte != refused_ && byte == kFrameStart) frame_.clear();
-  refused_ = -1;
+  // A refused byte leaves the frame in progress as it was: the keyboard cannot tell a resent
+  // byte from a new one, so an F1 inside a frame is data like any other byte.
   Accept(byte, reply);
-  if (!saveError_.empty()) {  // this byte's change is in memory only: not acknowledged
-    reply.assign(1, kResend);
-    refused_ = byte;
-  }
+  if (!saveError_.empty()) reply.assign(1, kResend);  // the change is in memory only
   return reply;
 }
 
@@ -131,7 +129,9 @@ void SimKeyboard::Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
     if (TryCompleteFrame() || frame_.size() >= 8) frame_.clear();
     return;
   }
-  if (pendingParameter_ != 0) {
+  // A parameter never has bit 7 set: such a byte is a command, and the one that waited for
+  // its parameter is dropped, as a PS/2 keyboard does.
+  if (pendingParameter_ != 0 && byte < 0x80) {
     const int command = pendingParameter_;
     pendingParameter_ = 0;
     reply.push_back(kAck);
@@ -141,6 +141,7 @@ void SimKeyboard::Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
     }
     return;
   }
+  pendingParameter_ = 0;
   switch (byte) {
     case kFrameStart:
       reply.push_back(kAck);

@@ -64,6 +64,10 @@ class SimKeyboard {
   std::vector<std::uint8_t> Receive(std::uint8_t byte);
 
   const Memory& memory() const { return memory_; }
+  // The memory as another program may have left it in the state file, taken over at the start
+  // of a transfer unit; the parser and the fault count go on.
+  void Reload(Memory memory);
+  const std::string& statePath() const { return statePath_; }
   void SetMousePort(bool on);  // the controller's A7/A8
   long attempts() const { return attempts_; }
   // Why the state file cannot be written, while it cannot: the keyboard then refuses every
@@ -85,7 +89,6 @@ class SimKeyboard {
   Faults faults_;
   long attempts_ = 0;
   std::vector<std::uint8_t> frame_;  // bytes of the frame in progress, F1 first
-  int refused_ = -1;                 // the byte refused last, until a byte is accepted
   int pendingParameter_ = 0;         // command byte waiting for its parameter (F3, ED, F0)
   int nextDirectCharacter_ = -1;     // after direct setting 0x81: the next character expected
   std::string saveError_;

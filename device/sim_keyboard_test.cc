@@ -106,6 +106,11 @@ TEST(SimKeyboard, CommandsOutsideFrames) {
   EXPECT_EQ(kb.Receive(0x12), (Replies{0xFE}));  // not a command
   EXPECT_EQ(kb.Receive(0xF4), (Replies{0xFA}));
   EXPECT_EQ(kb.Receive(0xEE), (Replies{0xEE}));
+  // A command in place of a parameter drops the command that waited for it.
+  EXPECT_EQ(SendAll(kb, {0xF3, 0xF4, 0x20}), (Replies{kAck, kAck, kResend}));
+  EXPECT_EQ(kb.memory().typematic, 0x2B);
+  SendAll(kb, {0xF3, 0x20});
+  EXPECT_EQ(kb.memory().typematic, 0x20);
 }
 
 TEST(SimKeyboard, UnusableFieldsAreAcknowledgedAndChangeNothing) {
@@ -139,18 +144,22 @@ TEST(SimKeyboard, FaultsApplyToTheAttemptsTheyName) {
   EXPECT_EQ(got, (Replies{0xFA, 0xFA, 0xFE, 0xFA, 0xFA, 0xFA}));
   EXPECT_EQ(refusing.memory().settings.at(3), 9);  // the refused byte did not count
 
-  // A sender that starts over after a refusal begins a new frame.
-  SimKeyboard restarting = NewKeyboard("fe@3");
+  // A refusal leaves the frame open: a sender that starts over with F1 is read as data,
+  // and the packet is lost although every byte of it was acknowledged. Frame ends close
+  // the open frame first, storing nothing, so the packet sent again is kept.
   const Bytes buzzer = MakeSettingPacket(kSettingBuzzer, 1);
-  Replies all;
-  for (std::uint8_t b : Bytes{0xF1, 0x01, 0x02}) {
-    Replies one = restarting.Receive(b);
-    all.insert(all.end(), one.begin(), one.end());
-  }
-  Replies again = SendAll(restarting, buzzer);
-  EXPECT_EQ(all, (Replies{0xFA, 0xFA, 0xFE}));
-  EXPECT_EQ(again, Replies(5, kAck));
-  EXPECT_EQ(restarting.memory().settings.at(kSettingBuzzer), 1);
+  const Bytes begun{0xF1, 0x01, 0x02};
+  SimKeyboard restarting = NewKeyboard("fe@3");
+  EXPECT_EQ(SendAll(restarting, begun), (Replies{0xFA, 0xFA, 0xFE}));
+  EXPECT_EQ(SendAll(restarting, buzzer), Replies(5, kAck));
+  EXPECT_EQ(restarting.memory().settings.count(kSettingBuzzer), 0u);
+
+  SimKeyboard resynced = NewKeyboard("fe@3");
+  SendAll(resynced, begun);
+  EXPECT_EQ(SendAll(resynced, Bytes(7, kFrameEnd)), Replies(7, kAck));
+  EXPECT_EQ(resynced.memory(), NewKeyboardMemory());
+  SendAll(resynced, buzzer);
+  EXPECT_EQ(resynced.memory().settings.at(kSettingBuzzer), 1);
 
   SimKeyboard absent = NewKeyboard("absent");
   EXPECT_TRUE(absent.Receive(0xFF).empty());

@@ -13,6 +13,21 @@ namespace {
 std::mutex g_mutex;  // callers use one thread, but two must never share a connection
 std::unique_ptr<tq780::lnk::Connection> g_connection;
 std::string g_lastError;
+bool g_held = false;   // g_connection outlives the brackets, until LNK_Unhold
+bool g_inUse = false;  // a bracket is open on the held connection
+
+// Opens g_connection; false with g_lastError set.
+bool OpenConnection() {
+  if (g_connection) {
+    g_lastError = "a connection is already open";
+    return false;
+  }
+  std::string error;
+  auto connection = std::make_unique<tq780::lnk::Connection>();
+  if (connection->Open(tq780::OpenLinkFromEnv(), &error)) g_connection = std::move(connection);
+  g_lastError = g_connection ? "" : error;
+  return g_connection != nullptr;
+}
 
 }  // namespace
 
@@ -22,29 +37,55 @@ int InstallDriver(void) { return 1; }
 
 int LNK_Open(void) {
   std::lock_guard lock(g_mutex);
-  if (g_connection) {
-    g_lastError = "a connection is already open";
-    return 0;
+  if (g_held) {
+    if (g_inUse) {
+      g_lastError = "a connection is already open";
+      return 0;
+    }
+    g_inUse = true;
+    g_lastError.clear();
+    return 1;
   }
-  std::string error;
-  auto connection = std::make_unique<tq780::lnk::Connection>();
-  if (connection->Open(tq780::OpenLinkFromEnv(), &error)) g_connection = std::move(connection);
-  g_lastError = g_connection ? "" : error;
-  return g_connection ? 1 : 0;
+  return OpenConnection() ? 1 : 0;
 }
 
 int LNK_Command(unsigned char b) {
   std::lock_guard lock(g_mutex);
+  if (g_held && !g_inUse) return 0;
   return g_connection && g_connection->Command(b) ? 1 : 0;
 }
 
 void LNK_OUT_STS(unsigned char b) {
   std::lock_guard lock(g_mutex);
+  if (g_held && !g_inUse) return;
   if (g_connection) g_connection->WriteCommandPort(b);
 }
 
 void LNK_Close(void) {
   std::lock_guard lock(g_mutex);
+  if (g_held) {
+    g_inUse = false;
+    return;
+  }
+  g_connection.reset();
+}
+
+int LNK_Hold(void) {
+  std::lock_guard lock(g_mutex);
+  if (g_held) {
+    g_lastError = "the keyboard is already held";
+    return 0;
+  }
+  if (!OpenConnection()) return 0;
+  g_held = true;
+  g_inUse = false;
+  return 1;
+}
+
+void LNK_Unhold(void) {
+  std::lock_guard lock(g_mutex);
+  if (!g_held) return;
+  g_held = g_inUse = false;
   g_connection.reset();
 }
 

@@ -43,6 +43,15 @@ LNK_API void LNK_Close(void);
  * five functions: a help for hosts that want to say why the keyboard is not reached. */
 LNK_API const char* LNK_LastError(void);
 
+/* Not one of the driver's five functions either: keeps one connection, with the keyboard and
+ * its lock, for the host across the LNK_Open .. LNK_Close brackets that follow, until
+ * LNK_Unhold, so that a download of many transfers (the keys, with the mouse port off) is one
+ * unit that no other program gets into. Non-zero when held; 0 (LNK_LastError says why) when
+ * the keyboard cannot be reached or another program holds it, or a connection is open. The
+ * simulated keyboard counts its fault attempts over the whole hold. */
+LNK_API int LNK_Hold(void);
+LNK_API void LNK_Unhold(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/fake_kernel_fixture.h"
+#include "device/keyboard_lock.h"
 #include "device/sim_keyboard.h"
 
 namespace {
@@ -40,6 +41,7 @@ class LnkDrvTest : public ::testing::Test {
   }
   void TearDown() override {
     LNK_Close();
+    LNK_Unhold();
     unsetenv("TQ780_SIM_STATE");
     unsetenv("TQ780_SIM_TRACE");
     unsetenv("TQ780_SIM_FAULTS");
@@ -177,6 +179,7 @@ class LnkDrvSerio : public tq780::FakeKernel {
   }
   void TearDown() override {
     LNK_Close();
+    LNK_Unhold();
     close(inotify_);
     for (const char* v : {"TQ780_LINK", "TQ780_SYSFS", "TQ780_DEV", "TQ780_SERIO_READ_NS"})
       unsetenv(v);
@@ -216,6 +219,35 @@ TEST_F(LnkDrvSerio, APortThatIsNotAKeyboardsIsNeverOpened) {
   EXPECT_EQ(LNK_Open(), 0);
   EXPECT_NE(std::string(LNK_LastError()).find("psmouse"), std::string::npos) << LNK_LastError();
   EXPECT_EQ(DriverControl(), "");
+}
+
+// A hold keeps the keyboard across the brackets: another program's lock waits also between
+// them, and the brackets inside go through; after LNK_Unhold the keyboard is free again.
+TEST_F(LnkDrvTest, AHoldKeepsTheKeyboardBetweenConnections) {
+  using namespace std::chrono_literals;
+  const std::string lockPath = tq780::StateLockPath(state_);
+  tq780::KeyboardLock other;
+  std::string error;
+  ASSERT_NE(LNK_Hold(), 0) << LNK_LastError();
+  EXPECT_EQ(LNK_Hold(), 0);  // holds do not nest
+  for (int key = 1; key <= 2; ++key) {
+    EXPECT_FALSE(other.Acquire(lockPath, "the keyboard", &error, 0ms)) << key;
+    ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+    EXPECT_EQ(LNK_Open(), 0);  // brackets do not nest inside a hold either
+    for (int b : {0xF1, 0xF7, 0x00, key + 7, 0xF4})
+      EXPECT_NE(LNK_Command(static_cast<unsigned char>(b)), 0);
+    LNK_Close();
+    EXPECT_EQ(LNK_Command(0xF1), 0);  // between the brackets nothing is sent
+  }
+  EXPECT_FALSE(other.Acquire(lockPath, "the keyboard", &error, 0ms));
+  EXPECT_NE(error.find("in use by"), std::string::npos) << error;
+  LNK_Unhold();
+  EXPECT_TRUE(other.Acquire(lockPath, "the keyboard", &error, 0ms)) << error;
+  // Held by another, the hold is refused with the reason.
+  EXPECT_EQ(LNK_Hold(), 0);
+  EXPECT_NE(std::string(LNK_LastError()).find("in use by"), std::string::npos);
+  other.Release();
+  EXPECT_EQ(ReadLines(trace_).size(), 20u);
 }
 
 }  // namespace

@@ -34,7 +34,20 @@ bool WriteControllerCommand(ControllerPort& port, std::uint8_t command) {
   return port.WaitStatus(kStatusInputFull, 0, kCommandWait);
 }
 
+bool ByteLink::Ended() {
+  if (ended_) linkFail = 1;
+  return ended_;
+}
+
+void ByteLink::GaveUp(std::uint8_t byte) {
+  linkFail = 1;
+  if (!endAtFirstFailure) return;
+  ended_ = true;
+  gaveUpOn_ = byte;
+}
+
 void ByteLink::SendWithStatus(std::int16_t byte) {
+  if (Ended()) return;
   sendSlot = byte;
   retryCount = 0;
   for (;;) {
@@ -44,11 +57,12 @@ void ByteLink::SendWithStatus(std::int16_t byte) {
     if (Acknowledged(reply)) {
       screen_.Write("Linking       ");
       retryCount = 0;
+      ++acknowledged_;
       screen_.Present();
       return;
     }
     if (retryCount > kMaxResends - 1) {
-      linkFail = 1;
+      GaveUp(static_cast<std::uint8_t>(sendSlot & 0xFF));
       screen_.Write("No Responce  ");
       screen_.Present();
       return;
@@ -60,6 +74,7 @@ void ByteLink::SendWithStatus(std::int16_t byte) {
 }
 
 void ByteLink::SendWithTrace(std::int16_t byte) {
+  if (Ended()) return;
   sendSlot = byte;
   retryCount = 0;
   for (;;) {
@@ -70,10 +85,11 @@ void ByteLink::SendWithTrace(std::int16_t byte) {
     port_.Pause(kPauseCounts);
     if (Acknowledged(reply)) {
       retryCount = 0;
+      ++acknowledged_;
       return;
     }
     if (retryCount > kMaxResends - 1) {
-      linkFail = 1;
+      GaveUp(static_cast<std::uint8_t>(value & 0xFF));
       return;
     }
     ++retryCount;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "protocol/controller_port.h"
@@ -43,6 +44,29 @@ class ByteLink {
     tq780::WriteControllerCommand(port_, command);
   }
 
+  // A program that must not keep an absent keyboard waiting, or that is asked to stop (the
+  // command line), ends a transfer early: at the first byte never acknowledged when
+  // `endAtFirstFailure` is set, and at the next frame boundary once `stopRequested` says so.
+  // From then on the senders send nothing and set the link-fail flag, until Resume. The
+  // console leaves both unset and sends every byte, as it always has.
+  bool endAtFirstFailure = false;
+  std::function<bool()> stopRequested;
+  // Called by a transfer between two frames.
+  void FrameBoundary() {
+    if (!ended_ && stopRequested && stopRequested()) ended_ = stopped_ = true;
+  }
+  bool ended() const { return ended_; }
+  bool stopped() const { return stopped_; }  // ended by stopRequested
+  // The byte given up on that ended the transfer.
+  std::optional<std::uint8_t> gaveUpOn() const { return gaveUpOn_; }
+  // Bytes acknowledged since the link was made or resumed.
+  long acknowledged() const { return acknowledged_; }
+  void Resume() {
+    ended_ = stopped_ = false;
+    gaveUpOn_.reset();
+    acknowledged_ = 0;
+  }
+
   int linkFail = 0;           // 1 once a byte was never acknowledged; cleared by the screens
   std::int16_t sendSlot = 0;  // the byte in hand, read at every attempt
   int retryCount = 0;
@@ -51,8 +75,15 @@ class ByteLink {
   Screen& screen() { return screen_; }
 
  private:
+  bool Ended();  // the senders' early return
+  void GaveUp(std::uint8_t byte);
+
   ControllerPort& port_;
   Screen& screen_;
+  bool ended_ = false;
+  bool stopped_ = false;
+  std::optional<std::uint8_t> gaveUpOn_;
+  long acknowledged_ = 0;
 };
 
 }  // namespace tq780

@@ -5,9 +5,12 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
+#include <cstdio>
 
+#include "device/stop_signals.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
+#include "tool/link_hold.h"
 #include "tool/string_table.h"
 
 namespace tq780::tool {
@@ -44,6 +47,14 @@ void FrmProg::chkProg_Click() { Program(); }
 void FrmProg::Program() {
   UpdateKeyId();
   if (!c_.chkProg->isChecked()) return;
+  // The whole download is one unit on the keyboard; held by another program, nothing is sent.
+  LinkHold hold;
+  if (QString why; !hold.Take(&why)) {
+    dialogs_.Ask(this, ResText(100), ResText(122) + "\n\n" + why, QMessageBox::Ok,
+                 QMessageBox::Warning);
+    c_.chkProg->setChecked(false);
+    return;
+  }
   control_->MouseEnable(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   c_.chkEdit->setChecked(false);  // capture off
@@ -57,6 +68,7 @@ void FrmProg::Program() {
     bool all_taken = true;
     for (const layout::KeyDownload& step :
          layout::DownloadKeys(BlocksOfWindow(), {control_->Key()})) {
+      if (StopSignal() != 0) break;
       ShowProgress(c_.prbProg);
       all_taken = ProgramKey(step) && all_taken;
       programmed = true;
@@ -67,6 +79,8 @@ void FrmProg::Program() {
     int index = 0;
     const std::vector<layout::KeyDownload> steps = layout::DownloadAll(BlocksOfWindow());
     for (; index < kKeyCount; ++index) {
+      // Asked to end (SIGTERM): the key in hand is done, the rest is not sent.
+      if (StopSignal() != 0) break;
       c_.prbProg->setValue(index);
       ShowProgress(c_.prbProg);
       result = ProgramKey(steps[index]);
@@ -78,6 +92,14 @@ void FrmProg::Program() {
 
   QApplication::restoreOverrideCursor();
   control_->MouseEnable(true);
+  hold.Release();
+  if (const int sig = StopSignal(); sig != 0) {
+    // The mouse port is on again; nobody is there to read a message.
+    c_.chkProg->setChecked(false);
+    std::fprintf(stderr, "tq780pro: stopped by signal %d during a download\n", sig);
+    QCoreApplication::exit(StopExitStatus(sig));
+    return;
+  }
   dialogs_.Ask(this, ResText(100), ResText(result ? 121 : 122), QMessageBox::Ok,
                QMessageBox::Warning);
   c_.chkProg->setChecked(false);

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "device/keyboard_lock.h"
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
 
@@ -235,11 +236,10 @@ class FrmProgProgramTest : public QObject {
   }
 
   void aRefusedKeyStopsTheDownload() {
+    // The download is one unit on the keyboard, its attempts counted from its first byte:
+    // keys 1..6 are 30 bytes, and from key 7 on the keyboard answers nothing.
+    qputenv("TQ780_SIM_FAULTS", "mute@31-100000");
     ShownWindow w;
-    // The keyboard goes away before key 7 (index 6).
-    connect(w.c().prbProg, &QProgressBar::valueChanged, [](int value) {
-      if (value == 6) qputenv("TQ780_SIM_FAULTS", "absent");
-    });
     w.click(w.c().chkProg);
     QCOMPARE(Link(), QStringList{"cc A7"} + EmptyKeys(1, 6) + QStringList{"cc A8"});
     QCOMPARE(w.c().prbProg->value(), 6);
@@ -252,29 +252,30 @@ class FrmProgProgramTest : public QObject {
     w.setCodes(10, {0x1C, 0xF0, 0x1C});
     w.leftClick(10);
     w.rightPress(3);
-    // Key 3, the first of the two, is refused; the keyboard is back for key 10. The bar is
-    // painted before each key: the keyboard is away until key 3 has been tried.
-    struct Unplug : QObject {
-      QString trace;
-      bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-          QFile file(trace);
-          const bool tried = file.open(QIODevice::ReadOnly) && file.readAll().contains("tx ");
-          if (tried) {
-            qunsetenv("TQ780_SIM_FAULTS");
-          } else {
-            qputenv("TQ780_SIM_FAULTS", "absent");
-          }
-        }
-        return false;
-      }
-    } unplug;
-    unplug.trace = trace_;
-    w.c().prbProg->installEventFilter(&unplug);
+    // Key 3, the first of the two, is refused (its transfer gives up after 16 unanswered
+    // bytes in a row); the keyboard answers again for key 10.
+    qputenv("TQ780_SIM_FAULTS", "mute@1-16");
     w.click(w.c().chkProg);
     QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
     QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
     CheckDownloadEnded(w);
+  }
+
+  // Another program on the keyboard: after a short wait the download says who holds it,
+  // and nothing is sent, not even the mouse port off.
+  void aKeyboardHeldByAnotherProgramGetsNothing() {
+    tq780::KeyboardLock other;
+    std::string error;
+    QVERIFY(other.Acquire(tq780::StateLockPath(state_.toStdString()), "the keyboard", &error));
+    ShownWindow w;
+    w.click(w.c().chkProg);
+    QVERIFY(Link().isEmpty());
+    QVERIFY2(Result(w).startsWith("Program TQ780 is failed"), qPrintable(Result(w)));
+    QVERIFY2(Result(w).contains("is in use by"), qPrintable(Result(w)));
+    QVERIFY(!w.c().chkProg->isChecked());
+    other.Release();
+    w.click(w.c().chkProg);
+    QCOMPARE(Link().size(), 2 + 84);
   }
 
   void noKeyboard() {

@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
 #include "device/link_config.h"
 #include "device/link_select.h"
+#include "device/stop_signals.h"
 #include "tool/code_page.h"
 #include "tool/dialogs.h"
 #include "tool/frm_prog.h"
@@ -60,6 +62,14 @@ int main(int argc, char** argv) {
     window.SetLinkName(QString::fromStdString(tq780::LinkDisplayName(link)));
     WarnIfRoot(dialogs, link);
   }
+  // A stop signal (SIGTERM from a session's end) is taken between events: a download stops
+  // after the key in hand and switches the mouse port on before the tool ends.
+  tq780::CatchStopSignals();
+  QTimer stopWatch;
+  QObject::connect(&stopWatch, &QTimer::timeout, [&app] {
+    if (const int sig = tq780::StopSignal()) app->exit(tq780::StopExitStatus(sig));
+  });
+  stopWatch.start(100);
   window.show();
   return app->exec();
 }

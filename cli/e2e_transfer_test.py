@@ -1,0 +1,120 @@
+"""Downloads of a key table (.bin) and a text layout (.toml) through the control's transfer
+under refused and unanswered bytes: whenever tq780 reports success, the keyboard keeps
+exactly what a run without faults leaves in it."""
+
+import argparse
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sim_run import SimRun  # noqa: E402
+
+ARGS = None
+
+# Settings, the keyboard type with its table, and keys whose first packets carry codes, so
+# that a packet lost anywhere shows in the memory.
+LAYOUT = """format = "tq780-layout 1"
+
+[settings]
+buzzer = false
+delay = 20
+msr-sentinels = true
+msr-cr = false
+type = "us"
+
+[[key]]
+number = 1
+codes = "1C F0 1C 32 F0 32"
+
+[[key]]
+number = 2
+codes = "F1 F4 F1"
+
+[[key]]
+number = 40
+codes = "12 1C F0 1C F0 12"
+
+[[key]]
+number = 84
+codes = "5A F0 5A"
+"""
+
+
+class FaultyDownloads(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.files = {}
+        cls.clean = {}
+
+    def prepared(self, faults=None):
+        """A run with the layout as shop.toml and shop.bin (converted by tq780 itself)."""
+        if "shop.bin" not in self.files:
+            converted = SimRun(self, ARGS.program)
+            converted.write("shop.toml", LAYOUT)
+            done = converted.tq780("convert", "shop.toml", "shop.bin")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(converted.path("shop.bin"), "rb") as f:
+                self.files["shop.bin"] = f.read()
+        r = SimRun(self, ARGS.program, faults)
+        r.write("shop.toml", LAYOUT)
+        r.write("shop.bin", self.files["shop.bin"])
+        return r
+
+    def clean_memory(self, name):
+        if name not in self.clean:
+            r = self.prepared()
+            done = r.tq780("program", name, "--data", ARGS.data)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            memory = r.memory()
+            self.assertEqual(memory["keys"]["1"], [0x1C, 0xF0, 0x1C, 0x32, 0xF0, 0x32])
+            self.assertEqual(memory["keys"]["2"], [0xF1, 0xF4, 0xF1])
+            self.clean[name] = memory
+        return self.clean[name]
+
+    def check(self, name, faults, must_succeed):
+        r = self.prepared(faults)
+        done = r.tq780("program", name, "--data", ARGS.data)
+        if must_succeed:
+            self.assertEqual(done.returncode, 0, done.stderr)
+        if done.returncode == 0:
+            self.assertEqual(r.memory(), self.clean_memory(name),
+                             "reported done, but the keyboard kept something else")
+        else:
+            self.assertEqual(done.returncode, 1, done.stderr)
+            self.assertIn("not accepted", done.stderr)
+
+    def test_the_reproduced_cases(self):
+        for name, faults in (("shop.bin", "fe@5-6"), ("shop.toml", "fe@3-4"),
+                             ("shop.bin", "mute@5-6"), ("shop.toml", "fe@1-2")):
+            with self.subTest(file=name, faults=faults):
+                self.check(name, faults, must_succeed=True)
+
+    def test_short_fault_windows_across_the_first_transfers(self):
+        # Each setting and the type with its table are a transfer of their own, and the keys
+        # are one unit: the simulated keyboard counts its attempts anew for each, so one
+        # window hits every setting, the table and the first keys (key 1 is 35 bytes, key 2
+        # 20) at the same place.
+        starts = list(range(1, 13)) + [30, 33, 35, 36, 40, 52, 55, 56]
+        for name in ("shop.bin", "shop.toml"):
+            for kind in ("fe", "mute"):
+                for first in starts:
+                    for width in (1, 2, 4):
+                        faults = "%s@%d-%d" % (kind, first, first + width - 1)
+                        with self.subTest(file=name, faults=faults):
+                            self.check(name, faults, must_succeed=True)
+
+    def test_a_keyboard_that_refuses_too_much_is_reported(self):
+        for name in ("shop.bin", "shop.toml"):
+            with self.subTest(file=name):
+                self.check(name, "fe@3-40", must_succeed=False)
+
+
+if __name__ == "__main__":
+    p = argparse.ArgumentParser()
+    p.add_argument("--program", required=True)
+    p.add_argument("--data", required=True)
+    ARGS, rest = p.parse_known_args()
+    ARGS.data = os.path.abspath(ARGS.data)
+    ARGS.program = os.path.abspath(ARGS.program)
+    unittest.main(argv=[sys.argv[0]] + rest)
