@@ -1,0 +1,215 @@
+"""What each case of the kernel test must show: on the console (exit status, drivers, link
+trace, the program's output, the case's own notes) and in the byte log of the test port's
+keyboard. A check returns the list of what is wrong (empty: the case passed)."""
+import re
+
+ACK, RESEND, GETID = 0xFA, 0xFE, 0xF2
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.status = None
+        self.drivers = {}
+        self.trace = []  # (kind, byte)
+        self.out = []
+        self.more = []
+
+
+def parse(text):
+    """The cases of one boot's console, by name, and the port names ("kbd", "aux", "test")."""
+    found, ports, case = {}, {}, None
+    for line in text.splitlines():
+        line = line.rstrip("\r")
+        if not line.startswith("@@"):
+            continue
+        word, _, rest = line[2:].partition(" ")
+        if word == "ports":
+            ports = dict(p.split("=", 1) for p in rest.split())
+        elif word == "case":
+            case = found[rest] = Case(rest)
+        elif case is None:
+            continue
+        elif word == "status":
+            case.status = int(rest)
+        elif word == "driver":
+            port, _, drv = rest.partition(" ")
+            case.drivers[port] = drv.strip()
+        elif word == "trace":
+            kind, _, b = rest.partition(" ")
+            case.trace.append((kind, int(b, 16)))
+        elif word == "out":
+            case.out.append(rest)
+        elif word == "more":
+            case.more.append(rest)
+        elif word == "end":
+            case = None
+    found["@ports"] = ports
+    return found
+
+
+def sent(case):
+    return [b for kind, b in case.trace if kind == "tx"]
+
+
+def text(case):
+    return "\n".join(case.out)
+
+
+def driver_is(port, want):
+    def check(case, ports, log):
+        name = ports.get(port, port)
+        got = case.drivers.get(name)
+        return [] if got == want else [f"{port} port ({name}) driven by {got!r}, not {want!r}"]
+    return check
+
+
+def status(want):
+    def check(case, ports, log):
+        ok = case.status == want if isinstance(want, int) else want(case.status)
+        return [] if ok else [f"exit status {case.status}"]
+    return check
+
+
+def failed(case, ports, log):
+    return [] if case.status not in (None, 0) else [f"exit status {case.status}, not a failure"]
+
+
+def says(pattern):
+    def check(case, ports, log):
+        return [] if re.search(pattern, text(case)) else [f"output lacks /{pattern}/"]
+    return check
+
+
+def says_not(pattern):
+    def check(case, ports, log):
+        return [f"output has /{pattern}/"] if re.search(pattern, text(case)) else []
+    return check
+
+
+def note(pattern):
+    def check(case, ports, log):
+        more = "\n".join(case.more)
+        return [] if re.search(pattern, more) else [f"notes lack /{pattern}/: {case.more}"]
+    return check
+
+
+def nothing_sent(case, ports, log):
+    return [f"bytes went out: {case.trace[:8]}"] if case.trace else []
+
+
+def trace_starts(*pairs):
+    def check(case, ports, log):
+        want = [(k, b) for k, b in pairs]
+        got = case.trace[:len(want)]
+        return [] if got == want else [f"trace starts {fmt(got)}, not {fmt(want)}"]
+    return check
+
+
+def trace_has(kind, byte):
+    def check(case, ports, log):
+        return [] if (kind, byte) in case.trace else [f"trace lacks {kind} {byte:02X}"]
+    return check
+
+
+def all_accepted(case, ports, log):
+    """Each byte sent was answered FA, and nothing timed out."""
+    bad = [f"{k} {b:02X}" for k, b in case.trace if k == "to" or (k == "rx" and b != ACK
+                                                                    and b not in (0xAA,))]
+    return [f"not accepted: {bad[:6]}"] if bad else []
+
+
+def heard_what_was_sent(case, ports, log):
+    """The keyboard heard the link's bytes, in order, then atkbd taking the port back (its
+    identity command F2), and nothing of the link after that."""
+    tx = sent(case)
+    if log[:len(tx)] != tx:
+        return [f"keyboard heard {hexs(log[:12])}..., the link sent {hexs(tx[:12])}..."]
+    rest = log[len(tx):]
+    if GETID not in rest:
+        return [f"atkbd did not take the port back: after the link the keyboard heard {hexs(rest)}"]
+    return []
+
+
+def atkbd_probes(n):
+    def check(case, ports, log):
+        got = log.count(GETID) - sent(case).count(GETID)
+        return [] if got == n else [f"atkbd probed the keyboard {got} times, not {n}"]
+    return check
+
+
+def hexs(bs):
+    return " ".join(f"{b:02X}" for b in bs)
+
+
+def fmt(pairs):
+    return ", ".join(f"{k} {b:02X}" for k, b in pairs)
+
+
+# The QEMU keyboard: serio0 on atkbd, serio1 (the mouse) on psmouse.
+KBD_BACK = [driver_is("kbd", "atkbd"), driver_is("aux", "psmouse")]
+RESET_OK = [status(0), trace_starts(("tx", 0xFF), ("rx", ACK))] + KBD_BACK
+TEST_BACK = [driver_is("test", "atkbd")]
+DOWNLOAD_OK = [status(0), all_accepted, heard_what_was_sent] + TEST_BACK
+DRIVERLESS_SAID = [says(r"no driver"), says(r"drvctl|replug|plug")]
+
+
+def by_signal(sig):
+    return [status(128 + sig), heard_what_was_sent] + TEST_BACK
+
+
+CHECKS = {
+    "access": {
+        "udev_grants": [note(r"grant kbd tq780 .{5}w"), note(r"grant aux root .{5}-"),
+                        note(r"grant auxnode root ")],
+        "root_reset": RESET_OK,
+        "member_reset_1": RESET_OK,
+        "member_reset_2": RESET_OK,
+        "member_reset_3": RESET_OK,
+        "nonmember": [failed, nothing_sent, says(r"permission denied.*group tq780")] + KBD_BACK,
+        "refused_frames": [failed, trace_starts(("tx", 0xF1), ("rx", RESEND))] + KBD_BACK,
+        "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
+        "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
+        "already_raw": RESET_OK + [says(r"serio_raw")],
+        "repeat_rate": RESET_OK + [lambda c, p, l: [] if len(c.more) == 2 and
+                                   c.more[0].split()[1:] == c.more[1].split()[1:] and
+                                   c.more[0].split()[1:] == ["500", "109"]
+                                   else [f"repeat rate {c.more}"]],
+    },
+    "transfers": {
+        "keymap": DOWNLOAD_OK,
+        "toml": DOWNLOAD_OK,
+        "keyboard_type": DOWNLOAD_OK,
+        "manufacture": DOWNLOAD_OK,
+        "reset": [status(0), trace_starts(("tx", 0xFF), ("rx", ACK)), heard_what_was_sent]
+        + TEST_BACK,
+        "silent": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
+        "after_silent": DOWNLOAD_OK,
+        "refusing": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
+        "after_refusing": DOWNLOAD_OK,
+        "slow": [status(lambda s: s is not None)] + TEST_BACK,
+    },
+    "signals": {
+        "sigterm": by_signal(15),
+        "sigint": by_signal(2),
+        "sighup": by_signal(1),
+        "sigint_ignored": DOWNLOAD_OK,
+        "two_at_once": DOWNLOAD_OK + [note(r"second status [1-9]"),
+                                      note(r"second .*in use by tq780 \(process \d+\)")],
+    },
+}
+
+
+def check(group, results, keyboard):
+    """(case, problems) for every case of the group, in the table's order."""
+    ports = results.get("@ports", {})
+    out = []
+    for name, checks in CHECKS.get(group, {}).items():
+        case = results.get(name)
+        if case is None or case.status is None:
+            out.append((name, ["the case did not run to its end"]))
+            continue
+        log = keyboard.log(name)
+        problems = [p for c in checks for p in c(case, ports, log)]
+        out.append((name, problems))
+    return out
