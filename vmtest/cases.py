@@ -119,22 +119,28 @@ def all_accepted(case, ports, log):
     return [f"not accepted: {bad[:6]}"] if bad else []
 
 
+# atkbd taking a port: identity, defaults, LEDs, repeat rate, enable.
+ATKBD = re.compile(r"F2 (F5 )?ED [0-9A-F]{2} F3 [0-9A-F]{2} F4 ?")
+
+
 def heard_what_was_sent(case, ports, log):
-    """The keyboard heard the link's bytes, in order, then atkbd taking the port back (its
-    identity command F2), and nothing of the link after that."""
-    tx = sent(case)
-    if log[:len(tx)] != tx:
-        return [f"keyboard heard {hexs(log[:12])}..., the link sent {hexs(tx[:12])}..."]
-    rest = log[len(tx):]
-    if GETID not in rest:
-        return [f"atkbd did not take the port back: after the link the keyboard heard {hexs(rest)}"]
-    return []
+    """The keyboard heard the link's bytes in order, with atkbd taking the port back between
+    the transfers and at the end, and nothing else."""
+    heard = hexs(log) + " "
+    probes = len(ATKBD.findall(heard))
+    rest = ATKBD.sub("", heard).strip()
+    tx = hexs(sent(case))
+    if rest != tx:
+        return [f"keyboard heard, besides atkbd, {rest[:60]}..., the link sent {tx[:60]}..."]
+    if not ATKBD.search(heard[-40:] if len(heard) > 40 else heard) or not heard.rstrip().endswith("F4"):
+        return [f"atkbd did not take the port back at the end: {heard[-40:]}"]
+    return [] if probes else ["atkbd never took the port back"]
 
 
 def atkbd_probes(n):
     def check(case, ports, log):
-        got = log.count(GETID) - sent(case).count(GETID)
-        return [] if got == n else [f"atkbd probed the keyboard {got} times, not {n}"]
+        got = len(ATKBD.findall(hexs(log) + " "))
+        return [] if got == n else [f"atkbd took the port {got} times, not {n}"]
     return check
 
 
