@@ -221,7 +221,7 @@ TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
   EXPECT_NE(error.find("no such port"), std::string::npos) << error;
   EXPECT_NE(error.find("serio7"), std::string::npos) << error;
 
-  fs::remove(root_ / "dev/serio_raw0");
+  kernel_->NameNode("serio_raw0");  // never appears
   EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
   EXPECT_NE(error.find("serio_raw"), std::string::npos) << error;
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");  // given back after the failure
@@ -264,16 +264,18 @@ TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
 }
 
-// The port goes back to the driver that had it, and a port that is not a keyboard's (a
-// touchpad's on psmouse) is never taken.
+// The port goes back to the driver that had it (atkbd also when a killed program left it on
+// serio_raw), and a port that is not a keyboard's (a touchpad's on psmouse) is never taken.
 TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
   struct Case {
     const char* bound;
     bool opens;
-    const char* written;  // to drvctl, over the open and the close
+    // To drvctl, over the open and the close; the fake's link does not follow it, so a port
+    // that still shows serio_raw after the give-back gets it once more, and only once.
+    const char* written;
     const char* named;    // in the error
   };
-  for (const Case& c : {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "", ""},
+  for (const Case& c : {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "atkbdatkbd", ""},
                         Case{"psmouse", false, "", "psmouse"}, Case{"", false, "", "no driver"}}) {
     SCOPED_TRACE(c.bound);
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
@@ -367,13 +369,15 @@ TEST_F(FakeKernel, RepeatRateGoesToTheKeyboardsInputDeviceAfterTheGiveBack) {
   EXPECT_NE(port.typematicError().find((root_ / "dev/input/event3").string()), std::string::npos)
       << port.typematicError();
 
-  // Left on serio_raw, nobody resets the keyboard's rate.
+  // Found on serio_raw (a program was killed), it goes to atkbd at the end, with the rate.
   Bind("serio_raw");
+  std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
   SerioPort raw("serio0", paths_);
   ASSERT_TRUE(raw.Open(&error)) << error;
   raw.KeepTypematic(0x2B);
   raw.Close();
-  EXPECT_EQ(raw.typematicError(), "");
+  EXPECT_EQ(DriverControl(), "atkbdatkbd");
+  EXPECT_NE(raw.typematicError().find("event3"), std::string::npos) << raw.typematicError();
 }
 
 }  // namespace

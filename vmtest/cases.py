@@ -126,13 +126,14 @@ ATKBD = re.compile(r"F2 (F5 )?ED [0-9A-F]{2} F3 [0-9A-F]{2} F4 ?")
 def heard_what_was_sent(case, ports, log):
     """The keyboard heard the link's bytes in order, with atkbd taking the port back between
     the transfers and at the end, and nothing else."""
-    heard = hexs(log) + " "
+    # atkbd's cleanup (F6) when the VM powers off, heard in the boot's last case.
+    heard = re.sub(r"F6 $", "", hexs(log) + " ")
     probes = len(ATKBD.findall(heard))
     rest = ATKBD.sub("", heard).strip()
     tx = hexs(sent(case))
     if rest != tx:
         return [f"keyboard heard, besides atkbd, {rest[:60]}..., the link sent {tx[:60]}..."]
-    if not ATKBD.search(heard[-40:] if len(heard) > 40 else heard) or not heard.rstrip().endswith("F4"):
+    if not re.search(ATKBD.pattern + "$", heard):
         return [f"atkbd did not take the port back at the end: {heard[-40:]}"]
     return [] if probes else ["atkbd never took the port back"]
 
@@ -157,7 +158,8 @@ KBD_BACK = [driver_is("kbd", "atkbd"), driver_is("aux", "psmouse")]
 RESET_OK = [status(0), trace_starts(("tx", 0xFF), ("rx", ACK))] + KBD_BACK
 TEST_BACK = [driver_is("test", "atkbd")]
 DOWNLOAD_OK = [status(0), all_accepted, heard_what_was_sent] + TEST_BACK
-DRIVERLESS_SAID = [says(r"no driver"), says(r"drvctl|replug|plug")]
+DRIVERLESS_SAID = [says(r"left without a driver"), says(r"Replug the keyboard"),
+                   says(r"echo -n atkbd > /sys/bus/serio/devices/\S+/drvctl")]
 
 
 def by_signal(sig):
@@ -177,9 +179,10 @@ CHECKS = {
         "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
         "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
         "already_raw": RESET_OK + [says(r"serio_raw")],
+        # The rate set before (atkbd rounds the period to one the keyboard has) lasts.
         "repeat_rate": RESET_OK + [lambda c, p, l: [] if len(c.more) == 2 and
                                    c.more[0].split()[1:] == c.more[1].split()[1:] and
-                                   c.more[0].split()[1:] == ["500", "109"]
+                                   c.more[0].split()[1] == "500"
                                    else [f"repeat rate {c.more}"]],
     },
     "transfers": {

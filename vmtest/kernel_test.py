@@ -137,6 +137,8 @@ def main():
         bad = cases.check(group, results, keyboard)
         for name, problems in bad:
             if problems:
+                with open(os.path.join(args.work, f"{group}-{name}.heard"), "w") as f:
+                    f.write(" ".join(f"{b:02X}" for b in keyboard.log(name)) + "\n")
                 failed += 1
                 print(f"kernel-test: {group}/{name}: FAILED")
                 for p in problems:
