@@ -68,8 +68,8 @@ class FakeSerioKernel : public SerioWait {
     struct stat st {};
     fstat(slave_, &st);
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/misc/serio_raw0/uevent")
-        << "MAJOR=" << major(st.st_rdev) << "\nMINOR=" << minor(st.st_rdev)
-        << "\nDEVNAME=pts/" << pts << "\n";
+        << "MAJOR=" << major(st.st_rdev) << "\nMINOR=" << minor(st.st_rdev) << "\nDEVNAME=pts/"
+        << pts << "\n";
     paths_.sysfs = (root_ / "sys").string();
     paths_.dev = (root_ / "dev").string();
     ok_ = true;

@@ -111,8 +111,9 @@ void RememberBorrowedPort(const std::string& driverControl, const std::string& d
   std::strncpy(gMark, driverlessMark.c_str(), sizeof gMark - 1);
   std::strncpy(gDriver, driver.c_str(), sizeof gDriver - 1);
   const std::string stranded =
-      std::string(program_invocation_short_name) + ": the keyboard port is left without a driver: " +
-      driver + " could not take the keyboard back, so it types nothing. Replug the keyboard, or " +
+      std::string(program_invocation_short_name) +
+      ": the keyboard port is left without a driver: " + driver +
+      " could not take the keyboard back, so it types nothing. Replug the keyboard, or " +
       "run (as a member of tq780 or root): echo -n " + driver + " > " + driverControl + "\n";
   std::strncpy(gStranded, stranded.c_str(), sizeof gStranded - 1);
   gBorrowed = 1;

@@ -227,8 +227,10 @@ std::string SerioPort::FindNode(dev_t* number) const {
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(pos, end - pos);
         if (line.rfind("DEVNAME=", 0) == 0 && GoodNodeName(line.substr(8))) name = line.substr(8);
-        if (line.rfind("MAJOR=", 0) == 0) haveMajor = std::sscanf(line.c_str() + 6, "%u", &major) == 1;
-        if (line.rfind("MINOR=", 0) == 0) haveMinor = std::sscanf(line.c_str() + 6, "%u", &minor) == 1;
+        if (line.rfind("MAJOR=", 0) == 0)
+          haveMajor = std::sscanf(line.c_str() + 6, "%u", &major) == 1;
+        if (line.rfind("MINOR=", 0) == 0)
+          haveMinor = std::sscanf(line.c_str() + 6, "%u", &minor) == 1;
         pos = end + 1;
       }
     }
@@ -282,10 +284,10 @@ bool SerioPort::Open(std::string* error) {
   }
   if (fd_ < 0) {
     if (node.empty()) {
-      *error = BoundDriver() == "atkbd" || BoundDriver().empty()
-                   ? NotRawKind()
-                   : "serio_raw is bound to " + name_ + " but no " + paths_.dev +
-                         "/serio_rawN appeared";
+      *error =
+          BoundDriver() == "atkbd" || BoundDriver().empty()
+              ? NotRawKind()
+              : "serio_raw is bound to " + name_ + " but no " + paths_.dev + "/serio_rawN appeared";
     } else if (err == EACCES || err == EPERM) {
       *error = "permission denied opening " + node + kJoinGroup;
     } else if (err == EBUSY) {
@@ -341,7 +343,8 @@ void SerioPort::GiveBack() {
   const std::string mark = DriverlessMark();
   if (BoundDriver().empty()) {
     // The next run of any program of the suite may take the port again.
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0664);
+    const int fd =
+        ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0664);
     if (fd >= 0) {
       (void)!::write(fd, owner_.data(), owner_.size());
       ::close(fd);

@@ -6,13 +6,13 @@
 // the controller itself, so controller commands do nothing here.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
-
-#include <sys/types.h>
 
 #include "device/keyboard_lock.h"
 #include "protocol/controller_port.h"

@@ -273,10 +273,11 @@ TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
     // To drvctl, over the open and the close; the fake's link does not follow it, so a port
     // that still shows serio_raw after the give-back gets it once more, and only once.
     const char* written;
-    const char* named;    // in the error
+    const char* named;  // in the error
   };
-  for (const Case& c : {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "atkbdatkbd", ""},
-                        Case{"psmouse", false, "", "psmouse"}, Case{"", false, "", "no driver"}}) {
+  for (const Case& c :
+       {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "atkbdatkbd", ""},
+        Case{"psmouse", false, "", "psmouse"}, Case{"", false, "", "no driver"}}) {
     SCOPED_TRACE(c.bound);
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
     Bind(c.bound);
@@ -378,6 +379,94 @@ TEST_F(FakeKernel, RepeatRateGoesToTheKeyboardsInputDeviceAfterTheGiveBack) {
   raw.Close();
   EXPECT_EQ(DriverControl(), "atkbdatkbd");
   EXPECT_NE(raw.typematicError().find("event3"), std::string::npos) << raw.typematicError();
+}
+
+}  // namespace
+}  // namespace tq780
+
+namespace tq780 {
+namespace {
+
+// The trees the environment names may hold links: neither drvctl nor the node is opened
+// through one (root would write into the file it names), and the node must be a device.
+TEST_F(FakeKernel, NoLinkIsFollowedAndTheNodeMustBeADevice) {
+  const fs::path victim = root_ / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, root_ / "dev/serio_raw_link");
+  std::ofstream(root_ / "dev/serio_raw_file") << "keep";
+  struct Case {
+    const char* what;
+    const char* devname;
+    bool drvctlLink;
+    const char* said;
+  };
+  for (const Case& c : {Case{"node is a link", "serio_raw_link", false, "not the kernel's"},
+                        Case{"node is a file", "serio_raw_file", false, "not the kernel's"},
+                        Case{"drvctl is a link", "", true, "cannot bind serio_raw"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path drvctl = root_ / "sys/bus/serio/devices/serio0/drvctl";
+    fs::remove(drvctl);
+    if (c.drvctlLink) {
+      fs::create_symlink(victim, drvctl);
+    } else {
+      std::ofstream(drvctl).close();
+      kernel_->NameNode(c.devname);
+    }
+    std::string error;
+    EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(victim), "keep");
+    EXPECT_EQ(ReadAll(root_ / "dev/serio_raw_file"), "keep");
+    if (!c.drvctlLink) {
+      EXPECT_EQ(DriverControl(), "serio_rawatkbd");  // given back
+    }
+  }
+}
+
+// One program at a time on a port: the second learns who holds it and sends nothing.
+TEST_F(FakeKernel, SecondHolderOfAPortIsRefusedNamingTheFirst) {
+  auto first = Port();
+  std::string error;
+  ASSERT_TRUE(first->Open(&error)) << error;
+  auto second = Port();
+  EXPECT_FALSE(second->Open(&error));
+  EXPECT_NE(error.find("serio0 is in use by " + std::string(program_invocation_short_name) +
+                       " (process " + std::to_string(getpid()) + ")"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(DriverControl(), "serio_raw");  // the first one's borrowing only
+  first->Close();
+  EXPECT_TRUE(second->Open(&error)) << error;
+  second->Close();
+}
+
+// atkbd could not take the keyboard back: tried once more, said with the way to recover, and
+// the next program takes the driverless port and gives it to atkbd.
+TEST_F(FakeKernel, PortLeftWithoutADriverIsSaidAndTakenNextTime) {
+  auto port = Port();
+  std::string error;
+  ASSERT_TRUE(port->Open(&error)) << error;
+  Bind("");  // as after atkbd's failed probe
+  ::testing::internal::CaptureStderr();
+  port->Close();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbdatkbd");
+  EXPECT_NE(said.find("serio0 is left without a driver"), std::string::npos) << said;
+  EXPECT_NE(said.find("echo -n atkbd > " + paths_.sysfs + "/bus/serio/devices/serio0/drvctl"),
+            std::string::npos)
+      << said;
+
+  std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
+  ASSERT_TRUE(port->Probe(&error)) << error;
+  ASSERT_TRUE(port->Open(&error)) << error;
+  Bind("atkbd");  // this time atkbd takes it
+  port->Close();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+
+  // Taken back, the port is not the suite's any more: with no driver it is left alone.
+  Bind("");
+  EXPECT_FALSE(port->Probe(&error));
+  EXPECT_NE(error.find("not a keyboard port"), std::string::npos) << error;
 }
 
 }  // namespace
