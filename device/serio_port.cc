@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kJoinGroup =
     ": borrowing the keyboard port needs membership of the group tq780 (see tq780(1) and "
-    "/usr/share/doc/tq780/real-keyboard.md)";
+    "/usr/share/doc/tq780/docs/real-keyboard.md)";
 
 // How long udev may take to make the raw node usable after serio_raw was bound: devtmpfs
 // makes it root's at once, and the rule gives it to the group a moment later.

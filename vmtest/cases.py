@@ -178,7 +178,7 @@ CHECKS = {
         "refused_frames": [failed, trace_starts(("tx", 0xF1), ("rx", RESEND))] + KBD_BACK,
         "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
         "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
-        "already_raw": RESET_OK + [says(r"serio_raw")],
+        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd")],
         # The rate set before (atkbd rounds the period to one the keyboard has) lasts.
         "repeat_rate": RESET_OK + [lambda c, p, l: [] if len(c.more) == 2 and
                                    c.more[0].split()[1:] == c.more[1].split()[1:] and

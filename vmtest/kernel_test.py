@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -87,8 +88,8 @@ def build_helpers(args):
 
 
 def run_group(args, vmlinux, initrd, group):
-    sockets = os.path.join(args.work, "sockets")
-    os.makedirs(sockets, exist_ok=True)
+    # A socket's path has room for 107 bytes: a short folder of its own, whatever the tree's.
+    sockets = tempfile.mkdtemp(prefix="tq780-vm-")
     lines = [vm.Line(os.path.join(sockets, f"{group}-{n}")) for n in ("kb", "ctl")]
     console = os.path.join(args.work, f"{group}.console")
     keyboard = Keyboard()
@@ -103,7 +104,7 @@ def run_group(args, vmlinux, initrd, group):
     finally:
         for line in lines:
             line.close()
-            os.unlink(line.path)
+        shutil.rmtree(sockets, ignore_errors=True)
     with open(console, errors="replace") as f:
         text = f.read()
     return cases.parse(text), keyboard, seconds, text
