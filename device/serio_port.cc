@@ -389,7 +389,9 @@ void SerioPort::WaitOutReply() {
     pollfd p{fd_, POLLIN, 0};
     if (::ppoll(&p, 1, &ts, nullptr) == 0) break;
     std::uint8_t buf[64];
-    if (::read(fd_, buf, sizeof buf) > 0) replyDue_ = false;
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) replyDue_ = false;
+    for (ssize_t i = 0; i < n && passedOn_; ++i) passedOn_(buf[i]);
   }
   replyDue_ = false;
 }
@@ -408,6 +410,9 @@ void SerioPort::Poll() {
   // keyboard handler: they are not a reply.
   if (!held_) {
     if (!input_.empty()) dataRegister_ = input_.back();
+    if (passedOn_) {
+      for (const std::uint8_t b : input_) passedOn_(b);
+    }
     input_.clear();
   }
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,10 @@ class SerioPort : public ControllerPort {
   // What the waits block on from now (null: ppoll on the device).
   void SetWait(SerioWait* wait);
 
+  // Told each byte that came from the keyboard and was not taken as a reply (a reset's AA in
+  // the same read as its FA, a keystroke between exchanges), so that a trace shows every byte.
+  void SetPassedOn(std::function<void(std::uint8_t)> passedOn) { passedOn_ = std::move(passedOn); }
+
   std::uint8_t ReadStatus() override;
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
   void WriteData(std::uint8_t b) override;
@@ -111,6 +116,7 @@ class SerioPort : public ControllerPort {
   KeyboardLock lock_;
   bool justSent_ = false;  // a byte went out during this hold and nothing has been looked at
   std::deque<std::uint8_t> input_;
+  std::function<void(std::uint8_t)> passedOn_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;
   SerioWait* wait_;

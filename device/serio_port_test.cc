@@ -310,9 +310,12 @@ TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::optional<std::uint8_t>(0xFA));
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::nullopt);
+    // A reset's AA comes in the read of its FA: not the reply, but in the record.
+    kernel_->SetKeyboard();
+    EXPECT_EQ(ExchangeRaw(*link.port, 0xFF), std::optional<std::uint8_t>(0xFA));
   }
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-  EXPECT_EQ(ReadAll(trace), "tx F4\nrx FA\ntx F4\nto F4\n");
+  EXPECT_EQ(ReadAll(trace), "tx F4\nrx FA\ntx F4\nto F4\ntx FF\nrx FA\nrx AA\n");
 }
 
 TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {

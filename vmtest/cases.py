@@ -190,7 +190,9 @@ CHECKS = {
         "toml": DOWNLOAD_OK,
         "keyboard_type": DOWNLOAD_OK,
         "manufacture": DOWNLOAD_OK,
-        "reset": [status(0), trace_starts(("tx", 0xFF), ("rx", ACK)), heard_what_was_sent]
+        # FA and AA come in one read: both in the trace.
+        "reset": [status(0), trace_starts(("tx", 0xFF), ("rx", ACK), ("rx", 0xAA)),
+                  heard_what_was_sent]
         + TEST_BACK,
         "silent": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
         "after_silent": DOWNLOAD_OK,
