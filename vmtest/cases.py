@@ -119,8 +119,10 @@ def all_accepted(case, ports, log):
     return [f"not accepted: {bad[:6]}"] if bad else []
 
 
-# atkbd taking a port: identity, defaults, LEDs, repeat rate, enable.
-ATKBD = re.compile(r"F2 (F5 )?ED [0-9A-F]{2} F3 [0-9A-F]{2} F4 ?")
+# atkbd taking a port: identity, then defaults, LEDs and repeat rate, then enable. (A keyboard
+# left inside a packet answers the identity command with FA alone; atkbd then asks the LEDs
+# once more.)
+ATKBD = re.compile(r"F2 (?:F5 |ED [0-9A-F]{2} |F3 [0-9A-F]{2} )*F4 ?")
 
 
 def heard_what_was_sent(case, ports, log):
@@ -199,6 +201,8 @@ CHECKS = {
         "refusing": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
         "after_refusing": DOWNLOAD_OK,
         "slow": [status(lambda s: s is not None)] + TEST_BACK,
+        "key_table": DOWNLOAD_OK,
+        "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboards: 1 programmed")],
     },
     "signals": {
         "sigterm": by_signal(15),
