@@ -202,6 +202,8 @@ CHECKS = {
         "after_refusing": DOWNLOAD_OK,
         "slow": [status(lambda s: s is not None)] + TEST_BACK,
         "key_table": DOWNLOAD_OK,
+        "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
+                                         trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
         "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboards: 1 programmed")],
     },
     "signals": {

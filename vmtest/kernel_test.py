@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases  # noqa: E402
 import vm  # noqa: E402
 from keyboard import Keyboard  # noqa: E402
+from terminal import Terminal  # noqa: E402
 
 PROGRAMS = ["tq780", "tq780-02", "tq780-sim"]
 MODULES = ["kernel/drivers/input/serio/serio_raw.ko", "kernel/drivers/input/evdev.ko",
@@ -59,6 +60,8 @@ def initramfs(args, version, module, helpers):
             c.symlink(full, os.readlink(full))
     c.tree("/usr/lib/x86_64-linux-gnu/gconv", "usr/lib/x86_64-linux-gnu/gconv")
     c.tree(os.path.join(args.source, "data"), "data")
+    for t in ("l/linux", "v/vt100"):
+        c.copy("usr/share/terminfo/" + t, "/lib/terminfo/" + t)
     for m in MODULES:
         c.copy("modules/" + os.path.basename(m), f"/lib/modules/{version}/{m}")
     c.copy("modules/tq780_testport.ko", module)
@@ -90,17 +93,24 @@ def build_helpers(args):
 def run_group(args, vmlinux, initrd, group):
     # A socket's path has room for 107 bytes: a short folder of its own, whatever the tree's.
     sockets = tempfile.mkdtemp(prefix="tq780-vm-")
-    lines = [vm.Line(os.path.join(sockets, f"{group}-{n}")) for n in ("kb", "ctl")]
+    lines = [vm.Line(os.path.join(sockets, n)) for n in ("kb", "ctl", "term")]
     console = os.path.join(args.work, f"{group}.console")
-    keyboard = Keyboard()
+    terminal = Terminal()
+    keyboard = Keyboard(terminal)
 
     def connected():
         vm.start_thread(keyboard.serve_keyboard, lines[0].conn)
         vm.start_thread(keyboard.serve_control, lines[1].conn)
+        vm.start_thread(terminal.serve, lines[2].conn)
 
+    start = time.monotonic()
     try:
         seconds = vm.run_qemu(vmlinux, initrd, lines, console, f"tq780.group={group}",
                               args.timeout, connected)
+    except (subprocess.TimeoutExpired, OSError) as e:
+        # The cases that ran are judged; the rest did not run to their end.
+        print(f"kernel-test: group {group}: the VM did not end: {e}", flush=True)
+        seconds = time.monotonic() - start
     finally:
         for line in lines:
             line.close()

@@ -1,4 +1,4 @@
-"""The keyboard of the VM's test port, on the host behind the VM's second serial line, and the
+"""The keyboard of the VM's test port, on the host behind the VM's serial line ttyS4, and the
 control line over which the case script tells it what to be.
 
 It answers as a keyboard that accepts every byte: FA, with FA AB 83 for the identity command
@@ -12,6 +12,7 @@ Control commands, one line each, each answered with one line:
   mode MODE        -> ok
   at N             -> at, once N bytes have come in this case
   plug             the keyboard sends AA, as one plugged in does  -> ok
+  console          the operator's round on the console's terminal  -> what its status said
 """
 import threading
 import time
@@ -20,7 +21,8 @@ SLOW = 0.080
 
 
 class Keyboard:
-    def __init__(self):
+    def __init__(self, terminal=None):
+        self.terminal = terminal
         self.lock = threading.Condition()
         self.mode = "answer"
         self.case = "boot"
@@ -88,4 +90,10 @@ class Keyboard:
                     answer = "at" if len(self.logs[self.case]) >= n else "never"
             if words[0] == "plug" and self.kb:
                 self.kb.sendall(b"\xaa")
+            if words[0] == "console":
+                try:
+                    answer = self.terminal.key_configuration().replace(" ", "_")
+                except TimeoutError as e:
+                    print(f"kernel-test: {e}", flush=True)
+                    answer = "no_screen"
             f.write((answer + "\n").encode())

@@ -11,8 +11,9 @@ import threading
 import time
 import zlib
 
-# Serial lines of the VM: the console, the test port's keyboard, the case script's control line.
-CONSOLE, KEYBOARD, CONTROL = 0, 1, 2
+# Serial lines of the VM: ttyS0 the kernel's and the case script's console; on PCI cards
+# ttyS4 the test port's keyboard, ttyS5 the case script's control line, ttyS6 the terminal of
+# the console.
 
 
 def find_kernel():
@@ -158,15 +159,18 @@ class Line:
 
 def run_qemu(vmlinux, initrd, lines, console_log, append, timeout, connected):
     """Boots the VM and waits until it powers itself off; the console goes to `console_log`.
-    `lines` are the Line objects of ttyS1 onwards; `connected` runs once QEMU has connected
+    `lines` are the Line objects of ttyS4 onwards; `connected` runs once QEMU has connected
     to them all. Returns the VM's wall time in seconds."""
     cmd = ["qemu-system-x86_64", "-machine", "pc,accel=tcg", "-cpu", "max", "-smp", "1",
            "-m", "768", "-display", "none", "-no-reboot", "-nodefaults", "-vga", "none",
            "-kernel", vmlinux, "-initrd", initrd,
-           "-append", "console=ttyS0 loglevel=1 panic=-1 " + append,
+           "-append", "console=ttyS0 loglevel=1 panic=-1 8250.nr_uarts=8 " + append,
            "-chardev", f"file,id=con,path={console_log}", "-serial", "chardev:con"]
+    # The other lines on PCI serial cards: the PC's other ISA ports share interrupts, which
+    # QEMU does not model, and a line there stalls now and then.
     for i, line in enumerate(lines):
-        cmd += ["-chardev", f"socket,id=l{i},path={line.path}", "-serial", f"chardev:l{i}"]
+        cmd += ["-chardev", f"socket,id=l{i},path={line.path}", "-device",
+                f"pci-serial,chardev=l{i}"]
     start = time.monotonic()
     qemu = subprocess.Popen(cmd, stdin=subprocess.DEVNULL)
     try:

@@ -35,3 +35,14 @@ ctl at 1690
 exec 4>&-
 wait $pid
 finish $?
+
+# The console on a terminal (the VM's serial line ttyS6): key configuration, buzzer on.
+begin console_buzzer
+stty -F /dev/ttyS6 -hupcl clocal 115200
+TQ780_LINK=serio:$TEST TERM=linux LINES=25 COLUMNS=80 tq780-02 </dev/ttyS6 >/dev/ttyS6 2>/tmp/out &
+pid=$!
+ctl console
+note "console $CTL_REPLY"
+[ "$CTL_REPLY" = no_screen ] && kill $pid
+wait $pid
+finish $?

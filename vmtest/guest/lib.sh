@@ -3,7 +3,7 @@
 export TQ780_TRACE=/tmp/trace
 cd /data
 
-exec 3<>/dev/ttyS2
+exec 3<>/dev/ttyS5
 # One command to the test port's keyboard and its answer (a handshake, never a sleep).
 ctl() { echo "$*" >&3; read -r CTL_REPLY <&3; }
 
