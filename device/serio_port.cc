@@ -264,8 +264,8 @@ bool SerioPort::Open(std::string* error) {
     // Nobody holds the port, so a program that was killed left it on serio_raw: the keyboard
     // types nothing until it goes back to atkbd, which it does after this transfer.
     std::fprintf(stderr,
-                 "%s: %s was left on serio_raw (a program was killed while it held it); it goes "
-                 "back to atkbd after this transfer\n",
+                 "%s: %s was left on serio_raw, as a program killed while it held the port leaves "
+                 "it; it goes back to atkbd after this transfer\n",
                  program_invocation_short_name, name_.c_str());
     owner_ = "atkbd";
   }
@@ -284,10 +284,9 @@ bool SerioPort::Open(std::string* error) {
   }
   if (fd_ < 0) {
     if (node.empty()) {
-      *error =
-          BoundDriver() == "atkbd" || BoundDriver().empty()
-              ? NotRawKind()
-              : "serio_raw is bound to " + name_ + " but no " + paths_.dev + "/serio_rawN appeared";
+      *error = BoundDriver() != "serio_raw" ? NotRawKind()
+                                            : "serio_raw is bound to " + name_ + " but no " +
+                                                  paths_.dev + "/serio_rawN appeared";
     } else if (err == EACCES || err == EPERM) {
       *error = "permission denied opening " + node + kJoinGroup;
     } else if (err == EBUSY) {
@@ -334,7 +333,8 @@ std::string SerioPort::DriverlessMark() const {
 
 void SerioPort::GiveBack() {
   if (owner_.empty()) return;
-  // atkbd's identity command must not meet our last byte's reply, nor must it go out twice.
+  // Once more when atkbd could not take the keyboard (a stray byte met its probe), and no more:
+  // a healthy keyboard hears atkbd's probe once.
   for (int attempt = 0; attempt < 2; ++attempt) {
     BindDriver(owner_, nullptr);
     if (BoundDriver() == owner_) break;

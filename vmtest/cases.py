@@ -147,6 +147,14 @@ def atkbd_probes(n):
     return check
 
 
+def rate_kept(case, ports, log):
+    """The rate set before (atkbd rounds the period to one the keyboard has) lasts."""
+    rates = [line.split()[1:] for line in case.more]
+    if len(rates) == 2 and rates[0] == rates[1] and rates[0][:1] == ["500"]:
+        return []
+    return [f"repeat rate {case.more}"]
+
+
 def hexs(bs):
     return " ".join(f"{b:02X}" for b in bs)
 
@@ -180,12 +188,8 @@ CHECKS = {
         "refused_frames": [failed, trace_starts(("tx", 0xF1), ("rx", RESEND))] + KBD_BACK,
         "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
         "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
-        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd")],
-        # The rate set before (atkbd rounds the period to one the keyboard has) lasts.
-        "repeat_rate": RESET_OK + [lambda c, p, l: [] if len(c.more) == 2 and
-                                   c.more[0].split()[1:] == c.more[1].split()[1:] and
-                                   c.more[0].split()[1] == "500"
-                                   else [f"repeat rate {c.more}"]],
+        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd after this transfer")],
+        "repeat_rate": RESET_OK + [rate_kept],
     },
     "transfers": {
         "keymap": DOWNLOAD_OK,

@@ -66,8 +66,7 @@ def initramfs(args, version, module, helpers):
         c.copy("modules/" + os.path.basename(m), f"/lib/modules/{version}/{m}")
     c.copy("modules/tq780_testport.ko", module)
     for name, path in helpers.items():
-        c.elf(path)
-        c.symlink("bin/" + name, path)
+        c.elf(path, "bin/" + name)
     c.tree(os.path.join(here, "guest"), "vmtest")
     c.tree(os.path.join(here, "cases"), "vmtest/cases")
     c.copy("init", os.path.join(here, "guest/init"))

@@ -110,9 +110,9 @@ class Cpio:
         self.dir(os.path.dirname(path))
         self._entry(path, stat.S_IFLNK | 0o777, target.encode())
 
-    def elf(self, path):
-        """A program or library with every library `ldd` names for it."""
-        self.copy(path, os.path.realpath(path))
+    def elf(self, path, at=None):
+        """A program or library (at its own path, or `at`) with every library `ldd` names."""
+        self.copy(at or path, os.path.realpath(path))
         out = subprocess.run(["ldd", path], capture_output=True, text=True).stdout
         for line in out.splitlines():
             words = line.split()
