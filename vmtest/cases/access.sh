@@ -19,6 +19,8 @@ for i in 1 2 3; do run member_reset_$i answer ann $T reset; done
 run nonmember answer bob $T reset
 run refused_frames answer root $T set buzzer on
 run mouse_port answer root tq780 --link serio:$AUX reset
+# A keyboard on a serial line: atkbd drives its port, serio_raw cannot.
+run serial_port answer root tq780 --link serio:$SERIAL reset
 
 begin raw_missing
 rmmod serio_raw

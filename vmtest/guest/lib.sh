@@ -15,7 +15,8 @@ port_of() {
 KBD=$(port_of "i8042 KBD port")
 AUX=$(port_of "i8042 AUX port")
 TEST=$(port_of "TQ780 test KBD port")
-echo "@@ports kbd=$KBD aux=$AUX test=$TEST"
+SERIAL=$(port_of "TQ780 test serial port")
+echo "@@ports kbd=$KBD aux=$AUX test=$TEST serial=$SERIAL"
 
 driver() { d=$(readlink /sys/bus/serio/devices/$1/driver); echo "${d##*/}"; }
 
@@ -30,7 +31,7 @@ begin() {
 # finish STATUS: what the case left behind.
 finish() {
   echo "@@status $1"
-  for p in $KBD $AUX $TEST; do echo "@@driver $p $(driver $p)"; done
+  for p in $KBD $AUX $TEST $SERIAL; do echo "@@driver $p $(driver $p)"; done
   [ -f /tmp/trace ] && sed 's/^/@@trace /' /tmp/trace
   [ -f /tmp/out ] && sed 's/^/@@out /' /tmp/out
   [ -f /tmp/more ] && sed 's/^/@@more /' /tmp/more

@@ -5,6 +5,10 @@
  * every byte the kernel sends to the keyboard can be read from /dev/tq780-testport, and every
  * byte written there arrives as the keyboard's. The test relays that file to a program on the
  * host behind one of the VM's serial lines.
+ *
+ * A second port stands for a keyboard on a serial line (RS232, PS/2 over serial), which atkbd
+ * drives and serio_raw does not: its keyboard is here, answering FA (FA AB 83 to the identity
+ * command F2, FA AA to the reset FF).
  */
 #include <linux/fs.h>
 #include <linux/kfifo.h>
@@ -15,6 +19,7 @@
 #include <linux/slab.h>
 #include <linux/uaccess.h>
 #include <linux/wait.h>
+#include <linux/workqueue.h>
 
 static struct serio *port;
 static atomic_t registered = ATOMIC_INIT(0);
@@ -84,6 +89,45 @@ static int dev_open(struct inode *inode, struct file *f)
 	return 0;
 }
 
+static struct serio *serial;
+static DEFINE_SPINLOCK(serial_lock);
+static DEFINE_KFIFO(serial_replies, unsigned char, 256);
+
+/* The serial keyboard's replies go out from a work item, as from an interrupt. */
+static void serial_answer(struct work_struct *work)
+{
+	unsigned char b;
+	unsigned long flags;
+
+	for (;;) {
+		spin_lock_irqsave(&serial_lock, flags);
+		if (!kfifo_get(&serial_replies, &b)) {
+			spin_unlock_irqrestore(&serial_lock, flags);
+			return;
+		}
+		spin_unlock_irqrestore(&serial_lock, flags);
+		serio_interrupt(serial, b, 0);
+	}
+}
+static DECLARE_WORK(serial_work, serial_answer);
+
+static int serial_write(struct serio *serio, unsigned char b)
+{
+	unsigned long flags;
+
+	spin_lock_irqsave(&serial_lock, flags);
+	kfifo_put(&serial_replies, 0xfa);
+	if (b == 0xf2) {
+		kfifo_put(&serial_replies, 0xab);
+		kfifo_put(&serial_replies, 0x83);
+	} else if (b == 0xff) {
+		kfifo_put(&serial_replies, 0xaa);
+	}
+	spin_unlock_irqrestore(&serial_lock, flags);
+	schedule_work(&serial_work);
+	return 0;
+}
+
 static const struct file_operations dev_fops = {
 	.owner = THIS_MODULE,
 	.open = dev_open,
@@ -115,11 +159,26 @@ static int __init testport_init(void)
 	port->write = port_write;
 	strscpy(port->name, "TQ780 test KBD port", sizeof(port->name));
 	strscpy(port->phys, "tq780test/serio0", sizeof(port->phys));
+
+	serial = kzalloc(sizeof(*serial), GFP_KERNEL);
+	if (!serial) {
+		kfree(port);
+		misc_deregister(&dev);
+		return -ENOMEM;
+	}
+	serial->id.type = SERIO_RS232;
+	serial->id.proto = SERIO_PS2SER;
+	serial->write = serial_write;
+	strscpy(serial->name, "TQ780 test serial port", sizeof(serial->name));
+	strscpy(serial->phys, "tq780test/serio1", sizeof(serial->phys));
+	serio_register_port(serial);
 	return 0;
 }
 
 static void __exit testport_exit(void)
 {
+	serio_unregister_port(serial);
+	cancel_work_sync(&serial_work);
 	if (atomic_read(&registered))
 		serio_unregister_port(port);
 	else
@@ -129,5 +188,5 @@ static void __exit testport_exit(void)
 
 module_init(testport_init);
 module_exit(testport_exit);
-MODULE_DESCRIPTION("Keyboard port for the TQ780 kernel test");
+MODULE_DESCRIPTION("Keyboard ports for the TQ780 kernel test");
 MODULE_LICENSE("GPL");
