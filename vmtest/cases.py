@@ -3,7 +3,7 @@ trace, the program's output, the case's own notes) and in the byte log of the te
 keyboard. A check returns the list of what is wrong (empty: the case passed)."""
 import re
 
-ACK, RESEND, GETID = 0xFA, 0xFE, 0xF2
+ACK, RESEND = 0xFA, 0xFE
 
 
 class Case:
@@ -106,12 +106,6 @@ def trace_starts(*pairs):
     return check
 
 
-def trace_has(kind, byte):
-    def check(case, ports, log):
-        return [] if (kind, byte) in case.trace else [f"trace lacks {kind} {byte:02X}"]
-    return check
-
-
 def all_accepted(case, ports, log):
     """Each byte sent was answered FA, and nothing timed out."""
     bad = [f"{k} {b:02X}" for k, b in case.trace if k == "to" or (k == "rx" and b != ACK
@@ -138,13 +132,6 @@ def heard_what_was_sent(case, ports, log):
     if not re.search(ATKBD.pattern + "$", heard):
         return [f"atkbd did not take the port back at the end: {heard[-40:]}"]
     return [] if probes else ["atkbd never took the port back"]
-
-
-def atkbd_probes(n):
-    def check(case, ports, log):
-        got = len(ATKBD.findall(hexs(log) + " "))
-        return [] if got == n else [f"atkbd took the port {got} times, not {n}"]
-    return check
 
 
 def rate_kept(case, ports, log):
