@@ -26,6 +26,11 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
                               const std::vector<layout::KeyDownload>& keys,
                               const std::function<void(int, const layout::KeyDownload&)>& onKey) {
   LayoutTransfer result;
+  // One borrowing of a real port for the whole layout, not one per setting and key.
+  LNK_Hold(1);
+  struct Unhold {
+    ~Unhold() { LNK_Hold(0); }
+  } unhold;
   // The keyboard takes 0 for on and 1 for off.
   auto setting = [&](const char* name, int id, int value) {
     if (!result.ok()) return;

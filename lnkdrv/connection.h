@@ -20,6 +20,13 @@ class Connection {
   bool Command(std::uint8_t b);
   void WriteCommandPort(std::uint8_t b);
 
+  // Whether the connection may stay open over several LNK_Open .. LNK_Close (a real port:
+  // borrowing it again for each makes atkbd probe the keyboard each time).
+  bool Holdable() const { return link_.serio != nullptr; }
+  // The end of one LNK_Open .. LNK_Close on a held connection: as the end of a connection,
+  // but the port stays borrowed.
+  void EndUse();
+
  private:
   LinkChoice link_;
   bool open_ = false;

@@ -12,6 +12,8 @@ namespace {
 
 std::mutex g_mutex;  // callers use one thread, but two must never share a connection
 std::unique_ptr<tq780::lnk::Connection> g_connection;
+bool g_hold = false;
+std::unique_ptr<tq780::lnk::Connection> g_held;  // kept by LNK_Close while held
 std::string g_lastError;
 
 }  // namespace
@@ -25,6 +27,11 @@ int LNK_Open(void) {
   if (g_connection) {
     g_lastError = "a connection is already open";
     return 0;
+  }
+  if (g_held) {
+    g_connection = std::move(g_held);
+    g_lastError.clear();
+    return 1;
   }
   std::string error;
   auto connection = std::make_unique<tq780::lnk::Connection>();
@@ -45,7 +52,17 @@ void LNK_OUT_STS(unsigned char b) {
 
 void LNK_Close(void) {
   std::lock_guard lock(g_mutex);
+  if (g_hold && g_connection && g_connection->Holdable()) {
+    g_connection->EndUse();
+    g_held = std::move(g_connection);
+  }
   g_connection.reset();
+}
+
+void LNK_Hold(int on) {
+  std::lock_guard lock(g_mutex);
+  g_hold = on != 0;
+  if (!g_hold) g_held.reset();
 }
 
 const char* LNK_LastError(void) {

@@ -39,6 +39,12 @@ LNK_API void LNK_OUT_STS(unsigned char b);
 /* Ends the open connection; nothing when none is open. */
 LNK_API void LNK_Close(void);
 
+/* Non-zero: from now on LNK_Close keeps a real port's connection, and the next LNK_Open takes
+ * it up again, so that a transfer made of several connections (a layout: settings, then each
+ * key) borrows the port once. 0: the kept connection ends, and the port goes back. Not one of
+ * the driver's five functions; the simulated keyboard's connections are not kept. */
+LNK_API void LNK_Hold(int on);
+
 /* Why the last LNK_Open returned 0 ("" after a successful one). Not one of the driver's
  * five functions: a help for hosts that want to say why the keyboard is not reached. */
 LNK_API const char* LNK_LastError(void);

@@ -134,6 +134,14 @@ def heard_what_was_sent(case, ports, log):
     return [] if probes else ["atkbd never took the port back"]
 
 
+def atkbd_takes(n):
+    """atkbd took the port back `n` times: once per borrowing."""
+    def check(case, ports, log):
+        got = len(ATKBD.findall(re.sub(r"F6 $", "", hexs(log) + " ")))
+        return [] if got == n else [f"atkbd took the port back {got} times, not {n}"]
+    return check
+
+
 def rate_kept(case, ports, log):
     """The rate set before (atkbd rounds the period to one the keyboard has) lasts."""
     rates = [line.split()[1:] for line in case.more]
@@ -183,7 +191,9 @@ CHECKS = {
     },
     "transfers": {
         "keymap": DOWNLOAD_OK,
-        "toml": DOWNLOAD_OK,
+        # A layout borrows the port once for its settings and all its keys (and once before,
+        # when the command line checks that the port can be borrowed at all).
+        "toml": DOWNLOAD_OK + [atkbd_takes(2)],
         "keyboard_type": DOWNLOAD_OK,
         "manufacture": DOWNLOAD_OK,
         # FA and AA come in one read: both in the trace.
@@ -195,7 +205,7 @@ CHECKS = {
         "refusing": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
         "after_refusing": DOWNLOAD_OK,
         "slow": [status(lambda s: s is not None)] + TEST_BACK,
-        "key_table": DOWNLOAD_OK,
+        "key_table": DOWNLOAD_OK + [atkbd_takes(2)],
         "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
                                          trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
         "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboards: 1 programmed")],
