@@ -36,8 +36,12 @@ def extract_vmlinux(version, work):
     out = os.path.join(work, f"vmlinux-{version}")
     if os.path.exists(out):
         return out
-    with open(f"/boot/vmlinuz-{version}", "rb") as f:
-        data = f.read()
+    try:
+        with open(f"/boot/vmlinuz-{version}", "rb") as f:
+            data = f.read()
+    except PermissionError:
+        raise SystemExit(f"kernel-test: /boot/vmlinuz-{version} can be read by root only: run "
+                         "it as root once (the unpacked kernel is kept in the work folder)")
     makers = [(b"\xfd7zXZ\x00", lzma.LZMADecompressor),
               (b"\x1f\x8b\x08", lambda: zlib.decompressobj(16 + zlib.MAX_WBITS))]
     for magic, make in makers:
