@@ -29,13 +29,26 @@ class Terminal:
     def text(self):
         return "\n".join(self.screen.display)
 
-    def wait_for(self, text):
+    def wait_for(self, *texts):
+        """The first of `texts` the screen shows."""
         deadline = time.monotonic() + WAIT
         with self.changed:
-            while text not in self.text():
+            while True:
+                shown = [t for t in texts if t in self.text()]
+                if shown:
+                    return shown[0]
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise TimeoutError(f"the screen never showed {text!r}:\n{self.text()}")
+                    raise TimeoutError(f"the screen never showed {texts!r}:\n{self.text()}")
+                self.changed.wait(left)
+
+    def wait_gone(self, text):
+        deadline = time.monotonic() + WAIT
+        with self.changed:
+            while text in self.text():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"the screen kept {text!r}:\n{self.text()}")
                 self.changed.wait(left)
 
     def type(self, keys):
@@ -49,9 +62,13 @@ class Terminal:
         self.type("1")
         self.wait_for("KEY BUZZER (1)ON or (2)OFF :")
         self.type("1\r")
+        # The screen is drawn in the terminal's order, not the program's: the status may come
+        # after the prompt beside it.
+        status = self.wait_for("STATUS: SET OK", "STATUS: SET FAIL")[len("STATUS: "):]
         self.wait_for("<Press any key to continue>")
-        status = "SET OK" if "STATUS: SET OK" in self.text() else "SET FAIL"
         self.type(" ")
+        # The same screen again, drawn anew: keys typed before it may be thrown away.
+        self.wait_gone("<Press any key to continue>")
         self.wait_for("[3]  BACK TO MAIN MENU")
         self.type("3")
         self.wait_for("[5]  QUIT")
