@@ -17,7 +17,7 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all deps build build-asan test run tool bench package package-check fuzz fresh-check format clean
+.PHONY: all deps build build-asan test run tool bench kernel-test package package-check fuzz fresh-check format clean
 
 all: build
 
@@ -40,7 +40,12 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 test: build build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory kernel-test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The serio link on Debian's kernel in QEMU (TCG): udevd, i8042, atkbd, serio_raw for real.
+kernel-test: build
+	/usr/bin/python3 vmtest/kernel_test.py --source . --build $(BUILD) --work $(BUILD)/vmtest
 
 run: build
 	@scripts/seed-workdir $(WORKDIR)

@@ -16,6 +16,8 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,7 +61,15 @@ class FakeSerioKernel : public SerioWait {
     cfmakeraw(&t);
     tcsetattr(slave_, TCSANOW, &t);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fs::create_symlink(slave, root_ / "dev/serio_raw0");
+    // The node as the kernel names it in the uevent, through the folder of the real pty, so
+    // that it is opened as the character device it is and not through a link.
+    const std::string pts = slave.substr(slave.rfind('/') + 1);
+    fs::create_directory_symlink(fs::path(slave).parent_path(), root_ / "dev/pts");
+    struct stat st {};
+    fstat(slave_, &st);
+    std::ofstream(root_ / "sys/bus/serio/devices/serio0/misc/serio_raw0/uevent")
+        << "MAJOR=" << major(st.st_rdev) << "\nMINOR=" << minor(st.st_rdev) << "\nDEVNAME=pts/"
+        << pts << "\n";
     paths_.sysfs = (root_ / "sys").string();
     paths_.dev = (root_ / "dev").string();
     ok_ = true;
@@ -135,6 +145,13 @@ class FakeSerioKernel : public SerioWait {
     while (read(master_, &b, 1) == 1) Answer(b);
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
+  }
+
+  // The uevent names `devname` as the raw node (under the tree's dev folder), with no device
+  // number to check it against: a node that is missing, a link, or not a device.
+  void NameNode(const std::string& devname) {
+    std::ofstream(root_ / "sys/bus/serio/devices/serio0/misc/serio_raw0/uevent")
+        << "DEVNAME=" << devname << "\n";
   }
 
   // Writes `bytes` as the keyboard's own (a self-test code, a keystroke).

@@ -67,6 +67,9 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
   if (trace.path.empty()) {
     choice.port = std::move(port);
   } else {
+    // Bytes that came in and went to the system are in the record too, in their place.
+    auto passedOn = std::make_shared<TraceFile>(trace.path);
+    port->SetPassedOn([passedOn](std::uint8_t b) { passedOn->Write("rx", b); });
     choice.port = std::make_unique<TracingPort>(std::move(port), trace.path);
   }
   return choice;

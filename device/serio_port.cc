@@ -4,15 +4,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "device/guides.h"
+#include "device/keyboard_lock.h"
 #include "device/port_release.h"
 #include "device/typematic.h"
 
@@ -24,6 +28,36 @@ using Clock = std::chrono::steady_clock;
 std::string JoinGroup() {
   return ": borrowing the keyboard port needs membership of the group tq780 (see " +
          GuidePath("real-keyboard.md") + ")";
+}
+
+// How long udev may take to make the raw node usable after serio_raw was bound: devtmpfs
+// makes it root's at once, and the rule gives it to the group a moment later.
+constexpr int kNodeTries = 100;
+constexpr std::chrono::milliseconds kNodeRetry{10};
+
+// The longest a keyboard takes to answer a byte: a reply still due when the port goes back
+// would reach atkbd's identity command instead.
+constexpr std::chrono::milliseconds kReplyDue{50};
+
+std::string ReadLine(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return "";
+  char buf[256];
+  const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  std::string line(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  if (const auto end = line.find('\n'); end != std::string::npos) line.resize(end);
+  return line;
+}
+
+// A node name from the kernel's uevent: a plain relative path under the device folder.
+bool GoodNodeName(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos) return false;
+  for (char ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-' && ch != '/')
+      return false;
+  }
+  return true;
 }
 
 bool Exists(const std::string& path) {
@@ -99,7 +133,8 @@ std::string SerioPort::DriverControl() const {
 
 bool SerioPort::BindDriver(const std::string& driver, std::string* error) const {
   const std::string control = DriverControl();
-  const int fd = ::open(control.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  // A link in the trees the environment names must not make root write somewhere else.
+  const int fd = ::open(control.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
   int err = fd < 0 ? errno : 0;
   if (fd >= 0) {
     if (::write(fd, driver.data(), driver.size()) != static_cast<ssize_t>(driver.size()))
@@ -112,12 +147,20 @@ bool SerioPort::BindDriver(const std::string& driver, std::string* error) const 
       *error = "permission denied writing " + control + JoinGroup();
     } else if (err == EBUSY) {
       *error = "port busy: " + name_ + " is held by another program (" + control + ")";
+    } else if (driver == "serio_raw" && (err == ENODEV || err == EINVAL)) {
+      *error = NotRawKind();
     } else {
       *error =
           "cannot bind " + driver + " to " + name_ + " (" + control + "): " + std::strerror(err);
     }
   }
   return false;
+}
+
+std::string SerioPort::NotRawKind() const {
+  const std::string kind = ReadLine(paths_.sysfs + "/bus/serio/devices/" + name_ + "/description");
+  return "serio_raw does not drive this kind of port: " + name_ +
+         (kind.empty() ? "" : " (" + kind + ")") + " cannot be borrowed";
 }
 
 std::string SerioPort::BoundDriver() const {
@@ -140,6 +183,9 @@ bool SerioPort::CheckPort(std::string* driver, std::string* error) const {
   // Only a keyboard's port is taken: giving a touchpad's port to the keyboard driver, or
   // sending it keyboard commands, would leave the PC without its pointer.
   *driver = BoundDriver();
+  // A port this suite left without a driver (atkbd could not take the keyboard back) is still
+  // the keyboard's: it is taken and given to atkbd.
+  if (driver->empty() && !ReadLine(DriverlessMark()).empty()) *driver = ReadLine(DriverlessMark());
   if (*driver != "atkbd" && *driver != "serio_raw") {
     if (error)
       *error = name_ + " is driven by " + (driver->empty() ? "no driver" : *driver) +
@@ -163,9 +209,36 @@ bool SerioPort::Probe(std::string* error) const {
   return true;
 }
 
-std::string SerioPort::FindNode() const {
+std::string SerioPort::FindNode(dev_t* number) const {
+  *number = 0;
   const std::string misc = paths_.sysfs + "/bus/serio/devices/" + name_ + "/misc";
-  for (const std::string& e : Entries(misc, "serio_raw")) return paths_.dev + "/" + e;
+  for (const std::string& e : Entries(misc, "serio_raw")) {
+    // The kernel names the node and its number in the uevent, as udev reads them.
+    std::string name = e;
+    unsigned major = 0, minor = 0;
+    bool haveMajor = false, haveMinor = false;
+    const int fd = ::open((misc + "/" + e + "/uevent").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char buf[1024];
+      const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+      ::close(fd);
+      std::string text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+      std::size_t pos = 0;
+      while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        if (line.rfind("DEVNAME=", 0) == 0 && GoodNodeName(line.substr(8))) name = line.substr(8);
+        if (line.rfind("MAJOR=", 0) == 0)
+          haveMajor = std::sscanf(line.c_str() + 6, "%u", &major) == 1;
+        if (line.rfind("MINOR=", 0) == 0)
+          haveMinor = std::sscanf(line.c_str() + 6, "%u", &minor) == 1;
+        pos = end + 1;
+      }
+    }
+    if (haveMajor && haveMinor) *number = makedev(major, minor);
+    return paths_.dev + "/" + name;
+  }
   const auto nodes = Entries(paths_.dev, "serio_raw");
   if (nodes.size() == 1) return paths_.dev + "/" + nodes.front();
   return "";
@@ -173,55 +246,120 @@ std::string SerioPort::FindNode() const {
 
 bool SerioPort::Open(std::string* error) {
   if (fd_ >= 0) return true;
+  std::string ignored;
+  if (!error) error = &ignored;
+  // One program at a time on a port: a second one's bytes would break the first's packets.
+  if (!lock_.Acquire(PortLockPath(name_, paths_.sysfs), name_, error)) return false;
   std::string driver;
-  if (!CheckPort(&driver, error)) return false;
-  if (driver != "serio_raw") {
-    repeat_ = ReadRepeat(paths_, name_);
-    if (!BindDriver("serio_raw", error)) return false;
-    owner_ = driver;
-    RememberBorrowedPort(DriverControl(), owner_);
-  }
-
-  // udev creates the device node a moment after the driver is bound.
-  std::string node;
-  int err = ENOENT;
-  for (int i = 0; i < 100 && fd_ < 0; ++i) {
-    node = FindNode();
-    if (!node.empty()) {
-      fd_ = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      err = fd_ < 0 ? errno : 0;
-      if (fd_ < 0 && err != ENOENT) break;
-    }
-    if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (fd_ < 0) {
-    if (error) {
-      if (node.empty()) {
-        *error =
-            "serio_raw is bound to " + name_ + " but no " + paths_.dev + "/serio_rawN appeared";
-      } else if (err == EACCES || err == EPERM) {
-        *error = "permission denied opening " + node + JoinGroup();
-      } else if (err == EBUSY) {
-        *error = "port busy: " + node + " is open in another program";
-      } else {
-        *error = "cannot open " + node + ": " + std::strerror(err);
-      }
-    }
-    GiveBack();
+  if (!CheckPort(&driver, error)) {
+    lock_.Release();
     return false;
   }
+  if (driver != "serio_raw") {
+    repeat_ = ReadRepeat(paths_, name_);
+    if (!BindDriver("serio_raw", error)) {
+      lock_.Release();
+      return false;
+    }
+    owner_ = driver;
+  } else {
+    // Nobody holds the port, so a program that was killed left it on serio_raw: the keyboard
+    // types nothing until it goes back to atkbd, which it does after this transfer.
+    std::fprintf(stderr,
+                 "%s: %s was left on serio_raw, as a program killed while it held the port leaves "
+                 "it; it goes back to atkbd after this transfer\n",
+                 program_invocation_short_name, name_.c_str());
+    owner_ = "atkbd";
+  }
+  RememberBorrowedPort(DriverControl(), owner_, DriverlessMark());
+
+  std::string node;
+  int err = ENOENT;
+  for (int i = 0; i < kNodeTries && fd_ < 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(kNodeRetry);
+    dev_t number = 0;
+    node = FindNode(&number);
+    if (node.empty()) continue;
+    fd_ = OpenNode(node, number, &err);
+    // Not there yet, or still root's: udev is not done with it.
+    if (fd_ < 0 && err != ENOENT && err != EACCES && err != EPERM) break;
+  }
+  if (fd_ < 0) {
+    if (node.empty()) {
+      *error = BoundDriver() != "serio_raw" ? NotRawKind()
+                                            : "serio_raw is bound to " + name_ + " but no " +
+                                                  paths_.dev + "/serio_rawN appeared";
+    } else if (err == EACCES || err == EPERM) {
+      *error = "permission denied opening " + node + JoinGroup();
+    } else if (err == EBUSY) {
+      *error = "port busy: " + node + " is open in another program";
+    } else if (err == ELOOP || err == ENODEV) {
+      *error = node + " is not the kernel's serio_raw device (a link or another file): not opened";
+    } else if (err == ENOENT) {
+      *error = "serio_raw is bound to " + name_ + " but " + node + " did not appear";
+    } else {
+      *error = "cannot open " + node + ": " + std::strerror(err);
+    }
+    GiveBack();
+    lock_.Release();
+    return false;
+  }
+  SetBorrowedPortDevice(fd_);
+  replyDue_ = false;
   input_.clear();
   next_ = lastPoll_ = Clock::now();
   return true;
 }
 
-void SerioPort::GiveBack() {
-  if (owner_.empty()) {  // left on serio_raw: nobody resets the keyboard's rate
-    repeat_.reset();
-    return;
+int SerioPort::OpenNode(const std::string& node, dev_t number, int* err) const {
+  // Not through a link, and only the kernel's own device: the environment may name the folder.
+  const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    *err = errno;
+    return -1;
   }
-  BindDriver(owner_, nullptr);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || (number != 0 && st.st_rdev != number)) {
+    ::close(fd);
+    *err = ENODEV;
+    return -1;
+  }
+  *err = 0;
+  return fd;
+}
+
+std::string SerioPort::DriverlessMark() const {
+  std::string path = PortLockPath(name_, paths_.sysfs);
+  return path.substr(0, path.size() - 5) + ".driverless";  // beside the lock, for every program
+}
+
+void SerioPort::GiveBack() {
+  if (owner_.empty()) return;
+  // Once more when atkbd could not take the keyboard (a stray byte met its probe), and no more:
+  // a healthy keyboard hears atkbd's probe once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    BindDriver(owner_, nullptr);
+    if (BoundDriver() == owner_) break;
+  }
   ForgetBorrowedPort();
+  const std::string mark = DriverlessMark();
+  if (BoundDriver().empty()) {
+    // The next run of any program of the suite may take the port again.
+    const int fd =
+        ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0664);
+    if (fd >= 0) {
+      (void)!::write(fd, owner_.data(), owner_.size());
+      ::close(fd);
+    }
+    std::fprintf(stderr,
+                 "%s: %s is left without a driver: %s could not take the keyboard back, so it "
+                 "types nothing. Replug the keyboard, or run (as a member of tq780 or root): "
+                 "echo -n %s > %s\n",
+                 program_invocation_short_name, name_.c_str(), owner_.c_str(), owner_.c_str(),
+                 DriverControl().c_str());
+  } else {
+    ::unlink(mark.c_str());
+  }
   owner_.clear();
   if (repeat_) {
     typematicError_.clear();
@@ -236,9 +374,28 @@ void SerioPort::KeepTypematic(std::uint8_t parameter) {
 
 void SerioPort::Close() {
   if (fd_ < 0) return;
+  WaitOutReply();
+  SetBorrowedPortDevice(-1);
   ::close(fd_);
   fd_ = -1;
   GiveBack();
+  lock_.Release();
+}
+
+void SerioPort::WaitOutReply() {
+  const auto end = Clock::now() + kReplyDue;
+  while (replyDue_) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - Clock::now());
+    if (left.count() <= 0) break;
+    const timespec ts{0, static_cast<long>(left.count())};
+    pollfd p{fd_, POLLIN, 0};
+    if (::ppoll(&p, 1, &ts, nullptr) == 0) break;
+    std::uint8_t buf[64];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) replyDue_ = false;
+    for (ssize_t i = 0; i < n && passedOn_; ++i) passedOn_(buf[i]);
+  }
+  replyDue_ = false;
 }
 
 void SerioPort::Poll() {
@@ -247,6 +404,7 @@ void SerioPort::Poll() {
   for (;;) {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n <= 0) break;
+    SetReplyDue(false);
     input_.insert(input_.end(), buf, buf + n);
     if (n < static_cast<ssize_t>(sizeof buf)) break;  // all there was
   }
@@ -254,6 +412,9 @@ void SerioPort::Poll() {
   // keyboard handler: they are not a reply.
   if (!held_) {
     if (!input_.empty()) dataRegister_ = input_.back();
+    if (passedOn_) {
+      for (const std::uint8_t b : input_) passedOn_(b);
+    }
     input_.clear();
   }
 }
@@ -305,12 +466,18 @@ void SerioPort::WriteData(std::uint8_t b) {
   if (fd_ < 0) return;
   for (int tries = 0; tries < 100; ++tries) {
     if (::write(fd_, &b, 1) == 1) {
+      SetReplyDue(true);
       justSent_ = held_;
       return;
     }
     if (errno != EAGAIN && errno != EINTR) return;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
+}
+
+void SerioPort::SetReplyDue(bool due) {
+  replyDue_ = due;
+  NoteBorrowedPortReplyDue(due);
 }
 
 std::uint8_t SerioPort::ReadData() {

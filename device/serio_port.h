@@ -1,16 +1,21 @@
 // The keyboard port of a Linux PC driven by the i8042 driver, borrowed through the raw serio
 // driver: opening binds serio_raw to the port and opens its /dev/serio_rawN, closing gives
 // the port back to the driver that had it (atkbd), so the keyboard types again between
-// transfers. A port already on serio_raw is used as it is and left so. The kernel owns the
-// controller itself, so controller commands do nothing here.
+// transfers. One program holds a port at a time. A port found on serio_raw (left by a killed
+// program) or left without a driver by the suite is taken and given to atkbd. The kernel owns
+// the controller itself, so controller commands do nothing here.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "device/keyboard_lock.h"
 #include "protocol/controller_port.h"
 
 namespace tq780 {
@@ -70,6 +75,10 @@ class SerioPort : public ControllerPort {
   // What the waits block on from now (null: ppoll on the device).
   void SetWait(SerioWait* wait);
 
+  // Told each byte that came from the keyboard and was not taken as a reply (a reset's AA in
+  // the same read as its FA, a keystroke between exchanges), so that a trace shows every byte.
+  void SetPassedOn(std::function<void(std::uint8_t)> passedOn) { passedOn_ = std::move(passedOn); }
+
   std::uint8_t ReadStatus() override;
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
   void WriteData(std::uint8_t b) override;
@@ -89,7 +98,12 @@ class SerioPort : public ControllerPort {
   bool CheckPort(std::string* driver, std::string* error) const;
   bool BindDriver(const std::string& driver, std::string* error) const;
   void GiveBack();
-  std::string FindNode() const;
+  void WaitOutReply();
+  void SetReplyDue(bool due);
+  std::string FindNode(dev_t* number) const;
+  int OpenNode(const std::string& node, dev_t number, int* err) const;
+  std::string NotRawKind() const;
+  std::string DriverlessMark() const;
 
   std::string name_;
   SerioPaths paths_;
@@ -98,8 +112,11 @@ class SerioPort : public ControllerPort {
   std::optional<TypematicMs> repeat_;
   std::string typematicError_;
   bool held_ = false;
+  bool replyDue_ = false;  // a byte went out and nothing came back yet
+  KeyboardLock lock_;
   bool justSent_ = false;  // a byte went out during this hold and nothing has been looked at
   std::deque<std::uint8_t> input_;
+  std::function<void(std::uint8_t)> passedOn_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;
   SerioWait* wait_;

@@ -2,6 +2,7 @@
 // answers inside the port's wait, so no answer races a timeout.
 #include "device/serio_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -221,7 +222,7 @@ TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
   EXPECT_NE(error.find("no such port"), std::string::npos) << error;
   EXPECT_NE(error.find("serio7"), std::string::npos) << error;
 
-  fs::remove(root_ / "dev/serio_raw0");
+  kernel_->NameNode("serio_raw0");  // never appears
   EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
   EXPECT_NE(error.find("serio_raw"), std::string::npos) << error;
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");  // given back after the failure
@@ -264,17 +265,20 @@ TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
 }
 
-// The port goes back to the driver that had it, and a port that is not a keyboard's (a
-// touchpad's on psmouse) is never taken.
+// The port goes back to the driver that had it (atkbd also when a killed program left it on
+// serio_raw), and a port that is not a keyboard's (a touchpad's on psmouse) is never taken.
 TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
   struct Case {
     const char* bound;
     bool opens;
-    const char* written;  // to drvctl, over the open and the close
-    const char* named;    // in the error
+    // To drvctl, over the open and the close; the fake's link does not follow it, so a port
+    // that still shows serio_raw after the give-back gets it once more, and only once.
+    const char* written;
+    const char* named;  // in the error
   };
-  for (const Case& c : {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "", ""},
-                        Case{"psmouse", false, "", "psmouse"}, Case{"", false, "", "no driver"}}) {
+  for (const Case& c :
+       {Case{"atkbd", true, "serio_rawatkbd", ""}, Case{"serio_raw", true, "atkbdatkbd", ""},
+        Case{"psmouse", false, "", "psmouse"}, Case{"", false, "", "no driver"}}) {
     SCOPED_TRACE(c.bound);
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
     Bind(c.bound);
@@ -307,9 +311,12 @@ TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::optional<std::uint8_t>(0xFA));
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::nullopt);
+    // A reset's AA comes in the read of its FA: not the reply, but in the record.
+    kernel_->SetKeyboard();
+    EXPECT_EQ(ExchangeRaw(*link.port, 0xFF), std::optional<std::uint8_t>(0xFA));
   }
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-  EXPECT_EQ(ReadAll(trace), "tx F4\nrx FA\ntx F4\nto F4\n");
+  EXPECT_EQ(ReadAll(trace), "tx F4\nrx FA\ntx F4\nto F4\ntx FF\nrx FA\nrx AA\n");
 }
 
 TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
@@ -367,13 +374,146 @@ TEST_F(FakeKernel, RepeatRateGoesToTheKeyboardsInputDeviceAfterTheGiveBack) {
   EXPECT_NE(port.typematicError().find((root_ / "dev/input/event3").string()), std::string::npos)
       << port.typematicError();
 
-  // Left on serio_raw, nobody resets the keyboard's rate.
+  // Found on serio_raw (a program was killed), it goes to atkbd at the end, with the rate.
   Bind("serio_raw");
+  std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
   SerioPort raw("serio0", paths_);
   ASSERT_TRUE(raw.Open(&error)) << error;
   raw.KeepTypematic(0x2B);
   raw.Close();
-  EXPECT_EQ(raw.typematicError(), "");
+  EXPECT_EQ(DriverControl(), "atkbdatkbd");
+  EXPECT_NE(raw.typematicError().find("event3"), std::string::npos) << raw.typematicError();
+}
+
+}  // namespace
+}  // namespace tq780
+
+namespace tq780 {
+namespace {
+
+// The trees the environment names may hold links: neither drvctl nor the node is opened
+// through one (root would write into the file it names), and the node must be a device.
+TEST_F(FakeKernel, NoLinkIsFollowedAndTheNodeMustBeADevice) {
+  const fs::path victim = root_ / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, root_ / "dev/serio_raw_link");
+  std::ofstream(root_ / "dev/serio_raw_file") << "keep";
+  struct Case {
+    const char* what;
+    const char* devname;
+    bool drvctlLink;
+    const char* said;
+  };
+  for (const Case& c : {Case{"node is a link", "serio_raw_link", false, "not the kernel's"},
+                        Case{"node is a file", "serio_raw_file", false, "not the kernel's"},
+                        Case{"drvctl is a link", "", true, "cannot bind serio_raw"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path drvctl = root_ / "sys/bus/serio/devices/serio0/drvctl";
+    fs::remove(drvctl);
+    if (c.drvctlLink) {
+      fs::create_symlink(victim, drvctl);
+    } else {
+      std::ofstream(drvctl).close();
+      kernel_->NameNode(c.devname);
+    }
+    std::string error;
+    EXPECT_FALSE(SerioPort("serio0", paths_).Open(&error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(victim), "keep");
+    EXPECT_EQ(ReadAll(root_ / "dev/serio_raw_file"), "keep");
+    if (!c.drvctlLink) {
+      EXPECT_EQ(DriverControl(), "serio_rawatkbd");  // given back
+    }
+  }
+}
+
+// One program at a time on a port: the second learns who holds it and sends nothing.
+TEST_F(FakeKernel, SecondHolderOfAPortIsRefusedNamingTheFirst) {
+  auto first = Port();
+  std::string error;
+  ASSERT_TRUE(first->Open(&error)) << error;
+  auto second = Port();
+  EXPECT_FALSE(second->Open(&error));
+  EXPECT_NE(error.find("serio0 is in use by " + std::string(program_invocation_short_name) +
+                       " (process " + std::to_string(getpid()) + ")"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(DriverControl(), "serio_raw");  // the first one's borrowing only
+  first->Close();
+  EXPECT_TRUE(second->Open(&error)) << error;
+  second->Close();
+}
+
+// atkbd could not take the keyboard back: tried once more, said with the way to recover, and
+// the next program takes the driverless port and gives it to atkbd.
+TEST_F(FakeKernel, PortLeftWithoutADriverIsSaidAndTakenNextTime) {
+  auto port = Port();
+  std::string error;
+  ASSERT_TRUE(port->Open(&error)) << error;
+  Bind("");  // as after atkbd's failed probe
+  ::testing::internal::CaptureStderr();
+  port->Close();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbdatkbd");
+  EXPECT_NE(said.find("serio0 is left without a driver"), std::string::npos) << said;
+  EXPECT_NE(said.find("echo -n atkbd > " + paths_.sysfs + "/bus/serio/devices/serio0/drvctl"),
+            std::string::npos)
+      << said;
+
+  std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
+  ASSERT_TRUE(port->Probe(&error)) << error;
+  ASSERT_TRUE(port->Open(&error)) << error;
+  Bind("atkbd");  // this time atkbd takes it
+  port->Close();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+
+  // Taken back, the port is not the suite's any more: with no driver it is left alone.
+  Bind("");
+  EXPECT_FALSE(port->Probe(&error));
+  EXPECT_NE(error.find("not a keyboard port"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tq780
+
+namespace tq780 {
+namespace {
+
+// Ended by a signal while atkbd cannot take the keyboard back: the handler tries once more,
+// says how to recover, and leaves the port to the next program.
+TEST_F(FakeKernel, SignalWhileThePortCannotGoBackSaysHowToRecover) {
+  const fs::path said = root_ / "stderr.txt";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, STDERR_FILENO);
+    SerioPort port("serio0", paths_);
+    Screen screen;
+    ByteLink link(port, screen);
+    PortSession session(port);
+    (void)!write(ready[1], "x", 1);  // the port is borrowed
+    for (;;) link.SendWithStatus(0xF1);
+  }
+  close(ready[1]);
+  char x;
+  ASSERT_EQ(read(ready[0], &x, 1), 1);
+  close(ready[0]);
+  Bind("");  // atkbd will not take it
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(DriverControl(), "serio_rawatkbdatkbd");
+  const std::string text = ReadAll(said);
+  EXPECT_NE(text.find("left without a driver"), std::string::npos) << text;
+  EXPECT_NE(text.find("echo -n atkbd > " + paths_.sysfs + "/bus/serio/devices/serio0/drvctl"),
+            std::string::npos)
+      << text;
+  std::string error;
+  EXPECT_TRUE(SerioPort("serio0", paths_).Probe(&error)) << error;
 }
 
 }  // namespace

@@ -19,11 +19,16 @@ bool Connection::Open(LinkChoice link, std::string* error) {
 
 Connection::~Connection() {
   if (!open_) return;
+  EndUse();
+  link_.port->Close();
+}
+
+void Connection::EndUse() {
   // A connection of just the typematic command and its parameter sets the repeat rate,
   // which the keyboard driver would overwrite when it takes the port back.
   if (link_.serio && accepted_.size() == 2 && accepted_[0] == 0xF3)
     link_.serio->KeepTypematic(accepted_[1]);
-  link_.port->Close();
+  accepted_.clear();
 }
 
 bool Connection::Command(std::uint8_t b) {

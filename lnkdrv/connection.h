@@ -20,6 +20,10 @@ class Connection {
   bool Command(std::uint8_t b);
   void WriteCommandPort(std::uint8_t b);
 
+  // The end of one LNK_Open .. LNK_Close on a held connection: as the end of a connection,
+  // but the port stays borrowed.
+  void EndUse();
+
  private:
   LinkChoice link_;
   bool open_ = false;

@@ -64,6 +64,8 @@ void LNK_OUT_STS(unsigned char b) {
 void LNK_Close(void) {
   std::lock_guard lock(g_mutex);
   if (g_held) {
+    // The port stays borrowed, but each bracket is a connection of its own for the rate rule.
+    if (g_inUse && g_connection) g_connection->EndUse();
     g_inUse = false;
     return;
   }

@@ -251,3 +251,23 @@ TEST_F(LnkDrvTest, AHoldKeepsTheKeyboardBetweenConnections) {
 }
 
 }  // namespace
+
+// Held, the connections of one transfer borrow the port once; the rate rule still holds for
+// each of them.
+TEST_F(LnkDrvSerio, HeldConnectionsBorrowThePortOnce) {
+  StartKeyboard();
+  ASSERT_NE(LNK_Hold(), 0) << LNK_LastError();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+    EXPECT_NE(LNK_Command(0xF4), 0);
+    LNK_Close();
+  }
+  EXPECT_EQ(DriverControl(), "serio_raw");
+  ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+  EXPECT_EQ(LNK_Open(), 0);  // connections still do not nest
+  LNK_Close();
+  LNK_Unhold();
+  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
+  StopKeyboard();
+  EXPECT_EQ(received(), Bytes(3, 0xF4));
+}

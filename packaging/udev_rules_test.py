@@ -26,12 +26,12 @@ def parse(text):
             m = PAIR.match(line, pos)
             if not m or (m.group(5) == "," and m.end() == len(line)):
                 raise ValueError(f"line {number}: cannot read {line[pos:]!r}")
-            key, _, op, value, _ = m.groups()
+            key, attr, op, value, _ = m.groups()
             if op in ("==", "!=") and key not in MATCH:
                 raise ValueError(f"line {number}: {key} cannot be matched")
             if op not in ("==", "!=") and key not in ASSIGN:
                 raise ValueError(f"line {number}: {key} cannot be assigned")
-            pairs.append((key, op, value))
+            pairs.append((key + (attr or ""), op, value))
             pos = m.end()
         rules.append(pairs)
     return rules
@@ -42,12 +42,22 @@ def main():
     with open(path) as f:
         rules = parse(f.read())
     # The two grants the suite needs: the ports' drvctl and the raw device nodes.
-    runs = [v for r in rules for k, _, v in r if k == "RUN"]
-    if not any("chgrp tq780" in v and "drvctl" in v for v in runs):
+    # Each only for the PC's keyboard port: never the mouse's or another serio port's.
+    keyboard = ("ATTRS{description}", "==", "i8042 KBD port")
+    drvctl = [r for r in rules if any(k == "RUN" and "chgrp tq780" in v and "drvctl" in v
+                                      for k, _, v in r)]
+    if not drvctl:
         sys.exit("no rule gives drvctl to the group tq780")
-    if not any(("KERNEL", "==", "serio_raw[0-9]*") in r and ("GROUP", "=", "tq780") in r
-               for r in rules):
+    nodes = [r for r in rules
+             if ("KERNEL", "==", "serio_raw[0-9]*") in r and ("GROUP", "=", "tq780") in r]
+    if not nodes:
         sys.exit("no rule gives /dev/serio_raw* to the group tq780")
+    for r in drvctl + nodes:
+        if keyboard not in r:
+            sys.exit(f"a grant to the group tq780 is not limited to the keyboard port: {r}")
+    granting = [r for r in rules if any(k in ("GROUP", "RUN") and "tq780" in v for k, _, v in r)]
+    if len(granting) != len(drvctl + nodes):
+        sys.exit("a rule grants the group tq780 something else")
     try:
         help_text = subprocess.run(["udevadm", "--help"], capture_output=True, text=True).stdout
     except OSError:

@@ -1,0 +1,236 @@
+"""What each case of the kernel test must show: on the console (exit status, drivers, link
+trace, the program's output, the case's own notes) and in the byte log of the test port's
+keyboard. A check returns the list of what is wrong (empty: the case passed)."""
+import re
+
+ACK, RESEND = 0xFA, 0xFE
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.status = None
+        self.drivers = {}
+        self.trace = []  # (kind, byte)
+        self.out = []
+        self.more = []
+
+
+def parse(text):
+    """The cases of one boot's console, by name, and the port names ("kbd", "aux", "test")."""
+    found, ports, case = {}, {}, None
+    for line in text.splitlines():
+        line = line.rstrip("\r")
+        if not line.startswith("@@"):
+            continue
+        word, _, rest = line[2:].partition(" ")
+        if word == "ports":
+            ports = dict(p.split("=", 1) for p in rest.split())
+        elif word == "case":
+            case = found[rest] = Case(rest)
+        elif case is None:
+            continue
+        elif word == "status":
+            case.status = int(rest)
+        elif word == "driver":
+            port, _, drv = rest.partition(" ")
+            case.drivers[port] = drv.strip()
+        elif word == "trace":
+            kind, _, b = rest.partition(" ")
+            case.trace.append((kind, int(b, 16)))
+        elif word == "out":
+            case.out.append(rest)
+        elif word == "more":
+            case.more.append(rest)
+        elif word == "end":
+            case = None
+    found["@ports"] = ports
+    return found
+
+
+def sent(case):
+    return [b for kind, b in case.trace if kind == "tx"]
+
+
+def text(case):
+    return "\n".join(case.out)
+
+
+def driver_is(port, want):
+    def check(case, ports, log):
+        name = ports.get(port, port)
+        got = case.drivers.get(name)
+        return [] if got == want else [f"{port} port ({name}) driven by {got!r}, not {want!r}"]
+    return check
+
+
+def status(want):
+    def check(case, ports, log):
+        ok = case.status == want if isinstance(want, int) else want(case.status)
+        return [] if ok else [f"exit status {case.status}"]
+    return check
+
+
+def failed(case, ports, log):
+    return [] if case.status not in (None, 0) else [f"exit status {case.status}, not a failure"]
+
+
+def says(pattern):
+    def check(case, ports, log):
+        return [] if re.search(pattern, text(case)) else [f"output lacks /{pattern}/"]
+    return check
+
+
+def says_not(pattern):
+    def check(case, ports, log):
+        return [f"output has /{pattern}/"] if re.search(pattern, text(case)) else []
+    return check
+
+
+def note(pattern):
+    def check(case, ports, log):
+        more = "\n".join(case.more)
+        return [] if re.search(pattern, more) else [f"notes lack /{pattern}/: {case.more}"]
+    return check
+
+
+def nothing_sent(case, ports, log):
+    return [f"bytes went out: {case.trace[:8]}"] if case.trace else []
+
+
+def trace_starts(*pairs):
+    def check(case, ports, log):
+        want = [(k, b) for k, b in pairs]
+        got = case.trace[:len(want)]
+        return [] if got == want else [f"trace starts {fmt(got)}, not {fmt(want)}"]
+    return check
+
+
+def all_accepted(case, ports, log):
+    """Each byte sent was answered FA, and nothing timed out."""
+    bad = [f"{k} {b:02X}" for k, b in case.trace if k == "to" or (k == "rx" and b != ACK
+                                                                    and b not in (0xAA,))]
+    return [f"not accepted: {bad[:6]}"] if bad else []
+
+
+# atkbd taking a port: identity, then defaults, LEDs and repeat rate, then enable. (A keyboard
+# left inside a packet answers the identity command with FA alone; atkbd then asks the LEDs
+# once more.)
+ATKBD = re.compile(r"F2 (?:F5 |ED [0-9A-F]{2} |F3 [0-9A-F]{2} )*F4 ?")
+
+
+def heard_what_was_sent(case, ports, log):
+    """The keyboard heard the link's bytes in order, with atkbd taking the port back between
+    the transfers and at the end, and nothing else."""
+    # atkbd's cleanup (F6) when the VM powers off, heard in the boot's last case.
+    heard = re.sub(r"F6 $", "", hexs(log) + " ")
+    probes = len(ATKBD.findall(heard))
+    rest = ATKBD.sub("", heard).strip()
+    tx = hexs(sent(case))
+    if rest != tx:
+        return [f"keyboard heard, besides atkbd, {rest[:60]}..., the link sent {tx[:60]}..."]
+    if not re.search(ATKBD.pattern + "$", heard):
+        return [f"atkbd did not take the port back at the end: {heard[-40:]}"]
+    return [] if probes else ["atkbd never took the port back"]
+
+
+def atkbd_takes(n):
+    """atkbd took the port back `n` times: once per borrowing."""
+    def check(case, ports, log):
+        got = len(ATKBD.findall(re.sub(r"F6 $", "", hexs(log) + " ")))
+        return [] if got == n else [f"atkbd took the port back {got} times, not {n}"]
+    return check
+
+
+def rate_kept(case, ports, log):
+    """The rate set before (atkbd rounds the period to one the keyboard has) lasts."""
+    rates = [line.split()[1:] for line in case.more]
+    if len(rates) == 2 and rates[0] == rates[1] and rates[0][:1] == ["500"]:
+        return []
+    return [f"repeat rate {case.more}"]
+
+
+def hexs(bs):
+    return " ".join(f"{b:02X}" for b in bs)
+
+
+def fmt(pairs):
+    return ", ".join(f"{k} {b:02X}" for k, b in pairs)
+
+
+# The QEMU keyboard: serio0 on atkbd, serio1 (the mouse) on psmouse.
+KBD_BACK = [driver_is("kbd", "atkbd"), driver_is("aux", "psmouse")]
+RESET_OK = [status(0), trace_starts(("tx", 0xFF), ("rx", ACK))] + KBD_BACK
+TEST_BACK = [driver_is("test", "atkbd")]
+DOWNLOAD_OK = [status(0), all_accepted, heard_what_was_sent] + TEST_BACK
+DRIVERLESS_SAID = [says(r"left without a driver"), says(r"Replug the keyboard"),
+                   says(r"echo -n atkbd > /sys/bus/serio/devices/\S+/drvctl")]
+
+
+def by_signal(sig):
+    return [status(128 + sig), heard_what_was_sent] + TEST_BACK
+
+
+CHECKS = {
+    "access": {
+        "udev_grants": [note(r"grant kbd tq780 .{5}w"), note(r"grant aux root .{5}-"),
+                        note(r"grant auxnode root ")],
+        "root_reset": RESET_OK,
+        "member_reset_1": RESET_OK,
+        "member_reset_2": RESET_OK,
+        "member_reset_3": RESET_OK,
+        "nonmember": [failed, nothing_sent, says(r"permission denied.*group tq780")] + KBD_BACK,
+        "refused_frames": [failed, trace_starts(("tx", 0xF1), ("rx", RESEND))] + KBD_BACK,
+        "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
+        "serial_port": [failed, nothing_sent, says(r"serio_raw does not drive this kind of port"),
+                        says_not(r"no /dev/serio_rawN appeared"),
+                        driver_is("serial", "atkbd")] + KBD_BACK,
+        "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
+        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd after this transfer")],
+        "repeat_rate": RESET_OK + [rate_kept],
+    },
+    "transfers": {
+        "keymap": DOWNLOAD_OK,
+        # A layout borrows the port once for its settings and all its keys (and once before,
+        # when the command line checks that the port can be borrowed at all).
+        "toml": DOWNLOAD_OK + [atkbd_takes(2)],
+        "keyboard_type": DOWNLOAD_OK,
+        "manufacture": DOWNLOAD_OK,
+        # FA and AA come in one read: both in the trace.
+        "reset": [status(0), trace_starts(("tx", 0xFF), ("rx", ACK), ("rx", 0xAA)),
+                  heard_what_was_sent]
+        + TEST_BACK,
+        "silent": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
+        "after_silent": DOWNLOAD_OK,
+        "refusing": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
+        "after_refusing": DOWNLOAD_OK,
+        "slow": [status(lambda s: s is not None)] + TEST_BACK,
+        "key_table": DOWNLOAD_OK + [atkbd_takes(2)],
+        "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
+                                         trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
+        "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboards: 1 programmed")],
+    },
+    "signals": {
+        "sigterm": by_signal(15),
+        "sigint": by_signal(2),
+        "sighup": by_signal(1),
+        "sigint_ignored": DOWNLOAD_OK,
+        "two_at_once": DOWNLOAD_OK + [note(r"second status [1-9]"),
+                                      note(r"second .*in use by tq780 \(process \d+\)")],
+    },
+}
+
+
+def check(group, results, keyboard):
+    """(case, problems) for every case of the group, in the table's order."""
+    ports = results.get("@ports", {})
+    out = []
+    for name, checks in CHECKS.get(group, {}).items():
+        case = results.get(name)
+        if case is None or case.status is None:
+            out.append((name, ["the case did not run to its end"]))
+            continue
+        log = keyboard.log(name)
+        problems = [p for c in checks for p in c(case, ports, log)]
+        out.append((name, problems))
+    return out

@@ -1,0 +1,99 @@
+"""The keyboard of the VM's test port, on the host behind the VM's serial line ttyS4, and the
+control line over which the case script tells it what to be.
+
+It answers as a keyboard that accepts every byte: FA, with FA AB 83 for the identity command
+F2 and FA AA for the reset FF (in one write, as a keyboard's AA follows its FA on the wire);
+the bytes inside a programming packet (F1 and the next four) and the parameter of ED and F3
+get only FA. Modes: answer, silent (no reply), refusing (FE to every byte), slow (each reply
+80 ms late, past the link's longest wait).
+
+Control commands, one line each, each answered with one line:
+  case NAME MODE   a new case: its byte log starts empty  -> ok
+  mode MODE        -> ok
+  at N             -> at, once N bytes have come in this case
+  plug             the keyboard sends AA, as one plugged in does  -> ok
+  console          the operator's round on the console's terminal  -> what its status said
+"""
+import threading
+import time
+
+SLOW = 0.080
+
+
+class Keyboard:
+    def __init__(self, terminal=None):
+        self.terminal = terminal
+        self.lock = threading.Condition()
+        self.mode = "answer"
+        self.case = "boot"
+        self.logs = {"boot": []}
+        self.kb = None
+        self.follow = 0  # bytes still to come of a packet or a command's parameter
+
+    def log(self, name):
+        with self.lock:
+            return list(self.logs.get(name, []))
+
+    def reply(self, b):
+        if self.mode == "silent":
+            return b""
+        if self.mode == "refusing":
+            return b"\xfe"
+        if self.follow:
+            self.follow -= 1
+            return b"\xfa"
+        if b == 0xF1:
+            self.follow = 4
+        elif b in (0xED, 0xF3):
+            self.follow = 1
+        elif b == 0xF2:
+            return b"\xfa\xab\x83"
+        elif b == 0xFF:
+            return b"\xfa\xaa"
+        return b"\xfa"
+
+    def serve_keyboard(self, conn):
+        self.kb = conn
+        while True:
+            data = conn.recv(256)
+            if not data:
+                return
+            for b in data:
+                with self.lock:
+                    self.logs[self.case].append(b)
+                    out = self.reply(b)
+                    slow = self.mode == "slow"
+                    self.lock.notify_all()
+                if out and slow:
+                    threading.Timer(SLOW, conn.sendall, (out,)).start()
+                elif out:
+                    conn.sendall(out)
+
+    def serve_control(self, conn):
+        f = conn.makefile("rwb", buffering=0)
+        for raw in f:
+            words = raw.decode(errors="replace").split()
+            if not words:
+                continue
+            answer = "ok"
+            with self.lock:
+                if words[0] == "case":
+                    self.case, self.mode, self.follow = words[1], words[2], 0
+                    self.logs[self.case] = []
+                elif words[0] == "mode":
+                    self.mode, self.follow = words[1], 0
+                elif words[0] == "at":
+                    n = int(words[1])
+                    deadline = time.monotonic() + 120
+                    while len(self.logs[self.case]) < n and time.monotonic() < deadline:
+                        self.lock.wait(1)
+                    answer = "at" if len(self.logs[self.case]) >= n else "never"
+            if words[0] == "plug" and self.kb:
+                self.kb.sendall(b"\xaa")
+            if words[0] == "console":
+                try:
+                    answer = self.terminal.key_configuration().replace(" ", "_")
+                except TimeoutError as e:
+                    print(f"kernel-test: {e}", flush=True)
+                    answer = "no_screen"
+            f.write((answer + "\n").encode())
