@@ -191,9 +191,10 @@ CHECKS = {
     },
     "transfers": {
         "keymap": DOWNLOAD_OK,
-        # A layout borrows the port once for its settings and all its keys (and once before,
-        # when the command line checks that the port can be borrowed at all).
-        "toml": DOWNLOAD_OK + [atkbd_takes(2)],
+        # A layout borrows the port once for each of its settings (two here, each a transfer of
+        # its own), once for all its keys, and once before, when the command line checks that
+        # the port can be borrowed at all: not once per key.
+        "toml": DOWNLOAD_OK + [atkbd_takes(4)],
         "keyboard_type": DOWNLOAD_OK,
         "manufacture": DOWNLOAD_OK,
         # FA and AA come in one read: both in the trace.
@@ -205,10 +206,10 @@ CHECKS = {
         "refusing": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
         "after_refusing": DOWNLOAD_OK,
         "slow": [status(lambda s: s is not None)] + TEST_BACK,
-        "key_table": DOWNLOAD_OK + [atkbd_takes(2)],
+        "key_table": DOWNLOAD_OK + [atkbd_takes(4)],
         "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
                                          trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
-        "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboards: 1 programmed")],
+        "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboard: 1 programmed")],
     },
     "signals": {
         "sigterm": by_signal(15),
