@@ -64,7 +64,19 @@ KeyboardLock& KeyboardLock::operator=(KeyboardLock&& other) noexcept {
 bool KeyboardLock::Acquire(const std::string& path, const std::string& what, std::string* error,
                            std::chrono::milliseconds wait) {
   Release();
-  mkdir(Folder(path).c_str(), 0775);  // an existing folder is fine; open says the rest
+  const std::string folder = Folder(path);
+  mkdir(folder.c_str(), 0700);  // an existing folder is fine; it is looked at next
+  // A folder another user made (a predictable /tmp/tq780-UID made first by someone else) would
+  // let them take or break the lock: only ours or root's, and no folder others may write to
+  // without the sticky bit.
+  struct stat where {};
+  if (lstat(folder.c_str(), &where) != 0 || !S_ISDIR(where.st_mode) ||
+      (where.st_uid != geteuid() && where.st_uid != 0) ||
+      ((where.st_mode & S_IWOTH) && !(where.st_mode & S_ISVTX))) {
+    *error =
+        "cannot use the lock folder " + folder + ": it is not a folder of this user's or root's";
+    return false;
+  }
   // Group-writable, so that in /run/tq780 every member of the group can note itself as holder.
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
   if (fd >= 0) {

@@ -133,6 +133,20 @@ TEST_F(KeyboardLockTest, LockFileInAGroupFolderIsTheGroupsToWrite) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST_F(KeyboardLockTest, FolderOthersMayWriteIsRefused) {
+  const std::string open = dir_ + "/open";
+  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  KeyboardLock lock;
+  std::string error;
+  EXPECT_FALSE(
+      lock.Acquire(open + "/kb.lock", "the keyboard", &error, std::chrono::milliseconds(0)));
+  EXPECT_NE(error.find(open), std::string::npos) << error;
+  ASSERT_EQ(chmod(open.c_str(), 01777), 0);  // sticky, as /tmp: fine
+  EXPECT_TRUE(lock.Acquire(open + "/kb.lock", "the keyboard", &error, std::chrono::milliseconds(0)))
+      << error;
+}
+
 TEST(KeyboardLockPaths, FakeSysfsRootsGetLocksOfTheirOwn) {
   const std::string real = PortLockPath("serio0", "/sys");
   EXPECT_EQ(real, RuntimeLockFolder() + "/serio-serio0.lock");

@@ -130,6 +130,12 @@ void SetBorrowedPortDevice(int fd) {
 
 void NoteBorrowedPortReplyDue(bool due) { gReplyDue = due ? 1 : 0; }
 
+int OpenMark(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
+  if (fd < 0 && errno == EEXIST) fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  return fd;
+}
+
 void GiveBackBorrowedPort() {
   if (!gBorrowed) return;
   gBorrowed = 0;
@@ -139,7 +145,7 @@ void GiveBackBorrowedPort() {
   if (!DriverBound()) WriteDriver();
   if (DriverBound()) return;
   if (gMark[0]) {
-    const int fd = open(gMark, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0664);
+    const int fd = OpenMark(gMark);
     if (fd >= 0) {
       const ssize_t n = write(fd, gDriver, strlen(gDriver));
       (void)n;

@@ -345,8 +345,7 @@ void SerioPort::GiveBack() {
   const std::string mark = DriverlessMark();
   if (BoundDriver().empty()) {
     // The next run of any program of the suite may take the port again.
-    const int fd =
-        ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0664);
+    const int fd = OpenMark(mark.c_str());
     if (fd >= 0) {
       (void)!::write(fd, owner_.data(), owner_.size());
       ::close(fd);
@@ -357,8 +356,10 @@ void SerioPort::GiveBack() {
                  "echo -n %s > %s\n",
                  program_invocation_short_name, name_.c_str(), owner_.c_str(), owner_.c_str(),
                  DriverControl().c_str());
-  } else {
-    ::unlink(mark.c_str());
+  } else if (::unlink(mark.c_str()) != 0 && errno == EPERM) {
+    // Another member's mark in the sticky folder: emptied, it no longer says anything.
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) ::close(fd);
   }
   owner_.clear();
   if (repeat_) {

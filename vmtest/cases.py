@@ -226,7 +226,9 @@ def check(group, results, keyboard):
     """(case, problems) for every case of the group, in the table's order."""
     ports = results.get("@ports", {})
     out = []
-    for name, checks in CHECKS.get(group, {}).items():
+    if group not in CHECKS:
+        return [("(group)", [f"no checks for the group {group}"])]
+    for name, checks in CHECKS[group].items():
         case = results.get(name)
         if case is None or case.status is None:
             out.append((name, ["the case did not run to its end"]))

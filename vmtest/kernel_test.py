@@ -163,7 +163,8 @@ def main():
             print(f"kernel-test: the VM's console: {args.work}/{group}.console.failed")
     print(f"kernel-test: {passed} passed, {failed} failed "
           f"({time.monotonic() - start:.0f} s in all)")
-    return 1 if failed else 0
+    # A run that checked nothing (a group with no table of checks) proves nothing.
+    return 1 if failed or not passed else 0
 
 
 if __name__ == "__main__":

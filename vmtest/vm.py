@@ -3,6 +3,7 @@ initramfs of busybox, udevd and the suite's programs, and QEMU (TCG) with its se
 import glob
 import lzma
 import os
+import re
 import shutil
 import socket
 import stat
@@ -27,7 +28,9 @@ def find_kernel():
     if not found:
         raise SystemExit("kernel-test: no /boot/vmlinuz-* with its modules and headers "
                          "(install linux-image-amd64 and linux-headers-amd64: scripts/install-deps)")
-    return sorted(found)[-1]
+    # By version, not by text: 6.1.0-10 is newer than 6.1.0-9.
+    return max(found, key=lambda v: [int(x) if x.isdigit() else x
+                                     for x in re.split(r"(\d+)", v)])
 
 
 def extract_vmlinux(version, work):
@@ -182,10 +185,11 @@ def run_qemu(vmlinux, initrd, lines, console_log, append, timeout, connected):
             line.accept(60)
         connected()
         qemu.wait(timeout)
-    except (subprocess.TimeoutExpired, socket.timeout):
-        qemu.kill()
-        qemu.wait()
-        raise
+    finally:
+        # However the run ends (a timeout, a reset line, Ctrl+C), no VM is left behind.
+        if qemu.poll() is None:
+            qemu.kill()
+            qemu.wait()
     return time.monotonic() - start
 
 
