@@ -71,6 +71,8 @@ def main():
                 dialog = wait_until(f"the {title} dialog never appeared",
                                     lambda: visible(f"^{title}$"))[0]
                 xdotool("windowfocus", "--sync", dialog)
+                wait_until("the dialog never had the focus",
+                           lambda: xdotool("getwindowfocus", check=False).strip() == dialog)
                 xdotool("key", "--delay", "40", "ctrl+a")
                 xdotool("type", "--delay", "20", path)
                 xdotool("key", "Return")
@@ -95,6 +97,8 @@ def main():
                 dialog = wait_until("the Save As dialog never appeared",
                                     lambda: visible("^Save As$"))[0]
                 xdotool("windowfocus", "--sync", dialog)
+                wait_until("the dialog never had the focus",
+                           lambda: xdotool("getwindowfocus", check=False).strip() == dialog)
                 xdotool("key", "--delay", "40", "ctrl+a")
                 xdotool("type", "--delay", "20", path)
                 xdotool("key", "Return")

@@ -132,6 +132,8 @@ def main():
             click(*LOAD_BUTTON)
             dialog = wait_until("the Open dialog never appeared", lambda: visible("^Open$"))[0]
             xdotool("windowfocus", "--sync", dialog)
+            wait_until("the dialog never had the focus",
+                       lambda: xdotool("getwindowfocus", check=False).strip() == dialog)
             xdotool("key", "--delay", "40", "ctrl+a")
             xdotool("type", "--delay", "20", os.path.join(tmp, "big.bin"))
             xdotool("key", "Return")
