@@ -15,30 +15,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sim_run import SimRun, TraceFifo  # noqa: E402
+from sim_run import SimRun, TraceFifo, key_map, layout  # noqa: E402
 
 ARGS = None
 
 
-def key_map(codes_of):
-    """A console key map: key n gets codes_of(n) (at most 64 codes)."""
-    out = bytearray()
-    for n in range(1, 85):
-        codes = codes_of(n)
-        out += bytes([len(codes)]) + bytes(codes) + bytes(64 - len(codes))
-    return bytes(out)
-
-
 def full_key(n):
     return [(n + i) % 0x70 + 1 for i in range(64)]
-
-
-def layout(codes_of):
-    text = 'format = "tq780-layout 1"\n'
-    for n in range(1, 85):
-        text += '[[key]]\nnumber = %d\ncodes = "%s"\n' % (
-            n, " ".join("%02X" % c for c in codes_of(n)))
-    return text
 
 
 class StopSignals(unittest.TestCase):

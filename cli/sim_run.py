@@ -92,3 +92,21 @@ class TraceFifo:
 
     def acknowledged(self):
         return sum(1 for l in self.lines if l == "rx FA")
+
+
+def key_map(codes_of):
+    """A console key map: key n gets codes_of(n) (at most 64 codes)."""
+    out = bytearray()
+    for n in range(1, 85):
+        codes = codes_of(n)
+        out += bytes([len(codes)]) + bytes(codes) + bytes(64 - len(codes))
+    return bytes(out)
+
+
+def layout(codes_of):
+    """A layout file in which key n has the codes codes_of(n)."""
+    text = 'format = "tq780-layout 1"\n'
+    for n in range(1, 85):
+        text += '[[key]]\nnumber = %d\ncodes = "%s"\n' % (
+            n, " ".join("%02X" % c for c in codes_of(n)))
+    return text
