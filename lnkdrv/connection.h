@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ class Connection {
   void EndUse();
 
  private:
-  LinkChoice link_;
+  std::unique_ptr<Link> link_;
   bool open_ = false;
   std::vector<std::uint8_t> accepted_;  // the first bytes the keyboard took
 };
