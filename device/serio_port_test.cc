@@ -16,6 +16,7 @@
 #include "device/link_select.h"
 #include "device/link_trace.h"
 #include "device/sim_controller.h"
+#include "device/test_support/scoped_env.h"
 #include "device/typematic.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
@@ -31,18 +32,6 @@ std::string ReadAll(const fs::path& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-// The link table reads its settings from the environment; each test sets its own.
-struct EnvGuard {
-  std::vector<std::string> names;
-  void Set(const char* name, const std::string& value) {
-    setenv(name, value.c_str(), 1);
-    names.push_back(name);
-  }
-  ~EnvGuard() {
-    for (const std::string& n : names) unsetenv(n.c_str());
-  }
-};
 
 TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   kernel_->SetKeyboard();
@@ -295,7 +284,7 @@ TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
 }
 
 TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
-  EnvGuard env;
+  test::ScopedEnv env;  // the link table reads its settings from the environment
   const fs::path trace = root_ / "trace.txt";
   env.Set("TQ780_SYSFS", paths_.sysfs);
   env.Set("TQ780_DEV", paths_.dev);
@@ -325,7 +314,7 @@ TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
 }
 
 TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
-  EnvGuard env;
+  test::ScopedEnv env;  // the link table reads its settings from the environment
   env.Set("TQ780_SYSFS", paths_.sysfs);
   env.Set("TQ780_DEV", paths_.dev);
   struct Case {
@@ -350,8 +339,9 @@ TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
     const char* name;
     bool real;
   };
-  for (const Facts& f : {Facts{"sim", "simulated keyboard", false}, Facts{"serio:serio1", "serio1", true},
-                         Facts{"parallel", "parallel", false}}) {
+  for (const Facts& f :
+       {Facts{"sim", "simulated keyboard", false}, Facts{"serio:serio1", "serio1", true},
+        Facts{"parallel", "parallel", false}}) {
     const LinkFacts facts = DescribeLink(f.value);
     EXPECT_EQ(facts.name, f.name) << f.value;
     EXPECT_EQ(facts.real, f.real) << f.value;
