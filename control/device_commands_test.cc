@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,42 @@ TEST_F(DeviceCommandTest, MouseEnableWritesTheControllerCommandOnly) {
   }
   ctl.Call(TQX_DISPID_MOUSEENABLE, {tqx_bool(1)});
   EXPECT_TRUE(Take("tx").empty());
+}
+
+// A host names the keyboard the control programs from the control alone.
+TEST_F(DeviceCommandTest, TheLinkIsNamedAsThePortDriverFindsIt) {
+  struct Case {
+    const char* link;  // TQ780_LINK; null: none
+    const char* name;
+    int32_t real;
+  };
+  for (const Case& c :
+       {Case{nullptr, "simulated keyboard", 0}, Case{"serio:serio2", "serio2", 1}}) {
+    if (c.link) sim_.env.Set("TQ780_LINK", c.link);
+    char text[64] = "";
+    int32_t real = -1;
+    ASSERT_EQ(TQX_GetLink(text, sizeof text, &real), TQX_S_OK) << text;
+    EXPECT_STREQ(text, c.name);
+    EXPECT_EQ(real, c.real) << c.name;
+    char tight[6];  // "serio2" and its 0 do not fit
+    EXPECT_EQ(TQX_GetLink(tight, sizeof tight, nullptr), TQX_E_NOT_SUFFICIENT_BUFFER);
+  }
+  EXPECT_EQ(TQX_GetLink(nullptr, 64, nullptr), TQX_E_POINTER);
+  EXPECT_TRUE(Take("tx").empty());
+
+  // A configuration file that is not good: no name, but the reason.
+  const std::string config =
+      ::testing::TempDir() + "control_link_config" + std::to_string(getpid());
+  std::filesystem::create_directories(config + "/tq780");
+  std::ofstream(config + "/tq780/tq780.toml") << "link = \"\"\n";
+  sim_.env.Unset("TQ780_LINK");
+  sim_.env.Set("XDG_CONFIG_HOME", config);
+  char text[512] = "";
+  int32_t real = -1;
+  EXPECT_EQ(TQX_GetLink(text, sizeof text, &real), TQX_E_FAIL);
+  EXPECT_EQ(std::string(text).rfind(config + "/tq780/tq780.toml:1: link must be", 0), 0u) << text;
+  EXPECT_EQ(real, -1);
+  std::filesystem::remove_all(config);
 }
 
 TEST_F(DeviceCommandTest, AnUnreachableLinkFailsEveryCommand) {

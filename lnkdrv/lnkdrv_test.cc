@@ -118,6 +118,34 @@ TEST_F(LnkDrvTest, OpenFailsWithAReasonForABadLinkChoice) {
   EXPECT_NE(std::string(LNK_LastError()).find(state_), std::string::npos) << LNK_LastError();
 }
 
+// Named as LNK_Open would find it, without opening or checking anything.
+TEST_F(LnkDrvTest, TheLinkIsNamedWithoutBeingOpened) {
+  struct Case {
+    const char* link;  // TQ780_LINK; null: none
+    const char* name;
+    int real;
+  };
+  for (const Case& c : {Case{nullptr, "simulated keyboard", 0},
+                        Case{"sim", "simulated keyboard", 0}, Case{"serio:serio7", "serio7", 1}}) {
+    if (c.link) sim_.env.Set("TQ780_LINK", c.link);
+    int real = -1;
+    EXPECT_STREQ(LNK_LinkName(&real), c.name) << LNK_LastError();
+    EXPECT_EQ(real, c.real) << c.name;
+  }
+  EXPECT_STREQ(LNK_LinkName(nullptr), "serio7");
+  EXPECT_TRUE(sim_.TraceLines().empty());
+
+  const std::string etc = ::testing::TempDir() + "lnkdrv_named_etc" + std::to_string(getpid());
+  std::filesystem::create_directories(etc + "/tq780");
+  std::ofstream(etc + "/tq780/tq780.toml") << "link = 5\n";
+  sim_.env.Unset("TQ780_LINK");
+  sim_.env.Set("TQ780_ETC", etc);
+  EXPECT_STREQ(LNK_LinkName(nullptr), "");
+  EXPECT_NE(std::string(LNK_LastError()).find(etc + "/tq780/tq780.toml:1"), std::string::npos)
+      << LNK_LastError();
+  std::filesystem::remove_all(etc);
+}
+
 TEST_F(LnkDrvTest, AConfigurationWithAnUnknownEntryOpensNothing) {
   const std::string etc = ::testing::TempDir() + "lnkdrv_etc" + std::to_string(getpid());
   std::filesystem::create_directories(etc + "/tq780");
