@@ -151,8 +151,6 @@ LinkFacts DescribeLink(const std::string& value) {
   return {kind->named ? kind->named : argument, kind->real};
 }
 
-std::string LinkDisplayName(const std::string& value) { return DescribeLink(value).name; }
-
 std::string DefaultSimStatePath() {
   std::string base;
   if (const char* x = Env("XDG_STATE_HOME"); x && *x) {

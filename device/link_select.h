@@ -30,9 +30,9 @@ std::string AcceptedLinkValues();
 // every event of the link goes to that file.
 LinkChoice OpenLink(const std::string& value, const std::string& origin = "");
 
+// What the operator is shown for a value ("simulated keyboard", "serio0") and whether it is
+// a real keyboard, before anything is opened or checked.
 LinkFacts DescribeLink(const std::string& value);
-// What the operator is shown for a value: DescribeLink(value).name.
-std::string LinkDisplayName(const std::string& value);
 
 // The link chosen as ResolveLink(nothing) says: TQ780_LINK, the configuration files, "sim".
 LinkChoice OpenLinkFromEnv();

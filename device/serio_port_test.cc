@@ -345,7 +345,6 @@ TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
     const LinkFacts facts = DescribeLink(f.value);
     EXPECT_EQ(facts.name, f.name) << f.value;
     EXPECT_EQ(facts.real, f.real) << f.value;
-    EXPECT_EQ(LinkDisplayName(f.value), f.name) << f.value;
   }
 }
 
