@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "device/sim_controller.h"
 #include "protocol/frames.h"
@@ -291,6 +293,41 @@ TEST_F(JournalTest, TheJournalMayBeReadByWhoeverReadsTheStateFile) {
   struct stat st {};
   ASSERT_EQ(::stat(journal_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A reader takes no lock: while the holder folds the journal in again and again, every read is
+// the memory of one moment, never older than what an earlier read saw.
+TEST_F(JournalTest, AReaderNeverSeesTheMemoryGoBackWhileTheHolderFolds) {
+  std::atomic<bool> done{false};
+  std::thread holder([&] {
+    SimKeyboard kb(NewKeyboardMemory(), state_, Faults{});
+    std::vector<std::int16_t> codes;
+    for (int key = 1; key <= kKeyCount; ++key) {
+      for (int i = 0; i < 64; ++i) {
+        const std::uint8_t page = static_cast<std::uint8_t>(key + 7);
+        SendAll(kb, {kFrameStart, 0x10, static_cast<std::uint8_t>(i), page, kFrameEnd});
+      }
+      kb.Fold();  // the end of a transfer unit
+    }
+    done = true;
+  });
+  std::size_t seen = 0;
+  int reads = 0;
+  std::string error;
+  bool wentBack = false;
+  while ((!done || reads == 0) && !wentBack) {
+    const auto m = LoadMemory(state_, &error);
+    std::size_t codes = 0;
+    if (m)
+      for (const auto& key : m->keys) codes += key.size();
+    wentBack = !m || codes < seen;
+    EXPECT_TRUE(m) << error;
+    EXPECT_GE(codes, seen) << "read " << reads;
+    seen = codes;
+    ++reads;
+  }
+  holder.join();  // before any check can end the test
+  EXPECT_EQ(LoadMemory(state_, &error)->keys[kKeyCount].size(), 64u);
 }
 
 }  // namespace
