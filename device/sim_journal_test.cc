@@ -326,7 +326,7 @@ TEST_F(JournalTest, AReaderNeverSeesTheMemoryGoBackWhileTheHolderFolds) {
     seen = codes;
     ++reads;
   }
-  holder.join();  // before any check can end the test
+  holder.join();
   EXPECT_EQ(LoadMemory(state_, &error)->keys[kKeyCount].size(), 64u);
 }
 
