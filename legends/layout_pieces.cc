@@ -20,12 +20,16 @@ std::vector<LegendPiece> LegendPieces(const layout::Layout& layout, const layout
     for (int c = column; c < column + wide; ++c) {
       for (int r = row; r < row + high; ++r) covered[c * kGridRows + r] = true;
     }
-    bool cut = false;
-    std::string label = SavedLabel(key, page, &cut);
-    if (cut && warnings) {
+    auto [label, cut] = SavedLabel(key, page);
+    if (cut != SavedText::Cut::kNone && warnings) {
+      const std::string limit = std::to_string(layout::kLabelBytes);
+      const std::string name = layout::LayoutCodePageName(page);
       warnings->push_back("key " + std::to_string(i + 1) + ": the label is cut to \"" + label +
-                          "\", what a key table holds (" + std::to_string(layout::kLabelBytes) +
-                          " bytes in " + layout::LayoutCodePageName(page) + ")");
+                          "\", " +
+                          (cut == SavedText::Cut::kBytes
+                               ? "what a key table holds (" + limit + " bytes in " + name + ")"
+                               : "the most a key table holds (" + limit + " characters; " + name +
+                                     " cannot hold the label)"));
     }
     const bool numbered = label == layout::DefaultLabel(i + 1);
     pieces.push_back({column, row, wide, high, std::move(label), numbered, i + 1});

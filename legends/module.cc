@@ -6,5 +6,4 @@ extern "C" __attribute__((visibility("default"))) void tq780_legends_make_v1(
 }
 
 // The declaration the loader looks up by name must be this function's type.
-static_assert(
-    std::is_same_v<decltype(&tq780_legends_make_v1), tq780::legends::ModuleEntry>);
+static_assert(std::is_same_v<decltype(&tq780_legends_make_v1), tq780::legends::ModuleEntry>);
