@@ -72,7 +72,7 @@ TEST(LegendPieces, ALabelIsPrintedAsAKeyTableKeepsIt) {
       // What the code page cannot hold at all is no key table's: it is printed as typed, but
       // no longer than any key table's 21 bytes can be, one byte a character.
       {"cp1252", "\u5c0f\u8a08 subtotal", "\u5c0f\u8a08 subtotal", ""},
-      {"cp1252", "\u5c0f\u8a08 subtotal of the whole sale", "\u5c0f\u8a08 subtotal of the w",
+      {"cp1252", "\u5c0f\u8a08 subtotal of the whole sale", "\u5c0f\u8a08 subtotal of the wh",
        characters + "cp1252 cannot hold the label)"},
       {"cp1252", "\u5c0f\u8a08" + std::string(10000, 'x'), "\u5c0f\u8a08" + std::string(19, 'x'),
        characters + "cp1252 cannot hold the label)"},
