@@ -1,5 +1,7 @@
 #include "legends/module.h"
 
+#include <type_traits>
+
 extern "C" __attribute__((visibility("default"))) void tq780_legends_make_v1(
     const tq780::legends::LegendsJob* job, tq780::legends::LegendsDone* done) {
   *done = tq780::legends::MakeLegends(*job);
