@@ -60,7 +60,7 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
-  EndEarly(c.link);
+  EndEarly(c.session);
   std::string reason, problem;
   // The U.S. table is checked before anything is sent, so a missing file programs nothing.
   if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason, &problem)) {
@@ -74,9 +74,8 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   std::string portError;
   console::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };
-  // The step in which the transfer ended early (-1: none), and the bytes before it.
+  // The step in which the transfer ended early (-1: none).
   int endedIn = -1;
-  long stepStart = 0;
   const std::size_t stepBytes[console::kManufactureSteps] = {console::PositionCodeBytes(c).size(),
                                                              console::SettingBytes().size(),
                                                              console::KeyboardTypeBytes(c).size()};
@@ -86,12 +85,12 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   hooks.begin = [&](int step) {
     progress.Part(step + 1, kStepNames[step], sent);
     sent += stepBytes[step];
-    if (endedIn < 0) stepStart = c.link.acknowledged();
   };
   hooks.end = [&](int step, bool) {
-    if (endedIn < 0 && c.link.ended()) endedIn = step;
+    if (endedIn < 0 && c.session.ended()) endedIn = step;
   };
-  const auto ok = console::SendManufactureSteps(c, ctx.options.data, hooks);
+  const console::ManufactureVerdicts verdicts =
+      console::SendManufactureSteps(c, ctx.options.data, hooks);
   progress.Finish();
   nlohmann::json steps = nlohmann::json::array();
   std::string failed, done, notSent;
@@ -100,15 +99,16 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   };
   for (int i = 0; i < console::kManufactureSteps; ++i) {
     const bool unsent = endedIn >= 0 && i > endedIn;
-    const bool stoppedHere = i == endedIn && c.link.stopped();
+    const bool stoppedHere = i == endedIn && c.session.stopped();
+    const bool ok = verdicts[static_cast<std::size_t>(i)].ok();
     steps.push_back({{"step", kStepNames[i]},
                      {"result", unsent        ? "not sent"
                                 : stoppedHere ? "stopped"
-                                : ok[i]       ? "ok"
+                                : ok          ? "ok"
                                               : "failed"}});
     if (unsent) {
       add(notSent, kStepNames[i]);
-    } else if (!ok[i]) {
+    } else if (!ok) {
       add(failed, kStepNames[i]);
     } else {
       add(done, kStepNames[i]);
@@ -116,12 +116,12 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   }
   out.fields["steps"] = steps;
   const std::string rest = notSent.empty() ? "" : "; " + notSent + " not sent";
-  if (c.link.stopped()) {
+  if (c.session.stopped()) {
     std::string what = done.empty() ? "" : done + " sent";
     if (endedIn >= 0) {
       what += std::string(what.empty() ? "" : "; ") + kStepNames[endedIn] + " stopped after " +
-              std::to_string((c.link.acknowledged() - stepStart) / 5) + " of its " +
-              std::to_string(stepBytes[endedIn] / 5) + " packets";
+              std::to_string(verdicts[static_cast<std::size_t>(endedIn)].acknowledged / 5) +
+              " of its " + std::to_string(stepBytes[endedIn] / 5) + " packets";
     }
     if (what.empty()) what = "nothing was sent";
     Outcome stopped = StoppedOutcome("manufacture: " + what + rest);
@@ -136,9 +136,10 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   } else if (!failed.empty()) {
     out.status = kRefused;
     out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
-    if (const auto byte = c.link.gaveUpOn()) {
-      out.text +=
-          " (" + PacketByte(c.link.acknowledged() - stepStart, *byte) + " never acknowledged)";
+    for (const keyboard::Verdict& v : verdicts) {
+      if (!v.gaveUp()) continue;
+      out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+      break;
     }
     out.text += rest;
   } else {

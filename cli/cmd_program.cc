@@ -104,30 +104,30 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
 Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
                       const std::vector<int>& keys) {
   console::Console& c = ctx.console();
-  EndEarly(c.link);
-  c.link.Resume();  // each keyboard of station mode starts afresh
+  EndEarly(c.session);
+  c.session.Resume();  // each keyboard of station mode starts afresh
   console::ImageToKeyMap(image, c.keyMap);
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
                     static_cast<int>(keys.size()), KeyMapBytes(c, keys));
   int n = 0;
   std::size_t sent = 0, before = 0;
-  const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
+  const keyboard::KeysVerdict result = console::TransferKeyCodes(c, keys, [&](int key) {
     progress.Key(++n, sent);
     before = sent;
     sent += KeyMapBytes(c, {key});
   });
   progress.Finish();
-  if (result.portOpened && c.link.stopped()) {
+  const keyboard::Verdict& v = result.verdict;
+  const bool portOpened = v.result != keyboard::Result::kPortError;
+  if (portOpened && c.session.stopped()) {
     const auto at = std::find(keys.begin(), keys.end(), result.failedKey) - keys.begin();
     return StoppedDownload(ctx, file, keys, static_cast<std::size_t>(at));
   }
   std::string why;
-  if (const auto byte = c.link.gaveUpOn()) {
-    why = PacketByte(c.link.acknowledged() - static_cast<long>(before), *byte) +
-          " never acknowledged";
-  }
+  if (v.gaveUp())
+    why = PacketByte(v.at - static_cast<long>(before), v.byte) + " never acknowledged";
   return ProgramOutcome(ctx, file, keys.size(),
-                        result.portOpened ? std::nullopt : std::optional(result.portError), "",
+                        portOpened ? std::nullopt : std::optional(v.portError), "",
                         result.failedKey, why);
 }
 

@@ -1,7 +1,8 @@
 // tq780 reset: the keyboard's reset command, as the console's test screen sends it.
 #include "cli/commands.h"
 #include "cli/early_end.h"
-#include "console/test_screen.h"
+#include "console/console.h"
+#include "keyboard/operations.h"
 
 namespace tq780::cli {
 namespace {
@@ -10,7 +11,7 @@ int SendReset(Context& ctx) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
-  EndEarly(c.link);
+  EndEarly(c.session);
   Outcome out;
   out.fields = {{"command", "reset"}};
   if (StopAsked()) {  // before the byte: nothing is sent
@@ -19,19 +20,20 @@ int SendReset(Context& ctx) {
     ctx.Report(out);
     return out.status;
   }
-  c.link.linkFail = 0;
-  PortSession session(c.link.port());
-  if (!session.ok()) {
+  const keyboard::Verdict v = keyboard::SendReset(c.session);
+  if (v.result == keyboard::Result::kPortError) {
     out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + session.error();
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+  } else if (v.result == keyboard::Result::kStopped) {
+    out = StoppedOutcome("reset: nothing was sent");
+    out.fields["command"] = "reset";
+    ctx.Report(out);
+    return out.status;
+  } else if (v.ok()) {
+    out.text = "reset: accepted by " + ctx.keyboard();
   } else {
-    c.link.SendWithStatus(console::kResetCommand);
-    if (c.link.linkFail == 0) {
-      out.text = "reset: accepted by " + ctx.keyboard();
-    } else {
-      out.status = kRefused;
-      out.text = "reset: not accepted by " + ctx.keyboard();
-    }
+    out.status = kRefused;
+    out.text = "reset: not accepted by " + ctx.keyboard();
   }
   out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);

@@ -11,8 +11,10 @@
 
 #include "console/key_input.h"
 #include "console/keystroke_source.h"
+#include "console/link_status.h"
+#include "console/screen.h"
+#include "keyboard/session.h"
 #include "protocol/byte_link.h"
-#include "protocol/screen.h"
 
 namespace tq780::console {
 
@@ -64,7 +66,9 @@ struct Console {
   Console(ControllerPort& port, KeyInput& input);
 
   Screen screen;
+  LinkStatus linkStatus{screen};  // draws the link's attempts on the screen
   ByteLink link;
+  keyboard::Session session{link};
   KeyInput& keys;
   std::string typeAhead;  // rest of a two-character key taken one character at a time
   // Where key capture and the key press test read the keyboard; unset, they read the link's

@@ -5,7 +5,7 @@
 #include "console/msr_configuration.h"
 #include "console/read_char.h"
 #include "console/test_screen.h"
-#include "protocol/controller_port.h"
+#include "keyboard/operations.h"
 
 namespace tq780::console {
 namespace {
@@ -14,26 +14,9 @@ constexpr int kResultCol = 60;
 constexpr int kNoteCol = 20;
 constexpr int kDirectSettings = 6;  // setting ids 0..5, each set to 0
 constexpr int kUsChoice = 1;
-constexpr std::size_t kPacketSize = 5;  // every frame of the run is a 5-byte packet
 
 void Append(Bytes& out, const Bytes& packet) {
   out.insert(out.end(), packet.begin(), packet.end());
-}
-
-// One step is one transfer unit: the port is borrowed for it alone. A port that cannot be
-// borrowed fails the step.
-bool SendStep(Console& c, const Bytes& bytes, std::string* portError) {
-  PortSession session(c.link.port());
-  if (!session.ok()) {
-    c.link.linkFail = 1;
-    *portError = session.error();
-    return false;
-  }
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i % kPacketSize == 0) c.link.FrameBoundary();
-    c.link.SendWithTrace(bytes[i]);
-  }
-  return true;
 }
 
 }  // namespace
@@ -75,29 +58,33 @@ ManufactureCodes ReadManufactureCodes(const std::string& path, const PositionCod
   return m;
 }
 
-std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const std::string& codDir,
-                                                         const ManufactureHooks& hooks) {
-  std::array<bool, kManufactureSteps> ok{};
+ManufactureVerdicts SendManufactureSteps(Console& c, const std::string& codDir,
+                                         const ManufactureHooks& hooks) {
+  ManufactureVerdicts verdicts{};
+  // One step is one transfer unit: the port is borrowed for it alone. A port that cannot be
+  // borrowed fails the step.
   auto run = [&](int step, const auto& bytes) {
     if (hooks.begin) hooks.begin(step);
-    c.link.linkFail = 0;
+    keyboard::Verdict& v = verdicts[static_cast<std::size_t>(step)];
     std::string why;
-    if (!bytes(&why) && hooks.note) hooks.note(step, why);
-    ok[static_cast<std::size_t>(step)] = c.link.linkFail == 0;
-    if (hooks.end) hooks.end(step, ok[static_cast<std::size_t>(step)]);
-    c.link.linkFail = 0;
+    v = bytes(&why);
+    if (v.result == keyboard::Result::kPortError) why = v.portError;
+    if (!why.empty() && hooks.note) hooks.note(step, why);
+    if (hooks.end) hooks.end(step, v.ok());
   };
-  run(0, [&](std::string* why) { return SendStep(c, PositionCodeBytes(c), why); });
-  run(1, [&](std::string* why) { return SendStep(c, SettingBytes(), why); });
+  run(0,
+      [&](std::string*) { return keyboard::SendDirectPackets(c.session, PositionCodeBytes(c)); });
+  run(1, [&](std::string*) { return keyboard::SendDirectPackets(c.session, SettingBytes()); });
   run(2, [&](std::string* why) {
     if (!LoadCharacterTable(c, kUsChoice, codDir, why)) {
       // Without its table the keyboard type is not sent at all.
-      c.link.linkFail = 1;
-      return false;
+      keyboard::Verdict none;
+      none.result = keyboard::Result::kStopped;
+      return none;
     }
-    return SendStep(c, KeyboardTypeBytes(c), why);
+    return keyboard::SendDirectPackets(c.session, KeyboardTypeBytes(c));
   });
-  return ok;
+  return verdicts;
 }
 
 void RunManufacture(Console& c) {

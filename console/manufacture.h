@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/position_code_file.h"
+#include "keyboard/verdict.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
@@ -39,11 +40,12 @@ struct ManufactureHooks {
   std::function<void(int step, bool ok)> end;                  // the step's result
 };
 
-// The three steps, each its own transfer unit through SendWithTrace, over the console's
+// The three steps, each its own transfer unit through the trace sender, over the console's
 // position codes; the U.S. table is read from `codDir` ("" is the working folder) before the
-// third. Returns each step's result; the link-fail flag is 0 afterwards.
-std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const std::string& codDir,
-                                                         const ManufactureHooks& hooks);
+// third, which is not sent without it. Returns each step's verdict.
+using ManufactureVerdicts = std::array<keyboard::Verdict, kManufactureSteps>;
+ManufactureVerdicts SendManufactureSteps(Console& c, const std::string& codDir,
+                                         const ManufactureHooks& hooks);
 
 void RunManufacture(Console& c);
 

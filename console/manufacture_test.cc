@@ -159,7 +159,6 @@ TEST_F(ManufactureTest, RefusedPacketFailsOnlyItsOwnStep) {
   const Screen& s = Run();
   EXPECT_EQ(Results(s), (std::vector<std::string>{"PROGRAM FAIL", "PROGRAM OK  ", "PROGRAM OK  "}));
   EXPECT_EQ(Sent().size(), 420u + 6u + 30u + 645u);
-  EXPECT_EQ(c().link.linkFail, 0);
 }
 
 TEST_F(ManufactureTest, MissingCharacterTableFailsStepThreeAndSendsNothingForIt) {

@@ -58,11 +58,11 @@ void KeyboardTypeStep(Console& c) {
     PressAnyKey(c);
     return;
   }
-  const TypeTransfer sent = TransferKeyboardType(
+  const keyboard::TypeVerdict sent = TransferKeyboardType(
       c, [&c](int character) { ShowCharacter(c, character); },
       [&c](int) { c.screen.WriteAt(25, 60, "STATUS:"); });
-  if (!sent.portOpened) {
-    c.screen.WriteAt(24, 1, sent.portError.substr(0, Screen::kCols));
+  if (sent.verdict.result == keyboard::Result::kPortError) {
+    c.screen.WriteAt(24, 1, sent.verdict.portError.substr(0, Screen::kCols));
     c.screen.WriteAt(25, 60, "STATUS:");
   }
   const bool failed = !sent.ok();
@@ -74,7 +74,6 @@ void KeyboardTypeStep(Console& c) {
     c.screen.Write("PROGRAM OK  ");
     c.screen.Beep();
   }
-  c.link.linkFail = 0;
   PressAnyKey(c);
 }
 
@@ -88,33 +87,10 @@ bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::str
   return LoadTable(c, kChoices[choice - 1], dir, status, problem);
 }
 
-TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
-                                  const std::function<void(int)>& afterFrame) {
-  TypeTransfer result;
-  c.link.linkFail = 0;
-  PortSession session(c.link.port());  // the type and its whole table are one transfer
-  if (!session.ok()) {
-    c.link.linkFail = 1;
-    result.portOpened = false;
-    result.portError = session.error();
-    return result;
-  }
-  c.link.FrameBoundary();
-  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
-  result.typeRefused = c.link.linkFail != 0;
-  for (int character = 0; character < 128; ++character) {
-    c.link.FrameBoundary();
-    if (beforeFrame) beforeFrame(character);
-    SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
-                                        c.charTable[2 * character + 1]));
-    if (afterFrame) afterFrame(character);
-    // The flag also holds a failure of the type packet or of an earlier frame.
-    if (c.link.linkFail != 0) {
-      result.failedCharacter = character;
-      break;
-    }
-  }
-  return result;
+keyboard::TypeVerdict TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
+                                           const std::function<void(int)>& afterFrame) {
+  return keyboard::SendKeyboardType(c.session, c.keyboardType, c.charTable, beforeFrame,
+                                    afterFrame);
 }
 
 bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {

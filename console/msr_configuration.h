@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "keyboard/operations.h"
 
 namespace tq780::console {
 
@@ -32,18 +33,11 @@ const char* KeyboardTypeFile(int choice);
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
                         std::string* problem = nullptr);
 
-struct TypeTransfer {
-  bool portOpened = true;  // false: the port could not be borrowed, nothing was sent
-  std::string portError;
-  bool typeRefused = false;  // a byte of the keyboard type packet was never acknowledged
-  int failedCharacter = -1;  // the frame after which the transfer stopped, -1 when none
-  bool ok() const { return portOpened && failedCharacter < 0; }
-};
-
 // The keyboard type packet and the 128 character pair frames as one transfer, without the
 // screen; stops after the first frame after anything failed. `beforeFrame` and `afterFrame`
-// run around each frame with its character. Leaves the link-fail flag as the transfer set it.
-TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame = {},
-                                  const std::function<void(int)>& afterFrame = {});
+// run around each frame with its character.
+keyboard::TypeVerdict TransferKeyboardType(Console& c,
+                                           const std::function<void(int)>& beforeFrame = {},
+                                           const std::function<void(int)>& afterFrame = {});
 
 }  // namespace tq780::console

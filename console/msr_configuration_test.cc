@@ -154,7 +154,6 @@ TEST_F(MsrConfigurationTest, KeyboardTypeDownloadsTheWholeTable) {
     EXPECT_EQ(s.Text(23, 43, static_cast<int>(code.size())), code);
     EXPECT_EQ(s.Text(25, 60, 19), "STATUS:PROGRAM OK  ");
     EXPECT_EQ(c().screen.beeps(), 1);
-    EXPECT_EQ(c().link.linkFail, 0);
     ResetTrace();
   }
 }
@@ -192,7 +191,6 @@ TEST_F(MsrConfigurationTest, DownloadStopsAtTheFirstFailedFrame) {
     EXPECT_EQ(waits[0]->Text(25, 60, 19), "STATUS:PROGRAM FAIL");
     EXPECT_EQ(waits[0]->Text(23, 10, 15), k.lastShown);
     EXPECT_EQ(c().screen.beeps(), 3);
-    EXPECT_EQ(c().link.linkFail, 0);
     ResetTrace();
   }
 }

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "console/screen.h"
 #include "protocol/input_file.h"
 #include "protocol/saved_file.h"
-#include "protocol/screen.h"
 
 namespace tq780::console {
 namespace {

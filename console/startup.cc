@@ -135,8 +135,6 @@ StartupResult StartUp(Console& c) {
   if (r.ok) r = LoadSequenceFile(c, "BREAK.DAT", kBreakEntries, c.tables.brk);
   if (!r.ok) return {false, r.message};
   SetUpKeyMap(c);
-  c.link.linkFail = 0;
-  c.link.sendSlot = 0;
   return {};
 }
 

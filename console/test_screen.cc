@@ -7,7 +7,7 @@
 #include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
-#include "protocol/controller_port.h"
+#include "keyboard/operations.h"
 
 namespace tq780::console {
 namespace {
@@ -58,18 +58,10 @@ void RunKeyboardInputTest(Console& c) {
 
 void RunKeyboardReset(Console& c) {
   Screen& s = c.screen;
-  c.link.linkFail = 0;
   s.WriteLineAt(16, 50, "SEND RESET COMMAND TO KEYBOARD");
-  {
-    PortSession session(c.link.port());
-    if (session.ok()) {
-      c.link.SendWithStatus(kResetCommand);
-    } else {
-      c.link.linkFail = 1;
-      ShowPortError(c, 23, 1, session.error());
-    }
-  }
-  s.WriteAt(25, 60, c.link.linkFail == 0 ? "STATUS : RESET OK " : "STATUS : RESET FAIL");
+  const keyboard::Verdict v = keyboard::SendReset(c.session);
+  if (v.result == keyboard::Result::kPortError) ShowPortError(c, 23, 1, v.portError);
+  s.WriteAt(25, 60, v.ok() ? "STATUS : RESET OK " : "STATUS : RESET FAIL");
   PressAnyKey(c);
 }
 

@@ -10,8 +10,6 @@
 
 namespace tq780::console {
 
-inline constexpr std::uint8_t kResetCommand = 0xFF;
-
 // Writes every key as it comes until Esc, which is written too.
 void RunKeyboardInputTest(Console& c);
 
