@@ -1,7 +1,6 @@
 // tq780 reset: the keyboard's reset command, as the console's test screen sends it.
 #include "cli/commands.h"
 #include "cli/early_end.h"
-#include "console/console.h"
 #include "keyboard/operations.h"
 
 namespace tq780::cli {
@@ -10,8 +9,8 @@ namespace {
 int SendReset(Context& ctx) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
-  console::Console& c = ctx.console();
-  EndEarly(c.session);
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   Outcome out;
   out.fields = {{"command", "reset"}};
   if (StopAsked()) {  // before the byte: nothing is sent
@@ -20,7 +19,7 @@ int SendReset(Context& ctx) {
     ctx.Report(out);
     return out.status;
   }
-  const keyboard::Verdict v = keyboard::SendReset(c.session);
+  const keyboard::Verdict v = keyboard::SendReset(session);
   if (v.result == keyboard::Result::kPortError) {
     out.status = kLinkError;
     out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;

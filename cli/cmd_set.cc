@@ -5,7 +5,6 @@
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
-#include "console/console.h"
 #include "keyboard/operations.h"
 #include "protocol/frames.h"
 
@@ -28,8 +27,8 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
                 int value) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
-  console::Console& c = ctx.console();
-  EndEarly(c.session);
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   Outcome out;
   out.fields = {{"command", "set"}, {"setting", name}, {"value", shown}};
   if (StopAsked()) {  // before the packet: nothing is sent
@@ -38,7 +37,7 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
     ctx.Report(out);
     return out.status;
   }
-  const keyboard::Verdict v = keyboard::SendSetting(c.session, id, value);
+  const keyboard::Verdict v = keyboard::SendSetting(session, id, value);
   if (v.result == keyboard::Result::kPortError) {
     out.status = kLinkError;
     out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;

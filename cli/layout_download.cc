@@ -22,7 +22,7 @@ bool Send(control::PortDriver& driver, const Bytes& bytes, LayoutTransfer* resul
 std::size_t KeyTransferBytes(const layout::KeyDownload& key) { return 5u * (key.codes.size() + 1); }
 
 LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
-                              const std::optional<console::CodTable>& table,
+                              const std::optional<keyboard::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
                               const std::function<void(int, const layout::KeyDownload&)>& onKey,
                               const std::function<bool()>& stop, const KeysHold& hold) {

@@ -84,7 +84,7 @@ struct Console {
   int selected = 0;  // selected key as a position index 0..83
   int previous = 0;
   NameTable nameTable;
-  // Where the read-only data files are looked for, first match wins (console/data_files.h).
+  // Where the read-only data files are looked for, first match wins (keyboard/data_files.h).
   std::vector<std::string> dataFolders{"."};
   RunningDisplay codeDisplay;  // rows 19 and 20
   RunningDisplay nameDisplay;  // rows 22 and 23

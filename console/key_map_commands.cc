@@ -1,12 +1,12 @@
 #include "console/key_map_commands.h"
 
-#include "console/data_files.h"
 #include "console/key_map_file.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/line_input.h"
 #include "console/names.h"
 #include "console/read_char.h"
+#include "keyboard/data_files.h"
 
 namespace tq780::console {
 namespace {
@@ -53,7 +53,8 @@ std::string AskFileName(Console& c) {
 
 void LoadDefaultKeyMap(Console& c) {
   KeyMapImage image;
-  if (ReadKeyMapFile(FindDataFile(c.dataFolders, kDefaultKeyMapFile), &image) != KeyMapRead::kOk) {
+  if (ReadKeyMapFile(keyboard::FindDataFile(c.dataFolders, kDefaultKeyMapFile), &image) !=
+      KeyMapRead::kOk) {
     ShowFileFailure(c, "LOAD", kDefaultKeyMapFile);
     return;
   }

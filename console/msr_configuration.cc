@@ -2,40 +2,26 @@
 
 #include <algorithm>
 
-#include "console/cod_file.h"
-#include "console/data_files.h"
 #include "console/line_input.h"
 #include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
+#include "keyboard/cod_file.h"
+#include "keyboard/data_files.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
 namespace {
 
-struct KeyboardTypeChoice {
-  int number;
-  const char* file;
-};
-
-// Menu answers 1..4.
-constexpr KeyboardTypeChoice kChoices[] = {
-    {kTypeUs, kUsCodFile},
-    {kTypeGr, "TQ780-GR.COD"},
-    {kTypeFr, "TQ780-FR.COD"},
-    {kTypeSp, "TQ780-SP.COD"},
-};
-
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
-               std::string* status, std::string* problem = nullptr) {
-  CodTable table;
+bool LoadTable(Console& c, int choice, const std::string& dir, std::string* status,
+               std::string* problem = nullptr) {
+  keyboard::CodTable table;
   // "" is the console's data folders, the working folder first.
-  const std::string path =
-      dir.empty() ? FindDataFile(c.dataFolders, choice.file) : dir + "/" + choice.file;
-  if (!ReadCodFile(path, &table, status, problem)) return false;
-  c.keyboardType = choice.number;
+  if (!keyboard::ReadKeyboardTypeTable(choice, dir, c.dataFolders, &table, status, problem))
+    return false;
+  c.keyboardType = keyboard::KeyboardTypeNumber(choice);
   std::copy(table.begin(), table.end(), c.charTable.begin());
   return true;
 }
@@ -79,12 +65,9 @@ void KeyboardTypeStep(Console& c) {
 
 }  // namespace
 
-int KeyboardTypeNumber(int choice) { return kChoices[choice - 1].number; }
-const char* KeyboardTypeFile(int choice) { return kChoices[choice - 1].file; }
-
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
                         std::string* problem) {
-  return LoadTable(c, kChoices[choice - 1], dir, status, problem);
+  return LoadTable(c, choice, dir, status, problem);
 }
 
 keyboard::TypeVerdict TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
@@ -99,14 +82,14 @@ bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
-  const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, "", status, problem)) return false;
-  c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
+  if (!LoadTable(c, answer, "", status, problem)) return false;
+  c.screen.WriteLineAt(
+      21, 20, std::string("OPEN ") + keyboard::KeyboardTypeFile(answer) + " LOAD TO TQ780");
   return true;
 }
 
 bool LoadUsCharacterTable(Console& c, std::string* status) {
-  return LoadTable(c, kChoices[0], "", status);
+  return LoadTable(c, keyboard::kUsChoice, "", status);
 }
 
 void RunMsrConfiguration(Console& c) {

@@ -5,12 +5,10 @@
 #include <string>
 
 #include "console/console.h"
+#include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
 
 namespace tq780::console {
-
-// The COD file of each keyboard type, looked for in the console's data folders.
-inline constexpr const char* kUsCodFile = "TQ780-US.COD";
 
 // Asks for the keyboard type (1..4), reads its COD file into the character table and sets
 // the keyboard type number, then writes "OPEN <file> LOAD TO TQ780" at row 21, column 20.
@@ -21,11 +19,6 @@ bool SelectKeyboardType(Console& c, std::string* status, std::string* problem = 
 
 // The same for the U.S. table without asking and without writing on the screen.
 bool LoadUsCharacterTable(Console& c, std::string* status);
-
-// The keyboard types by their menu answer 1..4 (U.S., German, French, Spanish).
-inline constexpr int kKeyboardTypeChoices = 4;
-int KeyboardTypeNumber(int choice);
-const char* KeyboardTypeFile(int choice);
 
 // Reads the COD file of menu answer `choice` from folder `dir` ("" is the data folders)
 // into the character table and sets the keyboard type number; the same refusal as

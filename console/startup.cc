@@ -3,8 +3,8 @@
 #include <sstream>
 #include <utility>
 
-#include "console/data_files.h"
 #include "console/data_items.h"
+#include "keyboard/data_files.h"
 #include "protocol/input_file.h"
 #include "protocol/printable.h"
 
@@ -47,18 +47,18 @@ struct FileResult {
 // leaves its failure text on the screen.
 template <typename Table>
 FileResult LoadSequenceFile(Console& c, const char* name, int entries, Table& table) {
-  const std::string path = FindDataFile(c.dataFolders, name);
+  const std::string path = keyboard::FindDataFile(c.dataFolders, name);
   const FileRead file = ReadRegularFile(path, kDataFileLimit);
   if (file.result == FileRead::kMissing && c.dataFolders.size() > 1) {
     return {false, std::string("cannot open ") + name + ": it is not in " +
-                       DescribeDataFolders(c.dataFolders)};
+                       keyboard::DescribeDataFolders(c.dataFolders)};
   }
   if (file.result != FileRead::kOk) {
     // The folder where it was found (or the first, where it was looked for first).
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    return {false, std::string("cannot open ") + name + " in " + DescribeDataFolders({folder}) +
-                       ": " + file.reason};
+    return {false, std::string("cannot open ") + name + " in " +
+                       keyboard::DescribeDataFolders({folder}) + ": " + file.reason};
   }
   std::istringstream in(file.text);
   const SequenceLoad load = ReadSequenceRows(

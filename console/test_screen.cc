@@ -65,16 +65,17 @@ void RunKeyboardReset(Console& c) {
   PressAnyKey(c);
 }
 
-void ShowPositionFileRefused(Console& c, const PositionFileRead& read, std::string_view notDone) {
+void ShowPositionFileRefused(Console& c, const keyboard::PositionFileRead& read,
+                             std::string_view notDone) {
   Screen& s = c.screen;
   s.Normal();
   s.ResetWindow();
   s.Clear();
   s.Beep();
-  s.WriteAt(10, 10, DescribePositionFileError(kPositionCodeFile, read));
+  s.WriteAt(10, 10, keyboard::DescribePositionFileError(keyboard::kPositionCodeFile, read));
   s.WriteAt(12, 10, notDone);
   s.WriteAt(14, 10, "IT MUST HOLD 84 OR MORE NUMBERS 0..255 AS TEXT, ONE PER LINE.");
-  if (read.error == PositionFileError::kNotNumbers) {
+  if (read.error == keyboard::PositionFileError::kNotNumbers) {
     // Most likely the editor's key map under the same name: what the operator can do.
     s.WriteAt(16, 10, "NEXT: COPY THIS KEY MAP TO ANOTHER NAME IF YOU NEED IT, THEN");
     s.WriteAt(17, 10, "PUT A POSITION-CODE FILE NAMED TQ780.KEY IN THE WORKING FOLDER,");
