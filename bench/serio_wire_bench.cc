@@ -16,6 +16,7 @@
 #include <string>
 
 #include "device/fake_serio_kernel.h"
+#include "keyboard/port_borrow.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -55,7 +56,7 @@ void BM_SerioWire(benchmark::State& state) {
     kernel.StartThread(kWire);
     SerioPort port("serio0", kernel.paths());
     ByteLink link(port);
-    PortSession session(port);
+    keyboard::PortBorrow session(port);
     if (!session.ok()) {
       state.SkipWithError(session.error().c_str());
       return;

@@ -18,6 +18,7 @@
 #include "device/link_trace.h"
 #include "device/sim_controller.h"
 #include "device/typematic.h"
+#include "keyboard/port_borrow.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -54,7 +55,7 @@ TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   const Bytes packet = MakeSettingPacket(kSettingBuzzer, 1);
   bool allAccepted = true;
   {
-    PortSession session(*port);
+    keyboard::PortBorrow session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(DriverControl(), "serio_raw");
     link.WriteControllerCommand(0xD1);  // nothing reaches the controller: no resend follows
@@ -75,7 +76,7 @@ TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
   ByteLink link(*port, &status);
   ByteResult sent;
   {
-    PortSession session(*port);
+    keyboard::PortBorrow session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
     sent = link.SendWithStatus(0xF1);
   }
@@ -88,7 +89,7 @@ TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
 TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
   kernel_->SetKeyboard();
   auto port = Port();
-  PortSession session(*port);
+  keyboard::PortBorrow session(*port);
   ASSERT_TRUE(session.ok());
   // The reset's AA comes right behind its FA, and a keystroke comes in before the next byte.
   EXPECT_EQ(ExchangeRaw(*port, 0xFF), std::optional<std::uint8_t>(0xFA));
@@ -103,7 +104,7 @@ TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
 TEST_F(FakeKernel, ReplyInBeforeTheFirstLookIsTaken) {
   kernel_->SetKeyboard();
   SerioPort port("serio0", paths_);  // the real wait
-  PortSession session(port);
+  keyboard::PortBorrow session(port);
   ASSERT_TRUE(session.ok()) << session.error();
   for (const bool oneByOne : {false, true}) {
     SCOPED_TRACE(oneByOne ? "status reads" : "wait");
@@ -208,7 +209,7 @@ TEST_F(FakeKernel, EdgeCasesGiveTheSameLinesOnBothLinks) {
       ByteLink l(*port, &status);
       int flag = 0;
       {
-        PortSession session(*port);
+        keyboard::PortBorrow session(*port);
         ASSERT_TRUE(session.ok()) << session.error();
         for (std::uint8_t b : c.bytes)
           flag |= (c.trace ? l.SendWithTrace(b) : l.SendWithStatus(b)).accepted ? 0 : 1;
@@ -256,7 +257,7 @@ TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
   if (child == 0) {
     SerioPort port("serio0", paths_);
     ByteLink link(port);
-    PortSession session(port);
+    keyboard::PortBorrow session(port);
     (void)!write(ready[1], "x", 1);  // the port is borrowed
     for (;;) link.SendWithStatus(0xF1);
   }
@@ -314,7 +315,7 @@ TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
   EXPECT_EQ(link.name, "serio0");
   EXPECT_EQ(DriverControl(), "");  // checked, not borrowed
   {
-    PortSession session(*link.port);
+    keyboard::PortBorrow session(*link.port);
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::optional<std::uint8_t>(0xFA));
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::nullopt);
@@ -499,7 +500,7 @@ TEST_F(FakeKernel, SignalWhileThePortCannotGoBackSaysHowToRecover) {
     dup2(err, STDERR_FILENO);
     SerioPort port("serio0", paths_);
     ByteLink link(port);
-    PortSession session(port);
+    keyboard::PortBorrow session(port);
     (void)!write(ready[1], "x", 1);  // the port is borrowed
     for (;;) link.SendWithStatus(0xF1);
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "keyboard/port_borrow.h"
 #include "keyboard/verdict.h"
 #include "protocol/byte_link.h"
 #include "protocol/controller_port.h"
@@ -69,7 +70,7 @@ class Unit {
 
   Session& session_;
   Sender sender_;
-  PortSession port_;
+  PortBorrow port_;
   Verdict verdict_;
   long sent_ = 0;
 };
