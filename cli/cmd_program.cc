@@ -13,12 +13,12 @@
 #include "cli/layout_download.h"
 #include "cli/progress.h"
 #include "cli/station.h"
-#include "console/key_map_file.h"
 #include "control/port_driver.h"
 #include "device/stop_signals.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
 #include "layout/files.h"
+#include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
 
@@ -43,19 +43,19 @@ Outcome FileFailure(const std::string& file, const std::string& why) {
 }
 
 // A key of the key map's file: its code count (cut to 64) and its codes.
-int KeyCount(const console::KeyMapImage& image, int key) {
-  const auto at = static_cast<std::size_t>((key - 1) * console::kKeyMapRecordSize);
+int KeyCount(const layout::KeyMapImage& image, int key) {
+  const auto at = static_cast<std::size_t>((key - 1) * layout::kKeyMapRecordSize);
   return std::min<int>(image[at], kMaxCodes);
 }
 
-Bytes KeyPackets(const console::KeyMapImage& image, int key) {
-  const auto at = static_cast<std::size_t>((key - 1) * console::kKeyMapRecordSize);
+Bytes KeyPackets(const layout::KeyMapImage& image, int key) {
+  const auto at = static_cast<std::size_t>((key - 1) * layout::kKeyMapRecordSize);
   std::array<std::int16_t, kMaxCodes> codes{};
   for (std::size_t j = 0; j < codes.size(); ++j) codes[j] = image[at + 1 + j];
   return MakeKeyCodePackets(key, codes, KeyCount(image, key), EndRule::kConsole);
 }
 
-std::size_t KeyMapBytes(const console::KeyMapImage& image, const std::vector<int>& keys) {
+std::size_t KeyMapBytes(const layout::KeyMapImage& image, const std::vector<int>& keys) {
   std::size_t bytes = 0;
   for (const int key : keys) {
     bytes +=
@@ -114,7 +114,7 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
 }
 
 // One keyboard: the key map of the file, as the console's download sends it.
-Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
+Outcome ProgramKeyMap(Context& ctx, const std::string& file, const layout::KeyMapImage& image,
                       const std::vector<int>& keys) {
   keyboard::Session& session = ctx.session();
   EndEarly(session);
@@ -293,7 +293,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
     ctx.Report(out);
     return out.status;
   }
-  const console::KeyMapImage& image = read.image;
+  const layout::KeyMapImage& image = read.image;
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
