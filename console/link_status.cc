@@ -4,7 +4,21 @@
 
 namespace tq780::console {
 
+namespace {
+
+constexpr const char* kResend = "Resend       ";
+constexpr const char* kGaveUp = "No Responce  ";
+
+// Whether the status field still holds a failed attempt's verdict written here.
+bool ShowsFailedAttempt(const Screen& screen) {
+  const std::string shown = screen.Text(25, 60, 20);
+  return shown == std::string("STATUS:") + kResend || shown == std::string("STATUS:") + kGaveUp;
+}
+
+}  // namespace
+
 void LinkStatus::StatusAttempt(Attempt attempt) {
+  if (gaveUpShown_ && !ShowsFailedAttempt(screen_)) gaveUpShown_ = false;
   screen_.WriteAt(25, 60, "STATUS:");
   switch (attempt) {
     case Attempt::kAccepted:
@@ -12,10 +26,10 @@ void LinkStatus::StatusAttempt(Attempt attempt) {
       gaveUpShown_ = false;
       break;
     case Attempt::kResend:
-      screen_.Write("Resend       ");
+      screen_.Write(kResend);
       break;
     case Attempt::kGaveUp:
-      screen_.Write("No Responce  ");
+      screen_.Write(kGaveUp);
       break;
   }
   if (!gaveUpShown_) screen_.Present();

@@ -19,7 +19,7 @@ class LinkStatus : public LinkObserver {
   Screen& screen_;
   // Once a give-up has been drawn, the give-ups that follow it show the operator nothing
   // new: the screen takes them, the terminal is not asked to draw them until a byte is
-  // acknowledged again.
+  // acknowledged again or the field was written by someone else (a step's verdict).
   bool gaveUpShown_ = false;
 };
 

@@ -65,6 +65,17 @@ TEST(LinkStatus, GiveUpsAfterTheFirstAreNotDrawnUntilAnAcknowledgement) {
   EXPECT_EQ(d.presented, (std::vector<std::string>{kResend, kNone, kLinking, kResend}));
 }
 
+// The next step on the same absent keyboard, after its screen wrote its verdict over the
+// field, shows its own give-up again.
+TEST(LinkStatus, GiveUpIsDrawnAgainOnceTheFieldShowsAStepsVerdict) {
+  Drawn d;
+  d.Tell({Attempt::kGaveUp, Attempt::kGaveUp});
+  ASSERT_EQ(d.presented.size(), 1u);
+  d.screen.WriteAt(25, 60, "STATUS: SET FAIL    ");
+  d.Tell({Attempt::kResend, Attempt::kGaveUp, Attempt::kResend});
+  EXPECT_EQ(d.presented, (std::vector<std::string>{kNone, kResend, kNone}));
+}
+
 TEST(LinkStatus, TraceLeavesTheDigitsOfALongerByte) {
   Drawn d;
   int drawn = 0;
