@@ -3,7 +3,7 @@
 #include "keyboard/cod_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tq780::console;
+  using namespace tq780;
   const std::string_view text = tq780::fuzz::AsText(data, size);
   keyboard::CodTable table;
   table.fill(0x5A5A);

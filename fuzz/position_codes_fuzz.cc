@@ -4,7 +4,7 @@
 #include "keyboard/position_code_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tq780::console;
+  using namespace tq780;
   namespace fz = tq780::fuzz;
   fz::ScratchDir();
   fz::WriteFile("codes.txt", fz::AsText(data, size));
