@@ -21,19 +21,17 @@ Bytes KeyPackets(Console& c, int key) {
   return MakeKeyCodePackets(key, codes, count, EndRule::kConsole);
 }
 
-}  // namespace
-
-keyboard::KeysVerdict TransferKeyCodes(Console& c, std::span<const int> keys,
-                                       const std::function<void(int key)>& onKey) {
+keyboard::KeysVerdict TransferKeyCodes(Console& c, std::span<const int> keys) {
   keyboard::KeyDownloadSteps steps;
   steps.packets = [&c](int key) { return KeyPackets(c, key); };
-  steps.beforeKey = onKey;
   steps.beforePacket = [&c](int key) {
     c.screen.Locate(23, 1);
     c.screen.Write("NOW PROGRAM KEY NO. :" + FormatNumber(key));
   };
   return keyboard::SendKeyCodes(c.session, keys, steps);
 }
+
+}  // namespace
 
 keyboard::KeysVerdict DownloadKeyCodes(Console& c, DownloadScope scope) {
   std::vector<int> keys;

@@ -3,10 +3,6 @@
 // the status message field.
 #pragma once
 
-#include <functional>
-#include <span>
-#include <string>
-
 #include "console/console.h"
 #include "keyboard/operations.h"
 
@@ -14,14 +10,10 @@ namespace tq780::console {
 
 enum class DownloadScope { kAllKeys, kSelectedKey };
 
-// The transfer of a download without its screen: controller command D1, then the keys in
-// the given order, each as its key-code packets; stops after the first key a byte of which
-// was never acknowledged. Counts above 64 are cut to 64 in the key map, and a key with
-// fewer codes gets the end marker stored after its last code. `onKey` runs before each key.
-keyboard::KeysVerdict TransferKeyCodes(Console& c, std::span<const int> keys,
-                                       const std::function<void(int key)>& onKey = {});
-
-// Keys in ascending order, with the screen of the key-code editor. Returns after a key at
+// Keys in ascending order, with the screen of the key-code editor: controller command D1,
+// then each key's key-code packets; stops after the first key a byte of which was never
+// acknowledged. Counts above 64 are cut to 64 in the key map, and a key with fewer codes gets
+// the end marker stored after its last code. Returns after a key at
 // "<Press any key to continue>".
 keyboard::KeysVerdict DownloadKeyCodes(Console& c, DownloadScope scope);
 

@@ -34,6 +34,13 @@ void ShowCharacter(Console& c, int character) {
   c.screen.WriteLineAt(23, 43, "CODE : " + hex(c.charTable[x + 1]));
 }
 
+// The keyboard type packet and the 128 character pair frames as one transfer.
+keyboard::TypeVerdict TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
+                                           const std::function<void(int)>& afterFrame) {
+  return keyboard::SendKeyboardType(c.session, c.keyboardType, c.charTable, beforeFrame,
+                                    afterFrame);
+}
+
 void KeyboardTypeStep(Console& c) {
   std::string status, problem;
   if (!SelectKeyboardType(c, &status, &problem)) {
@@ -68,12 +75,6 @@ void KeyboardTypeStep(Console& c) {
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
                         std::string* problem) {
   return LoadTable(c, choice, dir, status, problem);
-}
-
-keyboard::TypeVerdict TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
-                                           const std::function<void(int)>& afterFrame) {
-  return keyboard::SendKeyboardType(c.session, c.keyboardType, c.charTable, beforeFrame,
-                                    afterFrame);
 }
 
 bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {

@@ -26,11 +26,4 @@ bool LoadUsCharacterTable(Console& c, std::string* status);
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
                         std::string* problem = nullptr);
 
-// The keyboard type packet and the 128 character pair frames as one transfer, without the
-// screen; stops after the first frame after anything failed. `beforeFrame` and `afterFrame`
-// run around each frame with its character.
-keyboard::TypeVerdict TransferKeyboardType(Console& c,
-                                           const std::function<void(int)>& beforeFrame = {},
-                                           const std::function<void(int)>& afterFrame = {});
-
 }  // namespace tq780::console

@@ -22,10 +22,6 @@ Verdict SendReset(Session& session) {
   return SendFrame(session, Sender::kStatus, reset);
 }
 
-Verdict SendRaw(Session& session, std::span<const std::uint8_t> bytes) {
-  return SendFrame(session, Sender::kStatus, bytes);
-}
-
 Verdict SendDirectPackets(Session& session, std::span<const std::uint8_t> bytes) {
   Unit unit(session, Sender::kTrace);
   if (!unit.open()) return unit.verdict();

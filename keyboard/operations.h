@@ -26,9 +26,6 @@ Verdict SendSetting(Session& session, int settingId, int value);
 // The reset command.
 Verdict SendReset(Session& session);
 
-// Bytes as they are, through the status sender, as one unit.
-Verdict SendRaw(Session& session, std::span<const std::uint8_t> bytes);
-
 // Bytes in 5-byte direct packets through the trace sender (a manufacture step), as one unit.
 Verdict SendDirectPackets(Session& session, std::span<const std::uint8_t> bytes);
 
