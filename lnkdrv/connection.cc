@@ -11,15 +11,16 @@ bool Connection::Open(LinkChoice link, std::string* error) {
     *error = link.error;
     return false;
   }
-  open_ = link_->port().Open(error);
-  if (!open_) *error = link_->name() + ": " + *error;
-  return open_;
+  borrow_.emplace(link_->port());
+  if (borrow_->ok()) return true;
+  *error = link_->name() + ": " + borrow_->error();
+  borrow_.reset();
+  return false;
 }
 
 Connection::~Connection() {
-  if (!open_) return;
-  EndUse();
-  link_->port().Close();
+  // The rate rule is settled before the port goes back.
+  if (borrow_) EndUse();
 }
 
 void Connection::EndUse() {

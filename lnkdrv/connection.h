@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/link_select.h"
+#include "keyboard/port_borrow.h"
 
 namespace tq780::lnk {
 
@@ -27,8 +29,8 @@ class Connection {
 
  private:
   std::unique_ptr<Link> link_;
-  bool open_ = false;
-  std::vector<std::uint8_t> accepted_;  // the first bytes the keyboard took
+  std::optional<keyboard::PortBorrow> borrow_;  // the port, from Open to the end
+  std::vector<std::uint8_t> accepted_;          // the first bytes the keyboard took
 };
 
 }  // namespace tq780::lnk
