@@ -96,7 +96,7 @@ def goal_text(goal):
         parts.append(f">= {bounds['min']:g} {unit}")
     if "max" in bounds:
         parts.append(f"<= {bounds['max']:g} {unit}")
-    return " and ".join(parts) or "reported"
+    return " and ".join(parts) or "-"
 
 
 def main():
@@ -142,8 +142,12 @@ def main():
     print(f"{'figure':<{width}}  {'value':>14}  {'goal':<20}  result")
     for r, g in zip(results, goals):
         shown = f"{r['value']:.4g} {r['unit']}" if r["value"] is not None else "-"
-        verdict = "holds" if r["holds"] else ("FAILS" if r["error"] is None else
-                                              "NOT MEASURED: " + r["error"])
+        if r["error"] is not None:
+            verdict = "NOT MEASURED: " + r["error"]
+        elif not r["goal"]:
+            verdict = "reported"
+        else:
+            verdict = "holds" if r["holds"] else "FAILS"
         print(f"{r['figure']:<{width}}  {shown:>14}  {goal_text(g):<20}  {verdict}")
     with open(args.results, "w", encoding="utf-8") as f:
         json.dump(results, f, indent=2)

@@ -77,7 +77,7 @@ class RunTest(unittest.TestCase):
             (entry("link alone", "BM_Wire", "link_per_wire", "x", {"max": 1.03}), 1.01, "holds"),
             (entry("link too slow", "BM_Wire", "link_per_wire", "x", {"max": 1.0}), 1.01, "FAILS"),
             (entry("wall in ms", "BM_Wire", "real_time", "ms", {"max": 3}), 2.5, "holds"),
-            (entry("wall in s, reported", "BM_Table", "real_time", "s"), 8.5, "holds"),
+            (entry("wall in s, reported", "BM_Table", "real_time", "s"), 8.5, "reported"),
             (entry("one argument, not its prefix", "BM_Arg/1", "ratio", "x", {"max": 20}), 12.0,
              "holds"),
             (entry("below its minimum", "BM_Arg/10", "ratio", "x", {"min": 100}), 99.0, "FAILS"),
@@ -85,9 +85,9 @@ class RunTest(unittest.TestCase):
         for goal, value, verdict in cases:
             with self.subTest(goal["figure"]):
                 done, written = self.run_goals([goal])
-                self.assertEqual(done.returncode, 0 if verdict == "holds" else 1, done.stderr)
+                self.assertEqual(done.returncode, 1 if verdict == "FAILS" else 0, done.stderr)
                 self.assertAlmostEqual(written[0]["value"], value)
-                self.assertEqual(written[0]["holds"], verdict == "holds")
+                self.assertEqual(written[0]["holds"], verdict != "FAILS")
                 self.assertEqual(written[0]["goal"], goal.get("goal", {}))
                 line = [l for l in done.stdout.splitlines() if l.startswith(goal["figure"])]
                 self.assertEqual(len(line), 1, done.stdout)
@@ -96,8 +96,6 @@ class RunTest(unittest.TestCase):
                 for key, text in (("max", "<= "), ("min", ">= ")):
                     if key in bound:
                         self.assertIn(f"{text}{bound[key]:g} {goal['unit']}", line[0])
-                if not bound:
-                    self.assertIn("reported", line[0])
 
     def test_a_figure_that_cannot_be_measured_fails_the_run(self):
         cases = [
