@@ -58,10 +58,8 @@ struct ByteStamp {
 class LinkSideWait : public SerioWait {
  public:
   bool Readable(int fd, std::chrono::nanoseconds timeout) override {
-    const auto now = StampClock::now();
-    if (!waiting_) pending_.in = now;
-    waiting_ = true;
-    const auto end = now + timeout;
+    const auto in = StampClock::now();
+    const auto end = in + timeout;
     for (;;) {
       const auto left =
           std::chrono::duration_cast<std::chrono::nanoseconds>(end - StampClock::now());
@@ -72,19 +70,14 @@ class LinkSideWait : public SerioWait {
       const int n = ppoll(&p, 1, &ts, nullptr);
       if (n < 0 && errno == EINTR) continue;
       const bool readable = n > 0 && (p.revents & POLLIN);
-      if (readable) {
-        pending_.out = StampClock::now();
-        stamps_.push_back(pending_);
-        waiting_ = false;
-      }
+      // Only a wait on the device is an exchange (the port also waits without one).
+      if (readable && fd >= 0) stamps_.push_back({in, StampClock::now()});
       return readable;
     }
   }
   const std::vector<ByteStamp>& stamps() const { return stamps_; }
 
  private:
-  bool waiting_ = false;
-  ByteStamp pending_;
   std::vector<ByteStamp> stamps_;
 };
 
