@@ -153,7 +153,10 @@ def main():
         json.dump(results, f, indent=2)
         f.write("\n")
     failed = sum(not r["holds"] for r in results)
-    print(f"{len(results) - failed} of {len(results)} figures hold; results in {args.results}")
+    measured = [r for r in results if r["goal"] and r["error"] is None]
+    unmeasured = sum(r["error"] is not None for r in results)
+    print(f"{sum(r['holds'] for r in measured)} of {len(measured)} goals hold, "
+          f"{unmeasured} figures not measured; results in {args.results}")
     return 1 if failed else 0
 
 
