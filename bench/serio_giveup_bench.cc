@@ -111,6 +111,8 @@ void BM_CommandLineGiveUp(benchmark::State& state) {
   char* argv[] = {program, quiet, set, buzzer, on, nullptr};
   posix_spawn_file_actions_t quietOutput;
   posix_spawn_file_actions_init(&quietOutput);
+  // Its messages would break the benchmark's own report on standard output.
+  posix_spawn_file_actions_addopen(&quietOutput, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&quietOutput, 2, "/dev/null", O_WRONLY, 0);
   long giveUps = 0;
   double seconds = 0;
