@@ -35,15 +35,17 @@ def load_goals(path):
     return goals
 
 
-def run_binary(path):
-    """The binary's benchmark entries by name, or an error text."""
+def run_binary(path, timeout):
+    """The binary's benchmark entries, or an error text."""
     if not os.access(path, os.X_OK):
         return None, f"{path} is not built"
     try:
         done = subprocess.run([path, "--benchmark_format=json"], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, check=False)
+                              stderr=subprocess.PIPE, check=False, timeout=timeout)
     except OSError as e:
         return None, f"{path}: {e.strerror}"
+    except subprocess.TimeoutExpired:
+        return None, f"{os.path.basename(path)} did not finish within {timeout:g} s"
     try:
         report = json.loads(done.stdout)
     except ValueError:
@@ -105,6 +107,8 @@ def main():
     ap.add_argument("--goals", default=os.path.join(HERE, "goals.json"))
     ap.add_argument("--results", default=os.path.join(HERE, "results.json"))
     ap.add_argument("--check", action="store_true")
+    # A benchmark that hangs (a wait that never ends) must not hold the run for ever.
+    ap.add_argument("--timeout", type=float, default=900, help="seconds per binary")
     args = ap.parse_args()
     try:
         goals = load_goals(args.goals)
@@ -125,7 +129,7 @@ def main():
     runs = {}
     for b in binaries:
         print(f"running {b} ...", file=sys.stderr, flush=True)
-        runs[b] = run_binary(paths[b])
+        runs[b] = run_binary(paths[b], args.timeout)
     results = []
     for g in goals:
         entries, error = runs[g["binary"]]

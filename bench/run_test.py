@@ -118,6 +118,14 @@ class RunTest(unittest.TestCase):
                 self.assertIn(why, written[1]["error"])
                 self.assertIn("NOT MEASURED", done.stdout)
 
+    def test_a_binary_that_never_ends_is_stopped(self):
+        self.script("bench_hangs", "exec sleep infinity")
+        done, written = self.run_goals(
+            [entry("hangs", "BM_Wire", "real_time", "s", binary="bench_hangs")],
+            "--timeout", "1")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("did not finish within 1 s", written[0]["error"])
+
     def test_each_binary_runs_once_for_all_its_figures(self):
         count = os.path.join(self.dir, "runs")
         self.script("bench_counted", f"echo run >> '{count}'; cat '{self.dir}/report.json'")
