@@ -5,7 +5,8 @@
 //   BM_CommandLineGiveUp `tq780 set buzzer on` run as a process, which ends at the first byte
 //                        given up;
 //   BM_ControlGiveUp     the control's Program of one key, which ends after 16 refusals in a
-//                        row.
+//                        row; BM_ControlRefused the same on a keyboard that answers FE to
+//                        every byte.
 // Counters: ms_per_giveup (one byte given up; for the control, one transfer given up), and
 // giveup_per_ack, that over an acknowledged byte (BM_AcknowledgedByte runs first).
 #include <benchmark/benchmark.h>
@@ -32,16 +33,18 @@ namespace tq780 {
 namespace {
 
 constexpr std::chrono::microseconds kWire{1500};
+constexpr char kAbsent[] = "absent";
+constexpr char kRefusing[] = "fe@1-1000000";
 double g_ackSeconds = 0;
 
 // A fake kernel whose port has a keyboard (or none) answering from its own thread, and the
 // environment that makes the port driver and the command line use it.
 struct Port {
-  explicit Port(bool absent)
+  explicit Port(const std::string& faults)
       : kernel(std::filesystem::path(P_tmpdir) /
                ("tq780-bench-giveup-" + std::to_string(getpid()))) {
     if (!kernel.ok()) return;
-    kernel.SetKeyboard(absent ? "absent" : "");
+    kernel.SetKeyboard(faults);
     kernel.StartThread(kWire);
     setenv("TQ780_LINK", "serio:serio0", 1);
     setenv("TQ780_SYSFS", kernel.paths().sysfs.c_str(), 1);
@@ -75,7 +78,7 @@ bool ConsoleSetting(FakeSerioKernel& kernel) {
 }
 
 void BM_AcknowledgedByte(benchmark::State& state) {
-  Port p(false);
+  Port p("");
   if (!p.kernel.ok()) return state.SkipWithError("no pseudo-terminal");
   long bytes = 0;
   double seconds = 0;
@@ -90,7 +93,7 @@ void BM_AcknowledgedByte(benchmark::State& state) {
 }
 
 void BM_ConsoleGiveUp(benchmark::State& state) {
-  Port p(true);
+  Port p(kAbsent);
   if (!p.kernel.ok()) return state.SkipWithError("no pseudo-terminal");
   long giveUps = 0;
   double seconds = 0;
@@ -104,7 +107,7 @@ void BM_ConsoleGiveUp(benchmark::State& state) {
 }
 
 void BM_CommandLineGiveUp(benchmark::State& state) {
-  Port p(true);
+  Port p(kAbsent);
   if (!p.kernel.ok()) return state.SkipWithError("no pseudo-terminal");
   char program[] = TQ780_CLI;
   char set[] = "set", buzzer[] = "buzzer", on[] = "on", quiet[] = "--quiet";
@@ -132,8 +135,8 @@ void BM_CommandLineGiveUp(benchmark::State& state) {
   Report(state, seconds, giveUps);
 }
 
-void BM_ControlGiveUp(benchmark::State& state) {
-  Port p(true);
+void ControlGiveUp(benchmark::State& state, const char* faults) {
+  Port p(faults);
   if (!p.kernel.ok()) return state.SkipWithError("no pseudo-terminal");
   control::CTQ780XCtrl ctrl;
   ctrl.SetKey(1);
@@ -150,10 +153,14 @@ void BM_ControlGiveUp(benchmark::State& state) {
   state.counters["ms_per_refusal"] = seconds / static_cast<double>(giveUps) / 16 * 1e3;
 }
 
+void BM_ControlGiveUp(benchmark::State& state) { ControlGiveUp(state, kAbsent); }
+void BM_ControlRefused(benchmark::State& state) { ControlGiveUp(state, kRefusing); }
+
 BENCHMARK(BM_AcknowledgedByte)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConsoleGiveUp)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommandLineGiveUp)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ControlGiveUp)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlRefused)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tq780
