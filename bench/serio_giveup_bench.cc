@@ -73,8 +73,7 @@ bool ConsoleSetting(FakeSerioKernel& kernel) {
   SerioPort port("serio0", kernel.paths());
   console::ScriptedKeys keys;
   console::Console c(port, keys);
-  console::SendSetting(c, kSettingBuzzer, 0);
-  return c.link.linkFail == 0;
+  return console::SendSetting(c, kSettingBuzzer, 0).ok();
 }
 
 void BM_AcknowledgedByte(benchmark::State& state) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "device/fake_serio_kernel.h"
+#include "keyboard/port_borrow.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -65,21 +66,21 @@ void BM_SerioWire(benchmark::State& state) {
     kernel.StartThread(kWire);
     LinkSideWait linkSide;
     SerioPort port("serio0", kernel.paths(), SerioPort::kStatusReadCost, &linkSide);
-    Screen screen;
-    ByteLink link(port, screen);
-    PortSession session(port);
+    ByteLink link(port);
+    keyboard::PortBorrow session(port);
     if (!session.ok()) {
       state.SkipWithError(session.error().c_str());
       return;
     }
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID),
                  link0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    for (std::uint8_t b : table) link.SendWithStatus(b);
+    bool refused = false;
+    for (std::uint8_t b : table) refused |= !link.SendWithStatus(b).accepted;
     wall += Seconds(CLOCK_MONOTONIC) - wall0;
     cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     linkCpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - link0;
     kernel.StopThread();
-    if (link.linkFail) return state.SkipWithError("a byte was refused");
+    if (refused) return state.SkipWithError("a byte was refused");
     // Every byte on the wire counts, resends included.
     const std::vector<ByteStamp> inKernel = kernel.stamps();
     const std::vector<ByteStamp>& atLink = linkSide.stamps();
