@@ -42,7 +42,7 @@ struct Bench {
              ""),
         c(port, keys) {
     for (int key = 1; key <= kKeyCount; ++key) {
-      KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+      KeySlot& slot = editor.keyMap[static_cast<std::size_t>(key)];
       slot.codes[0] = 64;
       for (int j = 1; j <= 64; ++j)
         slot.codes[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(j);
@@ -58,6 +58,7 @@ struct Bench {
   sim::SimController port;
   ScriptedKeys keys;
   Console c;
+  Editor editor;
   Terminal term;
   bool open = true;
 };
@@ -70,7 +71,7 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    DownloadKeyCodes(b.c, DownloadScope::kAllKeys);
+    DownloadKeyCodes(b.c, b.editor, DownloadScope::kAllKeys);
     if (b.c.link.linkFail) return state.SkipWithError("a byte was refused");
     bytes += 84L * 64 * 5;
   }
@@ -79,7 +80,7 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
 }
 
 // Give-ups per run: `giveUps`; the ratio needs the acknowledged byte's cost measured first.
-void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
+void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&, Editor&)) {
   const bool drawn = state.range(0) != 0;
   Bench b(true, drawn);
   if (!b.open) return state.SkipWithError("no pseudo-terminal");
@@ -87,7 +88,7 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    run(b.c);
+    run(b.c, b.editor);
     if (!b.c.link.linkFail) return state.SkipWithError("an absent keyboard acknowledged");
     total += giveUps;
   }
@@ -97,11 +98,12 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
 }
 
 void BM_AbsentDownload(benchmark::State& state) {
-  GiveUps(state, 64 * 5, [](Console& c) { DownloadKeyCodes(c, DownloadScope::kAllKeys); });
+  GiveUps(state, 64 * 5,
+          [](Console& c, Editor& e) { DownloadKeyCodes(c, e, DownloadScope::kAllKeys); });
 }
 
 void BM_AbsentSetting(benchmark::State& state) {
-  GiveUps(state, 5, [](Console& c) {
+  GiveUps(state, 5, [](Console& c, Editor&) {
     c.link.linkFail = 0;
     SendSetting(c, kSettingBuzzer, 0);
   });

@@ -61,25 +61,25 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
   EndEarly(c.link);
+  console::KeyboardType us;
   std::string reason, problem;
   // The U.S. table is checked before anything is sent, so a missing file programs nothing.
-  if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason, &problem)) {
+  if (!console::LoadCharacterTable(c, 1, ctx.options.data, &us, &reason, &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(console::kUsCodFile, reason, problem) + "; nothing was sent";
     out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
-  c.positionCodes = m.codes;
   std::string portError;
   console::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };
   // The step in which the transfer ended early (-1: none), and the bytes before it.
   int endedIn = -1;
   long stepStart = 0;
-  const std::size_t stepBytes[console::kManufactureSteps] = {console::PositionCodeBytes(c).size(),
-                                                             console::SettingBytes().size(),
-                                                             console::KeyboardTypeBytes(c).size()};
+  const std::size_t stepBytes[console::kManufactureSteps] = {
+      console::PositionCodeBytes(m.codes).size(), console::SettingBytes().size(),
+      console::KeyboardTypeBytes(us).size()};
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json), console::kManufactureSteps,
                     stepBytes[0] + stepBytes[1] + stepBytes[2]);
   std::size_t sent = 0;
@@ -91,7 +91,7 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   hooks.end = [&](int step, bool) {
     if (endedIn < 0 && c.link.ended()) endedIn = step;
   };
-  const auto ok = console::SendManufactureSteps(c, ctx.options.data, hooks);
+  const auto ok = console::SendManufactureSteps(c, m.codes, ctx.options.data, hooks);
   progress.Finish();
   nlohmann::json steps = nlohmann::json::array();
   std::string failed, done, notSent;

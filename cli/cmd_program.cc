@@ -42,10 +42,10 @@ Outcome FileFailure(const std::string& file, const std::string& why) {
   return out;
 }
 
-std::size_t KeyMapBytes(const console::Console& c, const std::vector<int>& keys) {
+std::size_t KeyMapBytes(const console::KeyMap& keyMap, const std::vector<int>& keys) {
   std::size_t bytes = 0;
   for (const int key : keys) {
-    const int count = std::clamp<int>(c.keyMap[static_cast<std::size_t>(key)].codes[0], 0, 64);
+    const int count = std::clamp<int>(keyMap[static_cast<std::size_t>(key)].codes[0], 0, 64);
     bytes += 5u * static_cast<std::size_t>(KeyCodePacketCount(count, EndRule::kConsole));
   }
   return bytes;
@@ -106,15 +106,16 @@ Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyM
   console::Console& c = ctx.console();
   EndEarly(c.link);
   c.link.Resume();  // each keyboard of station mode starts afresh
-  console::ImageToKeyMap(image, c.keyMap);
+  console::KeyMap keyMap;
+  console::ImageToKeyMap(image, keyMap);
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
-                    static_cast<int>(keys.size()), KeyMapBytes(c, keys));
+                    static_cast<int>(keys.size()), KeyMapBytes(keyMap, keys));
   int n = 0;
   std::size_t sent = 0, before = 0;
-  const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
+  const console::KeyTransfer result = console::TransferKeyCodes(c, keyMap, keys, [&](int key) {
     progress.Key(++n, sent);
     before = sent;
-    sent += KeyMapBytes(c, {key});
+    sent += KeyMapBytes(keyMap, {key});
   });
   progress.Finish();
   if (result.portOpened && c.link.stopped()) {

@@ -23,9 +23,10 @@ int SendType(Context& ctx, const std::string& name) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   console::Console& c = ctx.console();
+  console::KeyboardType type;
   std::string reason, problem;
   const std::string file = console::KeyboardTypeFile(choice);
-  if (!console::LoadCharacterTable(c, choice, ctx.options.data, &reason, &problem)) {
+  if (!console::LoadCharacterTable(c, choice, ctx.options.data, &type, &reason, &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
     out.fields["file"] = ctx.DataPath(file);
@@ -36,7 +37,7 @@ int SendType(Context& ctx, const std::string& name) {
   EndEarly(c.link);
   constexpr int kFrames = 128;
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json), kFrames, 5 + 8 * kFrames);
-  const console::TypeTransfer sent = console::TransferKeyboardType(c, [&](int character) {
+  const console::TypeTransfer sent = console::TransferKeyboardType(c, type, [&](int character) {
     progress.Part(character + 1, "character " + Hex2(character),
                   5 + 8 * static_cast<std::size_t>(character));
   });

@@ -7,7 +7,7 @@
 
 namespace tq780::console {
 
-Console::Console(ControllerPort& port, KeyInput& input) : link(port, screen), keys(input) {
+Console::Console(ControllerPort& port, KeyInput& input) : link(port, screen), keys(input, screen) {
   BuildNameTable(nameTable);
 }
 

@@ -3,9 +3,9 @@
 #include <numeric>
 #include <vector>
 
+#include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
-#include "console/read_char.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
@@ -15,8 +15,7 @@ constexpr std::uint8_t kDownloadCommand = 0xD1;
 constexpr int kPacketSize = 5;
 
 // Sends one key's packets; the key map keeps the count cut to 64 and the end marker.
-void SendKey(Console& c, int key) {
-  KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+void SendKey(Console& c, KeySlot& slot, int key) {
   if (slot.codes[0] > kStringMax) slot.codes[0] = kStringMax;
   const int count = UsableCount(slot);
   if (count < kStringMax) slot.codes[static_cast<std::size_t>(count + 1)] = kEndMarker;
@@ -31,7 +30,7 @@ void SendKey(Console& c, int key) {
 
 }  // namespace
 
-KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
+KeyTransfer TransferKeyCodes(Console& c, KeyMap& keyMap, std::span<const int> keys,
                              const std::function<void(int key)>& onKey) {
   KeyTransfer result;
   // A link that borrows the keyboard port from the system holds it for the whole download.
@@ -52,7 +51,7 @@ KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
       break;
     }
     if (onKey) onKey(key);
-    SendKey(c, key);
+    SendKey(c, keyMap[static_cast<std::size_t>(key)], key);
     if (c.link.linkFail == 1) {
       result.failedKey = key;
       break;
@@ -61,16 +60,16 @@ KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
   return result;
 }
 
-void DownloadKeyCodes(Console& c, DownloadScope scope) {
+void DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
   std::vector<int> keys;
   if (scope == DownloadScope::kAllKeys) {
     keys.resize(kKeyCount);
     std::iota(keys.begin(), keys.end(), 1);
   } else {
-    keys.push_back(c.selected + 1);
+    keys.push_back(e.selected + 1);
   }
   ShowStatusMessage(c, "PROGRAMMING     ");
-  const KeyTransfer sent = TransferKeyCodes(c, keys);
+  const KeyTransfer sent = TransferKeyCodes(c, e.keyMap, keys);
   if (!sent.portOpened) c.screen.WriteAt(23, 1, sent.portError.substr(0, Screen::kCols));
   if (!sent.ok()) {
     ShowStatusMessage(c, "PROGRAM FAIL   ");
@@ -81,7 +80,7 @@ void DownloadKeyCodes(Console& c, DownloadScope scope) {
     c.link.linkFail = 0;
   }
   c.screen.WriteAt(25, 25, "<Press any key to continue>");
-  WaitForKey(c);
+  c.keys.WaitForKey();
 }
 
 }  // namespace tq780::console

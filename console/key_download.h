@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/editor.h"
 
 namespace tq780::console {
 
@@ -25,11 +26,11 @@ struct KeyTransfer {
 // was never acknowledged. Counts above 64 are cut to 64 in the key map, and a key with
 // fewer codes gets the end marker stored after its last code. `onKey` runs before each key.
 // Leaves the link-fail flag as the transfer set it.
-KeyTransfer TransferKeyCodes(Console& c, std::span<const int> keys,
+KeyTransfer TransferKeyCodes(Console& c, KeyMap& keyMap, std::span<const int> keys,
                              const std::function<void(int key)>& onKey = {});
 
 // Keys in ascending order, with the screen of the key-code editor. Returns after a key at
 // "<Press any key to continue>".
-void DownloadKeyCodes(Console& c, DownloadScope scope);
+void DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope);
 
 }  // namespace tq780::console

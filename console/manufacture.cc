@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "console/key_reader.h"
 #include "console/msr_configuration.h"
-#include "console/read_char.h"
 #include "console/test_screen.h"
 #include "protocol/controller_port.h"
 
@@ -38,10 +38,10 @@ bool SendStep(Console& c, const Bytes& bytes, std::string* portError) {
 
 }  // namespace
 
-Bytes PositionCodeBytes(const Console& c) {
+Bytes PositionCodeBytes(const PositionCodes& codes) {
   Bytes out;
   for (int p = 0; p < kPositionCount; ++p) {
-    Append(out, MakeDirectKeyPacket(p, c.positionCodes[static_cast<std::size_t>(p)]));
+    Append(out, MakeDirectKeyPacket(p, codes[static_cast<std::size_t>(p)]));
   }
   return out;
 }
@@ -52,11 +52,11 @@ Bytes SettingBytes() {
   return out;
 }
 
-Bytes KeyboardTypeBytes(const Console& c) {
-  Bytes out = MakeDirectSettingPacket(kSettingKeyboardType, c.keyboardType);
+Bytes KeyboardTypeBytes(const KeyboardType& type) {
+  Bytes out = MakeDirectSettingPacket(kSettingKeyboardType, type.number);
   for (int ch = 0; ch < 128; ++ch) {
     const auto x = static_cast<std::size_t>(2 * ch);
-    Append(out, MakeDirectCharacterPacket(ch, c.charTable[x], c.charTable[x + 1]));
+    Append(out, MakeDirectCharacterPacket(ch, type.characters[x], type.characters[x + 1]));
   }
   return out;
 }
@@ -75,7 +75,8 @@ ManufactureCodes ReadManufactureCodes(const std::string& path, const PositionCod
   return m;
 }
 
-std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const std::string& codDir,
+std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const PositionCodes& codes,
+                                                         const std::string& codDir,
                                                          const ManufactureHooks& hooks) {
   std::array<bool, kManufactureSteps> ok{};
   auto run = [&](int step, const auto& bytes) {
@@ -87,22 +88,23 @@ std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const std::
     if (hooks.end) hooks.end(step, ok[static_cast<std::size_t>(step)]);
     c.link.linkFail = 0;
   };
-  run(0, [&](std::string* why) { return SendStep(c, PositionCodeBytes(c), why); });
+  run(0, [&](std::string* why) { return SendStep(c, PositionCodeBytes(codes), why); });
   run(1, [&](std::string* why) { return SendStep(c, SettingBytes(), why); });
   run(2, [&](std::string* why) {
-    if (!LoadCharacterTable(c, kUsChoice, codDir, why)) {
+    KeyboardType us;
+    if (!LoadCharacterTable(c, kUsChoice, codDir, &us, why)) {
       // Without its table the keyboard type is not sent at all.
       c.link.linkFail = 1;
       return false;
     }
-    return SendStep(c, KeyboardTypeBytes(c), why);
+    return SendStep(c, KeyboardTypeBytes(us), why);
   });
   return ok;
 }
 
-void RunManufacture(Console& c) {
+void RunManufacture(Console& c, PositionCodes& codes) {
   Screen& s = c.screen;
-  const ManufactureCodes m = ReadManufactureCodes(kPositionCodeFile, c.positionCodes);
+  const ManufactureCodes m = ReadManufactureCodes(kPositionCodeFile, codes);
   if (!m.usable()) {
     ShowPositionFileRefused(c, m.read, "NOTHING IS PROGRAMMED.");
     return;
@@ -113,7 +115,7 @@ void RunManufacture(Console& c) {
   s.Clear();
   if (m.writeFailed)
     s.WriteAt(17, kNoteCol, std::string(kPositionCodeFile) + " COULD NOT BE WRITTEN");
-  c.positionCodes = m.codes;
+  codes = m.codes;
   static constexpr int kRows[] = {10, 11, 12};
   static constexpr int kNoteRows[] = {14, 15, 16};
   ManufactureHooks hooks;
@@ -130,12 +132,12 @@ void RunManufacture(Console& c) {
     s.WriteAt(kRows[step], kResultCol, ok ? "PROGRAM OK  " : "PROGRAM FAIL");
     s.Present();
   };
-  SendManufactureSteps(c, "", hooks);
+  SendManufactureSteps(c, codes, "", hooks);
 
   s.WriteLineAt(20, 22, "*** MANUFACTURE PROGRAMMING IS FINISHED ***");
   s.WriteLineAt(21, 22, "     < Press Any Key to Back Main >");
   s.Beep();
-  WaitForKey(c);
+  c.keys.WaitForKey();
 }
 
 }  // namespace tq780::console

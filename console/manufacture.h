@@ -8,15 +8,16 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/msr_configuration.h"
 #include "console/position_code_file.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
 
-// The bytes of the three steps, from the console's position codes and character table.
-Bytes PositionCodeBytes(const Console& c);  // 84 direct key packets, 420 bytes
-Bytes SettingBytes();                       // 6 direct setting packets, 30 bytes
-Bytes KeyboardTypeBytes(const Console& c);  // keyboard type and 128 characters, 645 bytes
+// The bytes of the three steps.
+Bytes PositionCodeBytes(const PositionCodes& codes);  // 84 direct key packets, 420 bytes
+Bytes SettingBytes();                                 // 6 direct setting packets, 30 bytes
+Bytes KeyboardTypeBytes(const KeyboardType& type);    // the type and 128 characters, 645 bytes
 
 inline constexpr int kManufactureSteps = 3;  // position codes, settings, keyboard type
 
@@ -39,12 +40,14 @@ struct ManufactureHooks {
   std::function<void(int step, bool ok)> end;                  // the step's result
 };
 
-// The three steps, each its own transfer unit through SendWithTrace, over the console's
-// position codes; the U.S. table is read from `codDir` ("" is the working folder) before the
-// third. Returns each step's result; the link-fail flag is 0 afterwards.
-std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const std::string& codDir,
+// The three steps, each its own transfer unit through SendWithTrace, over `codes`; the U.S.
+// table is read from `codDir` ("" is the working folder) before the third. Returns each
+// step's result; the link-fail flag is 0 afterwards.
+std::array<bool, kManufactureSteps> SendManufactureSteps(Console& c, const PositionCodes& codes,
+                                                         const std::string& codDir,
                                                          const ManufactureHooks& hooks);
 
-void RunManufacture(Console& c);
+// Reads TQ780.KEY over `codes`, which keep what the run sent.
+void RunManufacture(Console& c, PositionCodes& codes);
 
 }  // namespace tq780::console

@@ -1,11 +1,9 @@
 #include "console/msr_configuration.h"
 
-#include <algorithm>
-
 #include "console/cod_file.h"
 #include "console/data_files.h"
+#include "console/key_reader.h"
 #include "console/line_input.h"
-#include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
 #include "protocol/frames.h"
@@ -28,29 +26,30 @@ constexpr KeyboardTypeChoice kChoices[] = {
 
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
-               std::string* status, std::string* problem = nullptr) {
+bool LoadTable(const Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
+               KeyboardType* type, std::string* status, std::string* problem = nullptr) {
   CodTable table;
   // "" is the console's data folders, the working folder first.
   const std::string path =
       dir.empty() ? FindDataFile(c.dataFolders, choice.file) : dir + "/" + choice.file;
   if (!ReadCodFile(path, &table, status, problem)) return false;
-  c.keyboardType = choice.number;
-  std::copy(table.begin(), table.end(), c.charTable.begin());
+  type->number = choice.number;
+  type->characters = table;
   return true;
 }
 
-void ShowCharacter(Console& c, int character) {
+void ShowCharacter(Console& c, const CodTable& characters, int character) {
   const int x = 2 * character;
   auto hex = [](std::int16_t v) { return Hex(static_cast<std::uint16_t>(v)); };
   c.screen.WriteAt(23, 10, "LOCATE CODE : " + Hex(static_cast<unsigned>(character)));
-  c.screen.WriteAt(23, 29, "ATTR : " + hex(c.charTable[x]));
-  c.screen.WriteLineAt(23, 43, "CODE : " + hex(c.charTable[x + 1]));
+  c.screen.WriteAt(23, 29, "ATTR : " + hex(characters[x]));
+  c.screen.WriteLineAt(23, 43, "CODE : " + hex(characters[x + 1]));
 }
 
 void KeyboardTypeStep(Console& c) {
+  KeyboardType type;
   std::string status, problem;
-  if (!SelectKeyboardType(c, &status, &problem)) {
+  if (!SelectKeyboardType(c, &type, &status, &problem)) {
     // Under the prompt, where the OPEN line would stand: what the reader found wrong.
     c.screen.WriteAt(22, 20, problem.substr(0, Screen::kCols - 20 + 1));
     c.screen.WriteAt(25, 60, status);
@@ -59,7 +58,7 @@ void KeyboardTypeStep(Console& c) {
     return;
   }
   const TypeTransfer sent = TransferKeyboardType(
-      c, [&c](int character) { ShowCharacter(c, character); },
+      c, type, [&](int character) { ShowCharacter(c, type.characters, character); },
       [&c](int) { c.screen.WriteAt(25, 60, "STATUS:"); });
   if (!sent.portOpened) {
     c.screen.WriteAt(24, 1, sent.portError.substr(0, Screen::kCols));
@@ -80,15 +79,15 @@ void KeyboardTypeStep(Console& c) {
 
 }  // namespace
 
-int KeyboardTypeNumber(int choice) { return kChoices[choice - 1].number; }
 const char* KeyboardTypeFile(int choice) { return kChoices[choice - 1].file; }
 
-bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
-                        std::string* problem) {
-  return LoadTable(c, kChoices[choice - 1], dir, status, problem);
+bool LoadCharacterTable(const Console& c, int choice, const std::string& dir, KeyboardType* type,
+                        std::string* status, std::string* problem) {
+  return LoadTable(c, kChoices[choice - 1], dir, type, status, problem);
 }
 
-TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
+TypeTransfer TransferKeyboardType(Console& c, const KeyboardType& type,
+                                  const std::function<void(int)>& beforeFrame,
                                   const std::function<void(int)>& afterFrame) {
   TypeTransfer result;
   c.link.linkFail = 0;
@@ -100,13 +99,13 @@ TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& be
     return result;
   }
   c.link.FrameBoundary();
-  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
+  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, type.number));
   result.typeRefused = c.link.linkFail != 0;
   for (int character = 0; character < 128; ++character) {
     c.link.FrameBoundary();
     if (beforeFrame) beforeFrame(character);
-    SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
-                                        c.charTable[2 * character + 1]));
+    const auto x = static_cast<std::size_t>(2 * character);
+    SendBytes(c, MakeCharacterPairFrame(character, type.characters[x], type.characters[x + 1]));
     if (afterFrame) afterFrame(character);
     // The flag also holds a failure of the type packet or of an earlier frame.
     if (c.link.linkFail != 0) {
@@ -117,20 +116,20 @@ TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& be
   return result;
 }
 
-bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
+bool SelectKeyboardType(Console& c, KeyboardType* type, std::string* status, std::string* problem) {
   int answer;
   do {
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
   const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, "", status, problem)) return false;
+  if (!LoadTable(c, choice, "", type, status, problem)) return false;
   c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
   return true;
 }
 
-bool LoadUsCharacterTable(Console& c, std::string* status) {
-  return LoadTable(c, kChoices[0], "", status);
+bool LoadUsCharacterTable(const Console& c, KeyboardType* type, std::string* status) {
+  return LoadTable(c, kChoices[0], "", type, status);
 }
 
 void RunMsrConfiguration(Console& c) {
@@ -143,7 +142,7 @@ void RunMsrConfiguration(Console& c) {
     c.screen.WriteLineAt(16, 25, "[4]  BACK TO MAIN MENU");
     c.screen.Locate(1, 1);
     c.screen.ShowCursor(false);
-    switch (ReadChar(c)) {
+    switch (c.keys.ReadChar()) {
       case '1':
         RunOnOffStep(c, 18, 40, "MSR ADD SS/ES (1)ON or (2)OFF : ", kSettingSentinels);
         break;

@@ -165,13 +165,13 @@ std::vector<std::string> StrokeNames(const NameTable& table, const std::int16_t*
   return names;
 }
 
-void BuildKeyNames(Console& c) {
+void BuildKeyNames(const NameTable& table, std::array<KeySlot, 129>& keyMap) {
   for (int k = 1; k <= 84; ++k) {
-    KeySlot& slot = c.keyMap[static_cast<std::size_t>(k)];
+    KeySlot& slot = keyMap[static_cast<std::size_t>(k)];
     // A count read from a file may be anything; a key holds at most 64 codes (the entries
     // after them are not the key's, nor in its file).
     const int n = std::clamp<int>(slot.codes[0], 0, 64);
-    const std::vector<std::string> names = StrokeNames(c.nameTable, slot.codes.data() + 1, n);
+    const std::vector<std::string> names = StrokeNames(table, slot.codes.data() + 1, n);
     const int strokes = std::min<int>(static_cast<int>(names.size()), kMaxStrokeNames);
     slot.names[0] = " " + std::to_string(strokes);
     for (int i = 1; i <= strokes; ++i) {
@@ -201,17 +201,12 @@ void ShowNameList(Screen& screen, const std::array<std::string, 31>& names) {
   screen.ResetWindow();
 }
 
-void AppendCodeText(Console& c, std::string_view text) {
-  Append(c.screen, c.codeDisplay, 19, text, true);
+void AppendCodeText(Screen& screen, RunningDisplay& display, std::string_view text) {
+  Append(screen, display, 19, text, true);
 }
 
-void AppendNameText(Console& c, std::string_view text) {
-  Append(c.screen, c.nameDisplay, 22, text, false);
-}
-
-void FlushKeyboard(KeyInput& keys) {
-  while (!keys.ReadKey(false).empty()) {
-  }
+void AppendNameText(Screen& screen, RunningDisplay& display, std::string_view text) {
+  Append(screen, display, 22, text, false);
 }
 
 }  // namespace tq780::console

@@ -78,34 +78,35 @@ TEST(NameTable, BuildKeyNamesKeepsOneEntryPerKeystroke) {
   };
   for (const auto& k : cases) {
     TestConsole t;
-    KeySlot& slot = t.c.keyMap[5];
+    KeySlot& slot = t.screens.editor.keyMap[5];
     slot.codes[0] = static_cast<std::int16_t>(k.codes.size());
     for (std::size_t i = 0; i < k.codes.size(); ++i) slot.codes[i + 1] = k.codes[i];
-    BuildKeyNames(t.c);
+    BuildKeyNames(t.c.nameTable, t.screens.editor.keyMap);
     EXPECT_EQ(slot.names[0], k.countText);
     for (std::size_t i = 0; i < k.names.size(); ++i) EXPECT_EQ(slot.names[i + 1], k.names[i]);
-    EXPECT_EQ(t.c.keyMap[1].names[0], " 0");  // every key is rebuilt
-    EXPECT_EQ(t.c.keyMap[85].names[0], "");   // slots past 84 are not
+    EXPECT_EQ(t.screens.editor.keyMap[1].names[0], " 0");  // every key is rebuilt
+    EXPECT_EQ(t.screens.editor.keyMap[85].names[0], "");   // slots past 84 are not
   }
 }
 
 TEST(NameTable, BuildKeyNamesStaysInsideTheLists) {
   TestConsole t;
-  KeySlot& many = t.c.keyMap[1];  // 40 makes without breaks: more names than the list holds
+  KeySlot& many =
+      t.screens.editor.keyMap[1];  // 40 makes without breaks: more names than the list holds
   many.codes[0] = 40;
   for (int i = 1; i <= 40; ++i) many.codes[i] = 0x1C;
-  KeySlot& wild = t.c.keyMap[2];  // counts a damaged key map file could give
+  KeySlot& wild = t.screens.editor.keyMap[2];  // counts a damaged key map file could give
   wild.codes[0] = 255;
-  KeySlot& negative = t.c.keyMap[3];
+  KeySlot& negative = t.screens.editor.keyMap[3];
   negative.codes[0] = -4;
-  BuildKeyNames(t.c);
+  BuildKeyNames(t.c.nameTable, t.screens.editor.keyMap);
   EXPECT_EQ(many.names[0], " 30");
   EXPECT_EQ(many.names[30], "A");
   EXPECT_EQ(wild.names[0], " 30");
   EXPECT_EQ(negative.names[0], " 0");
 
   // A count above 64 names the 64 codes a key holds, not the entries after them.
-  KeySlot& over = t.c.keyMap[4];
+  KeySlot& over = t.screens.editor.keyMap[4];
   over.codes[0] = 200;
   for (int i = 0; i < 21; ++i) {
     over.codes[3 * i + 1] = 0x16;
@@ -114,7 +115,7 @@ TEST(NameTable, BuildKeyNamesStaysInsideTheLists) {
   }
   over.codes[64] = 0x16;
   for (int i = 65; i <= 70; ++i) over.codes[i] = 0x1C;
-  BuildKeyNames(t.c);
+  BuildKeyNames(t.c.nameTable, t.screens.editor.keyMap);
   EXPECT_EQ(over.names[0], " 22");
   EXPECT_EQ(over.names[22], "1");
   EXPECT_EQ(over.names[23], "");
@@ -199,56 +200,47 @@ TEST(NameDisplay, ShowNameListReadsTheCountText) {
 }
 
 TEST(NameDisplay, AppendNameTextWrapsOverRows22And23) {
-  TestConsole t;
-  Screen& s = t.c.screen;
+  Screen s;
+  RunningDisplay names;
   s.WriteAt(23, 1, std::string(80, 'x'));
-  AppendNameText(t.c, "<Shift>");
-  AppendNameText(t.c, "RESET");
+  AppendNameText(s, names, "<Shift>");
+  AppendNameText(s, names, "RESET");
   const std::string before = Rows(s, 1, 25);
-  AppendNameText(t.c, "RESET");
+  AppendNameText(s, names, "RESET");
   EXPECT_EQ(Rows(s, 1, 25), before);  // RESET writes nothing
   const std::string ten = "<PageDown>";
   for (int i = 1; i <= 7; ++i) {
-    AppendNameText(t.c, ten);
+    AppendNameText(s, names, ten);
     EXPECT_EQ(s.Text(22, 11 * (i - 1) + 1, 11), ten + " ") << "name " << i;
   }
-  AppendNameText(t.c, "<Up>");  // used width 77 + 4: the second line, cleared first
+  AppendNameText(s, names, "<Up>");  // used width 77 + 4: the second line, cleared first
   EXPECT_EQ(s.Row(23), Padded("<Up> ", 80));
-  EXPECT_EQ(t.c.nameDisplay.row, 23);
-  for (int i = 2; i <= 7; ++i) AppendNameText(t.c, ten);  // width 5 + 66 = 71
-  AppendNameText(t.c, ten);                               // 81: back to row 22, cleared
+  EXPECT_EQ(names.row, 23);
+  for (int i = 2; i <= 7; ++i) AppendNameText(s, names, ten);  // width 5 + 66 = 71
+  AppendNameText(s, names, ten);                               // 81: back to row 22, cleared
   EXPECT_EQ(s.Row(22), Padded(ten + " ", 80));
   EXPECT_EQ(s.Text(23, 1, 5), "<Up> ");
 }
 
 TEST(NameDisplay, AppendCodeTextHasItsOwnDisplayOnRows19And20) {
-  TestConsole t;
-  Screen& s = t.c.screen;
-  AppendCodeText(t.c, "RESET");
-  AppendNameText(t.c, "RESET");
+  Screen s;
+  RunningDisplay codes, names;
+  AppendCodeText(s, codes, "RESET");
+  AppendNameText(s, names, "RESET");
   const std::string stroke = "1C  F0  1C  ";  // 12 characters, no blank added
   for (int i = 1; i <= 6; ++i) {
-    AppendCodeText(t.c, stroke);
-    AppendNameText(t.c, "A");
+    AppendCodeText(s, codes, stroke);
+    AppendNameText(s, names, "A");
     EXPECT_EQ(s.Text(19, 12 * (i - 1) + 1, 12), stroke);
     EXPECT_EQ(s.Text(22, 2 * (i - 1) + 1, 2), "A ");
   }
-  AppendCodeText(t.c, stroke);  // used width 84: row 20, column 1
+  AppendCodeText(s, codes, stroke);  // used width 84: row 20, column 1
   EXPECT_EQ(s.Row(20), Padded(stroke, 80));
-  EXPECT_EQ(t.c.codeDisplay.row, 20);
-  EXPECT_EQ(t.c.nameDisplay.row, 22);
-  AppendCodeText(t.c, "RESET");
-  AppendCodeText(t.c, "12  ");
+  EXPECT_EQ(codes.row, 20);
+  EXPECT_EQ(names.row, 22);
+  AppendCodeText(s, codes, "RESET");
+  AppendCodeText(s, codes, "12  ");
   EXPECT_EQ(s.Text(19, 1, 8), "12  F0  ");  // over the old first stroke
-}
-
-TEST(NameDisplay, FlushKeyboardDropsEveryWaitingKey) {
-  TestConsole t;
-  t.keys.Add("a");
-  t.keys.Add(Ext(kExtUp));
-  t.keys.Add(Char(kKeyF1));
-  FlushKeyboard(t.keys);  // would throw if it waited for a key
-  EXPECT_EQ(t.keys.left(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "console/setting_step.h"
 
+#include "console/key_reader.h"
 #include "console/line_input.h"
-#include "console/read_char.h"
 
 namespace tq780::console {
 
@@ -23,7 +23,7 @@ void SendSetting(Console& c, int settingId, int value) {
 
 void PressAnyKey(Console& c) {
   c.screen.WriteAt(25, 30, "<Press any key to continue>");
-  WaitForKey(c);
+  c.keys.WaitForKey();
 }
 
 void ShowSettingVerdict(Console& c) {

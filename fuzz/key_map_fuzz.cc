@@ -19,15 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ReadKeyMapFile("map.key", &image) != KeyMapRead::kOk) return 0;
   FUZZ_CHECK(size >= static_cast<std::size_t>(kKeyMapFileSize));
   TestConsole t;
-  FillTranslationTables(t.c.tables);
-  SetUpKeyMap(t.c);
-  ImageToKeyMap(image, t.c.keyMap);
-  if (DrawLayoutScreen(t.c)) ShowSelectedKey(t.c);
-  BuildKeyNames(t.c);
+  FillTranslationTables(t.screens.keystrokes.tables);
+  SetUpKeyMap(t.screens.editor.keyMap);
+  ImageToKeyMap(image, t.screens.editor.keyMap);
+  if (DrawLayoutScreen(t.c)) ShowSelectedKey(t.c, t.screens.editor);
+  BuildKeyNames(t.c.nameTable, t.screens.editor.keyMap);
   for (int key = 1; key <= 84; ++key) {
-    const KeySlot& slot = t.c.keyMap[static_cast<std::size_t>(key)];
+    const KeySlot& slot = t.screens.editor.keyMap[static_cast<std::size_t>(key)];
     FUZZ_CHECK(slot.strokeCount() >= 0 && slot.strokeCount() <= 30);
   }
-  FUZZ_CHECK(KeyMapToImage(t.c.keyMap) == image);
+  FUZZ_CHECK(KeyMapToImage(t.screens.editor.keyMap) == image);
   return 0;
 }
