@@ -17,7 +17,7 @@ constexpr std::uint8_t kEditorCommand = 0xD0;
 // The editor cannot run without its picture: say which file is wanted and go back to the
 // main menu. The key map stays as it is.
 void LeaveWithoutForm(Console& c) {
-  ShowLayoutFormFailure(c);
+  ShowLayoutFormFailure(c.screen);
   c.screen.WriteAt(25, 25, "<Press any key to continue>");
   c.keys.WaitForKey();
 }

@@ -98,7 +98,7 @@ PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Tables& tabl
           ++count;
           matched = true;
         }
-        if (matched) DrawPositionCodeGrid(c, positionCodes, presses);
+        if (matched) DrawPositionCodeGrid(s, positionCodes, presses);
         s.Present();
         if (seen >= kPositionsToSee) break;
       }

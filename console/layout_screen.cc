@@ -33,8 +33,7 @@ std::optional<std::vector<std::string>> ReadLayoutForm(const std::string& path) 
   return lines;
 }
 
-void ShowLayoutFormFailure(Console& c) {
-  Screen& s = c.screen;
+void ShowLayoutFormFailure(Screen& s) {
   s.Normal();
   s.Clear();
   s.WriteLineAt(1, 1, std::string("LOAD ") + kLayoutFormFile + " FILE FAILURE.");
@@ -47,7 +46,7 @@ bool DrawLayoutScreen(Console& c) {
   const auto form = ReadLayoutForm(FindDataFile(c.dataFolders, kLayoutFormFile));
   if (!form) {
     s.Beep();
-    ShowLayoutFormFailure(c);
+    ShowLayoutFormFailure(s);
     return false;
   }
   for (int i = 1; i <= kLayoutFormLines; ++i) {
@@ -117,9 +116,8 @@ void MoveSelection(Console& c, Editor& e, Direction direction) {
 
 void ShowStatusMessage(Console& c, std::string_view text) { c.screen.WriteAt(24, 65, text); }
 
-void DrawPositionCodeGrid(Console& c, std::span<const int> positionCodes,
+void DrawPositionCodeGrid(Screen& s, std::span<const int> positionCodes,
                           std::span<const int> pressCounts) {
-  Screen& s = c.screen;
   for (int col = 0; col < 12; ++col) {
     for (int row = 0; row < 7; ++row) {
       const auto p = static_cast<std::size_t>(7 * col + row);

@@ -42,7 +42,7 @@ bool DrawLayoutScreen(Console& c);
 void RedrawEditor(Console& c, Editor& e);
 
 // The screen that stands for a missing or short layout form: the file's name.
-void ShowLayoutFormFailure(Console& c);
+void ShowLayoutFormFailure(Screen& s);
 
 // The previous key's label in normal video, the selected key's in reverse, and the key
 // information panel of the selected key.
@@ -57,7 +57,7 @@ void ShowStatusMessage(Console& c, std::string_view text);
 
 // For each position p whose code is not 0x60: the code in two hex digits at row 2r + 6,
 // column 3c + 43, on a background of its press count mod 8 (0 taken as 1) once pressed.
-void DrawPositionCodeGrid(Console& c, std::span<const int> positionCodes,
+void DrawPositionCodeGrid(Screen& s, std::span<const int> positionCodes,
                           std::span<const int> pressCounts);
 
 }  // namespace tq780::console

@@ -156,7 +156,7 @@ TEST_F(LayoutScreen, PositionCodeGrid) {
     presses[tc.p] = tc.presses;
   }
   const std::string before = screen().Text(2 * 5 + 6, 3 * 0 + 43, 2);  // p = 5 has code 0x60
-  DrawPositionCodeGrid(c(), codes, presses);
+  DrawPositionCodeGrid(screen(), codes, presses);
   for (const auto& tc : cases) {
     const int row = 2 * (tc.p % 7) + 6, col = 3 * (tc.p / 7) + 43;
     SCOPED_TRACE(tc.p);
