@@ -75,6 +75,19 @@ TEST_F(KeyCapture, OneKeyAddsMakeBreakAndAName) {
   EXPECT_EQ(shown.back(), "1C  F0  1C  |A ");
 }
 
+// A capture's running displays are its own: the next capture writes from column 1 again.
+TEST_F(KeyCapture, EachCaptureStartsItsDisplaysAtTheLeft) {
+  TapLetters(3);
+  script.Send(kF12);
+  Capture();
+  std::string shown;
+  screen().SetPresenter([&] { shown = screen().Text(19, 1, 12) + "|" + screen().Text(22, 1, 2); });
+  script.Tap(kA).Send(kF12);
+  Capture();
+  EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
+  EXPECT_EQ(shown, "1C  F0  1C  |A ");
+}
+
 TEST_F(KeyCapture, ShiftHeldAroundALetter) {
   script.Shift(0x0002, 0).Send(kLeftShift).Tap(kA).Send(0xAA, 0).Shift(0).Send(kF12);
   Capture();
