@@ -1,14 +1,14 @@
-// What every screen of the console utility shares, and the key slot of its key map. One
-// Console lives for the whole run; every screen takes it by reference.
+// What every screen of the console utility shares. One Console lives for the whole run;
+// every screen takes it by reference.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/key_input.h"
 #include "console/key_reader.h"
+#include "layout/key_slot.h"
+#include "layout/scan_names.h"
 #include "protocol/byte_link.h"
 #include "protocol/screen.h"
 
@@ -25,22 +25,10 @@ inline constexpr int kExtUp = 72, kExtDown = 80, kExtLeft = 75, kExtRight = 77;
 inline constexpr int kExtHome = 71, kExtEnd = 79, kExtPgUp = 73, kExtPgDn = 81;
 inline constexpr int kExtIns = 82, kExtDel = 83;
 
-// One key slot of the key map. Entry 0 is the code count, entries 1..70 the codes.
-struct KeySlot {
-  std::array<std::int16_t, 71> codes{};
-  // Element 0: the stroke count as text ("" counts 0); elements 1..30 the stroke names.
-  std::array<std::string, 31> names;
-
-  int count() const { return codes[0]; }
-  int strokeCount() const;  // element 0 read as a number, "" as 0
-};
-
-// One row of the scan-code name table: the key's code text ("76  F0  76  ") and its name.
-struct NameRow {
-  std::string code;
-  std::string name;
-};
-using NameTable = std::array<NameRow, 90>;  // rows 1..89; row 0 is unused
+// The key map's slots and the scan-code name table are the layout's.
+using layout::KeySlot;
+using layout::NameRow;
+using layout::NameTable;
 
 // What every screen shares: the screen, the key input as the screens read it, the byte link
 // to the keyboard, and where the data files are found.

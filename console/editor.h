@@ -2,13 +2,12 @@
 // to the next, and the key selected on its layout screen.
 #pragma once
 
-#include <array>
-
 #include "console/console.h"
+#include "layout/key_slot.h"
 
 namespace tq780::console {
 
-using KeyMap = std::array<KeySlot, 129>;  // key number n uses slot n (1..84)
+using layout::KeyMap;
 
 struct Editor {
   KeyMap keyMap;

@@ -1,12 +1,12 @@
 #include "console/key_map_commands.h"
 
 #include "console/data_files.h"
-#include "console/key_map_file.h"
 #include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/line_input.h"
 #include "console/names.h"
+#include "layout/key_map_file.h"
 
 namespace tq780::console {
 namespace {
@@ -41,19 +41,20 @@ std::string AskFileName(Console& c) {
   c.screen.WriteAt(23, 1, "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : ");
   std::string name = Trim(ReadLine(c));
   if (name.empty()) {
-    name = kUserKeyMapFile;
+    name = layout::kUserKeyMapFile;
     c.screen.WriteLineAt(23, 40, name);
   }
   return name;
 }
 
 void LoadDefaultKeyMap(Console& c, Editor& e) {
-  KeyMapImage image;
-  if (ReadKeyMapFile(FindDataFile(c.dataFolders, kDefaultKeyMapFile), &image) != KeyMapRead::kOk) {
-    ShowFileFailure(c, e, "LOAD", kDefaultKeyMapFile);
+  layout::KeyMapImage image;
+  if (layout::ReadKeyMapFile(FindDataFile(c.dataFolders, layout::kDefaultKeyMapFile), &image) !=
+      layout::KeyMapRead::kOk) {
+    ShowFileFailure(c, e, "LOAD", layout::kDefaultKeyMapFile);
     return;
   }
-  ImageToKeyMap(image, e.keyMap);
+  layout::ImageToKeyMap(image, e.keyMap);
   for (int key = 1; key <= 84; ++key) {
     KeySlot& slot = e.keyMap[static_cast<std::size_t>(key)];
     SetSingleName(slot, LookupKeyName(c, Hex(static_cast<unsigned>(slot.codes[1]) & 0xFF)));
@@ -77,19 +78,19 @@ void LoadDefaultKeyMap(Console& c, Editor& e) {
 
 void LoadKeyMap(Console& c, Editor& e) {
   const std::string name = AskFileName(c);
-  KeyMapImage image;
-  switch (ReadKeyMapFile(name, &image)) {
-    case KeyMapRead::kAbsent:
+  layout::KeyMapImage image;
+  switch (layout::ReadKeyMapFile(name, &image)) {
+    case layout::KeyMapRead::kAbsent:
       RedrawEditor(c, e);
       ShowStatusMessage(c, "FILE NOT FOUND");
       return;
-    case KeyMapRead::kFailed:
+    case layout::KeyMapRead::kFailed:
       ShowFileFailure(c, e, "LOAD", name);
       return;
-    case KeyMapRead::kOk:
+    case layout::KeyMapRead::kOk:
       break;
   }
-  ImageToKeyMap(image, e.keyMap);
+  layout::ImageToKeyMap(image, e.keyMap);
   RedrawEditor(c, e);
   BuildKeyNames(c.nameTable, e.keyMap);
   ShowStatusMessage(c, "LOAD OK         ");
@@ -97,7 +98,7 @@ void LoadKeyMap(Console& c, Editor& e) {
 
 void SaveKeyMap(Console& c, Editor& e) {
   const std::string name = AskFileName(c);
-  if (!WriteKeyMapFile(name, KeyMapToImage(e.keyMap))) {
+  if (!layout::WriteKeyMapFile(name, layout::KeyMapToImage(e.keyMap))) {
     ShowFileFailure(c, e, "SAVE", name);
     return;
   }
