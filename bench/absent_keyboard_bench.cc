@@ -71,8 +71,8 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    DownloadKeyCodes(b.c, b.editor, DownloadScope::kAllKeys);
-    if (b.c.link.linkFail) return state.SkipWithError("a byte was refused");
+    if (!DownloadKeyCodes(b.c, b.editor, DownloadScope::kAllKeys).ok())
+      return state.SkipWithError("a byte was refused");
     bytes += 84L * 64 * 5;
   }
   g_cpuPerAck[drawn] = (CpuSeconds() - cpu0) / static_cast<double>(bytes);
@@ -80,7 +80,7 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
 }
 
 // Give-ups per run: `giveUps`; the ratio needs the acknowledged byte's cost measured first.
-void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&, Editor&)) {
+void GiveUps(benchmark::State& state, long giveUps, bool (*run)(Console&, Editor&)) {
   const bool drawn = state.range(0) != 0;
   Bench b(true, drawn);
   if (!b.open) return state.SkipWithError("no pseudo-terminal");
@@ -88,8 +88,7 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&, Editor
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    run(b.c, b.editor);
-    if (!b.c.link.linkFail) return state.SkipWithError("an absent keyboard acknowledged");
+    if (run(b.c, b.editor)) return state.SkipWithError("an absent keyboard acknowledged");
     total += giveUps;
   }
   const double perGiveUp = (CpuSeconds() - cpu0) / static_cast<double>(total);
@@ -98,15 +97,13 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&, Editor
 }
 
 void BM_AbsentDownload(benchmark::State& state) {
-  GiveUps(state, 64 * 5,
-          [](Console& c, Editor& e) { DownloadKeyCodes(c, e, DownloadScope::kAllKeys); });
+  GiveUps(state, 64 * 5, [](Console& c, Editor& e) {
+    return DownloadKeyCodes(c, e, DownloadScope::kAllKeys).ok();
+  });
 }
 
 void BM_AbsentSetting(benchmark::State& state) {
-  GiveUps(state, 5, [](Console& c, Editor&) {
-    c.link.linkFail = 0;
-    SendSetting(c, kSettingBuzzer, 0);
-  });
+  GiveUps(state, 5, [](Console& c, Editor&) { return SendSetting(c, kSettingBuzzer, 0).ok(); });
 }
 
 BENCHMARK(BM_AcknowledgedDownload)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

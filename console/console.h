@@ -7,10 +7,12 @@
 
 #include "console/key_input.h"
 #include "console/key_reader.h"
+#include "console/link_status.h"
+#include "console/screen.h"
+#include "keyboard/session.h"
 #include "layout/key_slot.h"
 #include "layout/scan_names.h"
 #include "protocol/byte_link.h"
-#include "protocol/screen.h"
 
 namespace tq780::console {
 
@@ -37,9 +39,11 @@ struct Console {
   Console(ControllerPort& port, KeyInput& input);
 
   Screen screen;
+  LinkStatus linkStatus{screen};  // draws the link's attempts on the screen
   ByteLink link;
+  keyboard::Session session{link};
   KeyReader keys;
-  // Where the read-only data files are looked for, first match wins (console/data_files.h).
+  // Where the read-only data files are looked for, first match wins (keyboard/data_files.h).
   std::vector<std::string> dataFolders{"."};
   NameTable nameTable;
 };

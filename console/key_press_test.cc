@@ -5,9 +5,9 @@
 #include "console/layout_screen.h"
 #include "console/names.h"
 #include "console/port_keystroke_source.h"
-#include "console/position_code_file.h"
 #include "console/setting_step.h"
 #include "console/test_screen.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
 namespace {
@@ -49,13 +49,14 @@ void ReadAwayKeys(Console& c, KeystrokeSource& source) {
 
 }  // namespace
 
-PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Tables& tables,
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Tables& tables,
                             KeystrokeSource& source) {
   Screen& s = c.screen;
   PressCounts presses{};
-  PositionCodes read = codes;
-  const PositionFileRead file = ReadPositionCodeFile(kPositionCodeFile, &read);
-  if (file.error != PositionFileError::kNone) {
+  keyboard::PositionCodes read = codes;
+  const keyboard::PositionFileRead file =
+      keyboard::ReadPositionCodeFile(keyboard::kPositionCodeFile, &read);
+  if (file.error != keyboard::PositionFileError::kNone) {
     ShowPositionFileRefused(c, file, "NO KEY PRESS TEST IS RUN.");
     return presses;
   }
@@ -91,7 +92,7 @@ PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Tables& tabl
         const int row = tables.set1[b];
         WriteHexRow(s, 2, static_cast<std::uint16_t>(row));
         bool matched = false;
-        for (int p = 0; p < kPositionCount; ++p) {
+        for (int p = 0; p < keyboard::kPositionCount; ++p) {
           if (codes[static_cast<std::size_t>(p)] != row) continue;
           int& count = presses[static_cast<std::size_t>(p)];
           if (count == 0) ++seen;
@@ -110,7 +111,7 @@ PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Tables& tabl
   return presses;
 }
 
-PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Keystrokes& k) {
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Keystrokes& k) {
   if (k.source) return RunKeyPressTest(c, codes, k.tables, *k.source);
   PortKeystrokeSource port(c.link.port(), nullptr, [&c] { FlushKeyboard(c.keys.input()); });
   return RunKeyPressTest(c, codes, k.tables, port);

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/keystroke_source.h"
 #include "console/keystrokes.h"
-#include "console/position_code_file.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
 
@@ -28,8 +28,8 @@ using PressCounts = std::array<int, 84>;
 // Reads TQ780.KEY over `codes`, which keep what it gave, and runs the test on the screens'
 // keystroke source (the controller port when they have none). Returns the presses counted,
 // all 0 when no test was run.
-PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Keystrokes& k);
-PressCounts RunKeyPressTest(Console& c, PositionCodes& codes, const Tables& tables,
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Keystrokes& k);
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Tables& tables,
                             KeystrokeSource& source);
 
 }  // namespace tq780::console

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/key_input.h"
-#include "protocol/screen.h"
+#include "console/screen.h"
 
 namespace tq780::console {
 

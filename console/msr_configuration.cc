@@ -1,49 +1,43 @@
 #include "console/msr_configuration.h"
 
-#include "console/cod_file.h"
-#include "console/data_files.h"
 #include "console/key_reader.h"
 #include "console/line_input.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
+#include "keyboard/cod_file.h"
+#include "keyboard/data_files.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
 namespace {
 
-struct KeyboardTypeChoice {
-  int number;
-  const char* file;
-};
-
-// Menu answers 1..4.
-constexpr KeyboardTypeChoice kChoices[] = {
-    {kTypeUs, kUsCodFile},
-    {kTypeGr, "TQ780-GR.COD"},
-    {kTypeFr, "TQ780-FR.COD"},
-    {kTypeSp, "TQ780-SP.COD"},
-};
-
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(const Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
-               KeyboardType* type, std::string* status, std::string* problem = nullptr) {
-  CodTable table;
+bool LoadTable(const Console& c, int choice, const std::string& dir, KeyboardType* type,
+               std::string* status, std::string* problem = nullptr) {
+  keyboard::CodTable table;
   // "" is the console's data folders, the working folder first.
-  const std::string path =
-      dir.empty() ? FindDataFile(c.dataFolders, choice.file) : dir + "/" + choice.file;
-  if (!ReadCodFile(path, &table, status, problem)) return false;
-  type->number = choice.number;
+  if (!keyboard::ReadKeyboardTypeTable(choice, dir, c.dataFolders, &table, status, problem))
+    return false;
+  type->number = keyboard::KeyboardTypeNumber(choice);
   type->characters = table;
   return true;
 }
 
-void ShowCharacter(Console& c, const CodTable& characters, int character) {
+void ShowCharacter(Console& c, const keyboard::CodTable& characters, int character) {
   const int x = 2 * character;
   auto hex = [](std::int16_t v) { return Hex(static_cast<std::uint16_t>(v)); };
   c.screen.WriteAt(23, 10, "LOCATE CODE : " + Hex(static_cast<unsigned>(character)));
   c.screen.WriteAt(23, 29, "ATTR : " + hex(characters[x]));
   c.screen.WriteLineAt(23, 43, "CODE : " + hex(characters[x + 1]));
+}
+
+// The keyboard type packet and the 128 character pair frames as one transfer.
+keyboard::TypeVerdict TransferKeyboardType(Console& c, const KeyboardType& type,
+                                           const std::function<void(int)>& beforeFrame,
+                                           const std::function<void(int)>& afterFrame) {
+  return keyboard::SendKeyboardType(c.session, type.number, type.characters, beforeFrame,
+                                    afterFrame);
 }
 
 void KeyboardTypeStep(Console& c) {
@@ -57,11 +51,11 @@ void KeyboardTypeStep(Console& c) {
     PressAnyKey(c);
     return;
   }
-  const TypeTransfer sent = TransferKeyboardType(
+  const keyboard::TypeVerdict sent = TransferKeyboardType(
       c, type, [&](int character) { ShowCharacter(c, type.characters, character); },
       [&c](int) { c.screen.WriteAt(25, 60, "STATUS:"); });
-  if (!sent.portOpened) {
-    c.screen.WriteAt(24, 1, sent.portError.substr(0, Screen::kCols));
+  if (sent.verdict.result == keyboard::Result::kPortError) {
+    c.screen.WriteAt(24, 1, sent.verdict.portError.substr(0, Screen::kCols));
     c.screen.WriteAt(25, 60, "STATUS:");
   }
   const bool failed = !sent.ok();
@@ -73,47 +67,14 @@ void KeyboardTypeStep(Console& c) {
     c.screen.Write("PROGRAM OK  ");
     c.screen.Beep();
   }
-  c.link.linkFail = 0;
   PressAnyKey(c);
 }
 
 }  // namespace
 
-const char* KeyboardTypeFile(int choice) { return kChoices[choice - 1].file; }
-
 bool LoadCharacterTable(const Console& c, int choice, const std::string& dir, KeyboardType* type,
                         std::string* status, std::string* problem) {
-  return LoadTable(c, kChoices[choice - 1], dir, type, status, problem);
-}
-
-TypeTransfer TransferKeyboardType(Console& c, const KeyboardType& type,
-                                  const std::function<void(int)>& beforeFrame,
-                                  const std::function<void(int)>& afterFrame) {
-  TypeTransfer result;
-  c.link.linkFail = 0;
-  PortSession session(c.link.port());  // the type and its whole table are one transfer
-  if (!session.ok()) {
-    c.link.linkFail = 1;
-    result.portOpened = false;
-    result.portError = session.error();
-    return result;
-  }
-  c.link.FrameBoundary();
-  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, type.number));
-  result.typeRefused = c.link.linkFail != 0;
-  for (int character = 0; character < 128; ++character) {
-    c.link.FrameBoundary();
-    if (beforeFrame) beforeFrame(character);
-    const auto x = static_cast<std::size_t>(2 * character);
-    SendBytes(c, MakeCharacterPairFrame(character, type.characters[x], type.characters[x + 1]));
-    if (afterFrame) afterFrame(character);
-    // The flag also holds a failure of the type packet or of an earlier frame.
-    if (c.link.linkFail != 0) {
-      result.failedCharacter = character;
-      break;
-    }
-  }
-  return result;
+  return LoadTable(c, choice, dir, type, status, problem);
 }
 
 bool SelectKeyboardType(Console& c, KeyboardType* type, std::string* status, std::string* problem) {
@@ -122,14 +83,14 @@ bool SelectKeyboardType(Console& c, KeyboardType* type, std::string* status, std
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
-  const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, "", type, status, problem)) return false;
-  c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
+  if (!LoadTable(c, answer, "", type, status, problem)) return false;
+  c.screen.WriteLineAt(
+      21, 20, std::string("OPEN ") + keyboard::KeyboardTypeFile(answer) + " LOAD TO TQ780");
   return true;
 }
 
 bool LoadUsCharacterTable(const Console& c, KeyboardType* type, std::string* status) {
-  return LoadTable(c, kChoices[0], "", type, status);
+  return LoadTable(c, keyboard::kUsChoice, "", type, status);
 }
 
 void RunMsrConfiguration(Console& c) {

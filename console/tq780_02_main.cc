@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/data_files.h"
 #include "console/keystroke_select.h"
 #include "console/last_screen_text.h"
 #include "console/screens.h"
@@ -16,6 +15,7 @@
 #include "console/terminal.h"
 #include "console/terminal_title.h"
 #include "device/link_select.h"
+#include "keyboard/data_files.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto keystrokes = OpenKeystrokeSource(link.sim, terminal, &error);
   if (!keystrokes) return Fail(error);
-  c.dataFolders = DataFoldersFromEnvironment();
+  c.dataFolders = tq780::keyboard::DataFoldersFromEnvironment();
   Screens screens;
   screens.keystrokes.source = keystrokes.get();
   const StartupResult start = StartUp(c, screens);

@@ -5,6 +5,7 @@
 #include "control/dialogs.h"
 #include "control/keystroke_translation.h"
 #include "control/port_transfer.h"
+#include "keyboard/operations.h"
 
 namespace tq780::control {
 
@@ -35,7 +36,7 @@ void CTQ780XCtrl::SetDelayTime(std::int16_t value) {
 
 void CTQ780XCtrl::SetBuzzer(bool on) {
   buzzer_ = on ? 1 : 0;
-  Send(MakeSettingPacket(kSettingBuzzer, on ? 0 : 1));
+  Send(MakeSettingPacket(kSettingBuzzer, keyboard::OnOffValue(on)));
   SetModifiedFlag();
 }
 

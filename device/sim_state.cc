@@ -13,9 +13,9 @@
 #include "device/sim_journal.h"
 #include "device/sim_keyboard.h"
 #include "protocol/frames.h"
+#include "protocol/numbers.h"
 #include "protocol/printable.h"
 #include "protocol/saved_file.h"
-#include "protocol/screen.h"
 
 namespace tq780::sim {
 namespace {

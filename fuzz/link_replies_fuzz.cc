@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::SetUpKeyMap(e.keyMap);
   switch (data[0] % 4) {
     case 0: {  // one byte
-      c.link.linkFail = 0;
-      c.link.SendWithStatus(data[0]);
-      if (c.link.linkFail == 0) FUZZ_CHECK(port.acksRead >= 1);
+      if (c.link.SendWithStatus(data[0]).accepted) FUZZ_CHECK(port.acksRead >= 1);
       break;
     }
     case 1: {  // the selected key's download
@@ -46,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       slot.codes[1] = 0xFA;  // a code equal to the acknowledge code
       slot.codes[2] = 0x1C;
       e.selected = 0;
-      console::DownloadKeyCodes(c, e, console::DownloadScope::kSelectedKey);
       // Two codes and the end marker, one packet of five bytes each, every byte acknowledged.
-      if (c.link.linkFail == 0) FUZZ_CHECK(port.acksRead >= 15);
+      if (console::DownloadKeyCodes(c, e, console::DownloadScope::kSelectedKey).ok())
+        FUZZ_CHECK(port.acksRead >= 15);
       break;
     }
     case 2: {
@@ -59,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 3: {
       fz::FuzzKeystrokes source(input);
-      console::PositionCodes codes{};
+      keyboard::PositionCodes codes{};
       console::RunKeyPressTest(c, codes, k.tables, source);
       break;
     }
