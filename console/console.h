@@ -32,8 +32,8 @@ using layout::KeySlot;
 using layout::NameRow;
 using layout::NameTable;
 
-// What every screen shares: the screen, the key input as the screens read it, the byte link
-// to the keyboard, and where the data files are found.
+// What every screen shares: the screen with its status line, the byte link and the keyboard
+// session on it, the key input as the screens read it, and where the data files are found.
 struct Console {
   // The scan-code name table is built here, so every lookup finds it.
   Console(ControllerPort& port, KeyInput& input);
