@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "layout/files.h"
+#include "layout/grid.h"
 #include "layout/key_table.h"
 #include "protocol/saved_file.h"
 #include "tool/key_button.h"
@@ -186,8 +187,8 @@ void FrmProg::Form_Load() {
   s_.KeyHeight = static_cast<int16_t>(std::lround(c_.chkKey[0]->height()));
   for (int i = 0; i < kKeyCount; ++i) {
     KeyButton* key = c_.chkKey[i];
-    key->setGeometry((i / 7) * s_.KeyWidth + 5, (i % 7) * s_.KeyHeight + 5, s_.KeyWidth,
-                     s_.KeyHeight);
+    key->setGeometry(layout::KeyColumn(i + 1) * s_.KeyWidth + 5,
+                     layout::KeyRow(i + 1) * s_.KeyHeight + 5, s_.KeyWidth, s_.KeyHeight);
     key->setText(QString::number(i + 1));
     key->setKeyId(-1);
   }

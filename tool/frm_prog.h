@@ -140,9 +140,6 @@ class FrmProg : public QWidget {
   void OpenLabelEditor(int index);
   void SplitBlock(int index);
   void FindNeighbour(int index);
-  void Up2x2KeyH(int t);
-  void Up2x2KeyV(int t);
-  void Up4X4Key(int t);
   void BuildBlock(int t, int units_wide, int units_high);
   // Key down and character of one key press in the label editor; true when the editor is
   // to do nothing more with it.

@@ -13,6 +13,7 @@
 
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -32,12 +33,7 @@ class FrmProgEditTest : public QObject {
   QTemporaryDir dir_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    qputenv("TQ780_SIM_STATE", "");
-    InstallStringTable(UiLanguage::kEnglish);
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
 
   void leftClickSelectsAndOpensTheLabelEditor() {
     ShownWindow w;

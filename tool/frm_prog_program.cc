@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "device/stop_signals.h"
+#include "layout/grid.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/link_hold.h"
@@ -23,7 +24,9 @@ const QColor kFoundBackground(128, 128, 128);
 // The button of a test number: test numbers run along the rows, key numbers down the
 // columns.
 int ButtonOfTestNumber(int test_number) {
-  return ((test_number - 1) % 12) * 7 + (test_number - 1) / 12;
+  return layout::KeyAt((test_number - 1) % layout::kGridColumns,
+                       (test_number - 1) / layout::kGridColumns) -
+         1;
 }
 
 // The download holds the window's thread: the bar is painted at once, and what else waits

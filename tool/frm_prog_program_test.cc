@@ -16,6 +16,7 @@
 #include "device/keyboard_lock.h"
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -114,11 +115,7 @@ class FrmProgProgramTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    InstallStringTable(UiLanguage::kEnglish);
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
   void init() {
     const QString name = QString(QTest::currentTestFunction()) + "-" + QTest::currentDataTag();
     state_ = dir_.filePath(name + ".json");

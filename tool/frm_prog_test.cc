@@ -18,6 +18,7 @@
 #include "tool/key_button.h"
 #include "tool/scripted_dialogs.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -105,11 +106,7 @@ class FrmProgTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    qputenv("TQ780_SIM_STATE", "");
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
   void init() { InstallStringTable(UiLanguage::kEnglish); }
 
   void keyGridAtStart() {
