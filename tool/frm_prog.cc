@@ -162,6 +162,10 @@ void FrmProg::BuildControls() {
 
   c_.txtLabel = Design(new LabelEditor(this), "txtLabel", Twips(960, 6600, 1275, 555), 0, 0);
   c_.txtLabel->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+  // It lies over the keys below its own: a press there (a click, a right press to merge, a
+  // Shift or Ctrl click) is meant for those keys, and its text is edited from the keyboard.
+  c_.txtLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  c_.txtLabel->setContextMenuPolicy(Qt::NoContextMenu);
   c_.txtLabel->hide();
 
   // Below the visible client area, out of reach of the mouse.
@@ -211,20 +215,19 @@ void FrmProg::Form_Unload(bool* cancel) {
     *cancel = true;
     return;
   }
-  if (!s_.Modified) return;
+  if (!ChangesMayGo()) *cancel = true;
+}
+
+bool FrmProg::ChangesMayGo() {
+  if (!s_.Modified) return true;
   const auto answer =
       dialogs_.Ask(this, ResText(100), ResText(123),
                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question);
-  if (answer == QMessageBox::Cancel) {
-    *cancel = true;
-    return;
-  }
-  if (answer != QMessageBox::Yes) return;
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer != QMessageBox::Yes) return true;
   const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
-  // A save that failed keeps the window, so that the changes are not lost with it.
-  if (!chosen.path.isEmpty() && chosen.filter_index != 0 && !SaveKeyCode(chosen.path)) {
-    *cancel = true;
-  }
+  // A save that failed keeps the changes, so that they are not lost with what comes next.
+  return chosen.path.isEmpty() || chosen.filter_index == 0 || SaveKeyCode(chosen.path);
 }
 
 FileDialogSetup FrmProg::KeyFileDialogSetup() const {
@@ -233,6 +236,8 @@ FileDialogSetup FrmProg::KeyFileDialogSetup() const {
 }
 
 void FrmProg::LoadCommand() {
+  // What is loaded replaces the whole table.
+  if (!ChangesMayGo()) return;
   const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup());
   if (chosen.filter_index == 0 || chosen.path.isEmpty() || !QFileInfo::exists(chosen.path)) {
     return;

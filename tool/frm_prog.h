@@ -76,6 +76,9 @@ class FrmProg : public QWidget {
 
   // The close request; *cancel keeps the window open.
   void Form_Unload(bool* cancel);
+  // Asks, when the table has unsaved changes, whether to save them first; false when the
+  // operator cancels or the save fails, and the changes must stay.
+  bool ChangesMayGo();
 
   // Write and read a key table file. False, after a message box that names the file and
   // what is wrong, when that cannot be done; the window then keeps what it had.
@@ -118,6 +121,7 @@ class FrmProg : public QWidget {
   void chkBuzzer_Click();
   void sidSpeed_Change();
   void TQ780X_KeyCodeEvent(int code);
+  void KeyLetGo();
   void PrintLegends();
 
  private:

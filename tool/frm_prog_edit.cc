@@ -84,7 +84,11 @@ void FrmProg::ConnectEditing() {
   connect(c_.chkEdit, &QToolButton::toggled, this, &FrmProg::chkEdit_Click);
   connect(c_.cmdKB[2], &QToolButton::clicked, this, &FrmProg::ResetCommand);
   connect(c_.cmdKB[3], &QToolButton::clicked, this, &FrmProg::Capture);
-  connect(new KeyPreview(this), &KeyPreview::characterTyped, this, &FrmProg::Form_KeyPress);
+  auto* preview = new KeyPreview(this);
+  connect(preview, &KeyPreview::characterTyped, this, &FrmProg::Form_KeyPress);
+  // A key pressed in the label editor may be let go elsewhere: a Shift or Ctrl held for a
+  // click on a key button is released on that button. Anywhere in the window it counts.
+  connect(preview, &KeyPreview::keyReleased, this, &FrmProg::KeyLetGo);
 }
 
 int FrmProg::UpdateKeyId() {
@@ -107,6 +111,8 @@ void FrmProg::TQ780X_KeyCodeEvent(int code) {
   // Loading adds every code of the file; the monitor is not the place for them.
   if (!s_.Loading) ShowMonitor(code);
 }
+
+void FrmProg::KeyLetGo() { s_.KeyReleased = true; }
 
 void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   KeyButton* key = c_.chkKey[index];
@@ -157,7 +163,8 @@ void FrmProg::chkKey_Click(int index) {
 void FrmProg::OpenLabelEditor(int index) {
   const KeyButton* key = c_.chkKey[index];
   SetLabelText(key->text());
-  c_.txtLabel->move(key->x(), key->y() + key->height());
+  // Under the key, but inside the window: under the last column it would hang past the edge.
+  c_.txtLabel->move(std::min(key->x(), width() - c_.txtLabel->width()), key->y() + key->height());
   c_.txtLabel->show();
   c_.txtLabel->raise();
   c_.txtLabel->selectAll();
@@ -201,6 +208,7 @@ void FrmProg::BuildBlock(int t, int units_wide, int units_high) {
   top_left->setChecked(true);
   s_.CurKeyIndex = static_cast<int16_t>(t);
   control_->setKey(master + 1);
+  s_.Modified = true;  // the block is kept in the key table, as its split is
 }
 
 void FrmProg::SetLabelText(const QString& text) {
@@ -217,10 +225,6 @@ bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == c_.txtLabel) {
     if (event->type() == QEvent::KeyPress) {
       return txtLabel_KeyPress(static_cast<QKeyEvent*>(event));
-    }
-    // A held key repeats as releases and presses marked auto-repeat: it is not let go.
-    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      s_.KeyReleased = true;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -43,9 +43,11 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(w.checked(), QList<int>{12});
     const QTextEdit* editor = w.c().txtLabel;
     QVERIFY(editor->isVisible());
-    // Directly below the key, in front of the keys below it.
+    // Directly below the key, drawn in front of the keys below it; a press there reaches
+    // the key below, the editor being edited from the keyboard.
     QCOMPARE(editor->pos(), QPoint(w.key(12)->x(), w.key(12)->y() + w.key(12)->height()));
-    QVERIFY(editor->isAncestorOf(w.frm.childAt(editor->geometry().center())));
+    QVERIFY(w.frm.children().indexOf(editor) > w.frm.children().indexOf(w.key(13)));
+    QCOMPARE(w.frm.childAt(editor->pos() + QPoint(5, 5)), w.key(13));
     QCOMPARE(editor->toPlainText(), QString("12"));
     QCOMPARE(editor->textCursor().selectedText(), QString("12"));
     QVERIFY(editor->hasFocus());
@@ -166,9 +168,9 @@ class FrmProgEditTest : public QObject {
     }
     QCOMPARE(w.control().Key(), currentKey);
     QCOMPARE(w.checked(), checked);
-    // A merge changes no key-code string, and does not count as a change.
+    // A merge changes no key-code string; the block it builds is a change of the key table.
     for (int number = 1; number <= 84; ++number) QCOMPARE(w.codes(number), QList<int>{number});
-    QVERIFY(!w.s().Modified);
+    QCOMPARE(w.s().Modified, topLeft != 0);
   }
 
   void clickingABlockPointsAtItsMaster_data() {

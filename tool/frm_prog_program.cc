@@ -63,6 +63,17 @@ void FrmProg::Program() {
   c_.chkEdit->setChecked(false);  // capture off
 
   bool result = false;
+  int failed_key = 0;  // the first key the keyboard did not take
+  int taken = 0;       // keys it took
+  const auto send = [&](const layout::KeyDownload& step) {
+    const bool ok = ProgramKey(step);
+    if (ok) {
+      ++taken;
+    } else if (failed_key == 0) {
+      failed_key = step.key;
+    }
+    return ok;
+  };
   if (control_->Key() != 0) {
     // The selected key and every button of its block, in index order. Each of them must
     // have been taken for the download to count as done.
@@ -73,7 +84,7 @@ void FrmProg::Program() {
          layout::DownloadKeys(BlocksOfWindow(), {control_->Key()})) {
       if (StopSignal() != 0) break;
       ShowProgress(c_.prbProg);
-      all_taken = ProgramKey(step) && all_taken;
+      all_taken = send(step) && all_taken;
       programmed = true;
     }
     result = programmed && all_taken;
@@ -86,7 +97,7 @@ void FrmProg::Program() {
       if (StopSignal() != 0) break;
       c_.prbProg->setValue(index);
       ShowProgress(c_.prbProg);
-      result = ProgramKey(steps[index]);
+      result = send(steps[index]);
       if (!result) break;
     }
     // After a refused key the bar stays at its index.
@@ -103,10 +114,14 @@ void FrmProg::Program() {
     QCoreApplication::exit(StopExitStatus(sig));
     return;
   }
-  dialogs_.Ask(this, ResText(100), ResText(result ? 121 : 122), QMessageBox::Ok,
-               QMessageBox::Warning);
+  QString message = ResText(result ? 121 : 122);
+  if (!result && failed_key > 0) {
+    message += QStringLiteral("\n\n") + ResText(154).arg(failed_key);
+    if (taken == 0) message += QStringLiteral("\n") + ResText(155);
+  }
+  dialogs_.Ask(this, ResText(100), message, QMessageBox::Ok, QMessageBox::Warning);
+  // Nothing of the key table changed: a download is no reason to ask for a save.
   c_.chkProg->setChecked(false);
-  s_.Modified = true;
 }
 
 bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
@@ -116,9 +131,15 @@ bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
   return control_->Program(step.key);
 }
 
-void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }
+void FrmProg::chkBuzzer_Click() {
+  control_->setBuzzer(c_.chkBuzzer->isChecked());
+  if (!s_.Loading) s_.Modified = true;  // kept in the key table
+}
 
-void FrmProg::sidSpeed_Change() { control_->setDelayTime(63 - c_.sidSpeed->value()); }
+void FrmProg::sidSpeed_Change() {
+  control_->setDelayTime(63 - c_.sidSpeed->value());
+  if (!s_.Loading) s_.Modified = true;
+}
 
 void FrmProg::chkTest_Click() {
   if (c_.chkTest->isChecked()) {

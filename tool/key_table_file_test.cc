@@ -395,15 +395,17 @@ class KeyTableFileTest : public QObject {
     window.state().Modified = true;
     window.controls().txtLabel->show();
     const Picture before = PictureOf(window);
+    dialogs.answers = {QMessageBox::No};  // the unsaved changes are not saved first
     window.LoadCommand();
     QCOMPARE(PictureOf(window), before);
     QVERIFY(window.state().Modified);
     QVERIFY(!window.state().Loading);
     QVERIFY(!window.controls().txtLabel->isHidden());
-    QCOMPARE(dialogs.shown.size(), 1);
-    QVERIFY2(dialogs.shown[0].text.contains(path), qPrintable(dialogs.shown[0].text));
-    QVERIFY2(dialogs.shown[0].text.contains(problem), qPrintable(dialogs.shown[0].text));
-    QCOMPARE(dialogs.shown[0].title, QString("TQ780 Program Kit"));
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.shown[0].text, ResText(123));
+    QVERIFY2(dialogs.shown[1].text.contains(path), qPrintable(dialogs.shown[1].text));
+    QVERIFY2(dialogs.shown[1].text.contains(problem), qPrintable(dialogs.shown[1].text));
+    QCOMPARE(dialogs.shown[1].title, QString("TQ780 Program Kit"));
   }
 
   void unreadablePathIsRefused() {

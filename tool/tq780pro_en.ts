@@ -193,5 +193,15 @@
         <extracomment>the speed of the file is out of range</extracomment>
         <translation>The keyboard speed of the file is outside 0 to 63.</translation>
     </message>
+    <message id="tq780_154">
+        <source>Key %1 was not taken.</source>
+        <extracomment>after a failed download: the key the keyboard did not take; %1 is its number</extracomment>
+        <translation>Key %1 was not taken.</translation>
+    </message>
+    <message id="tq780_155">
+        <source>The keyboard took no key of this download.</source>
+        <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
+        <translation>The keyboard took no key of this download.</translation>
+    </message>
 </context>
 </TS>

@@ -183,5 +183,15 @@
         <extracomment>the speed of the file is out of range</extracomment>
         <translation>档案中的键盘速度不在 0 至 63 之间。</translation>
     </message>
+    <message id="tq780_154">
+        <source>Key %1 was not taken.</source>
+        <extracomment>after a failed download: the key the keyboard did not take; %1 is its number</extracomment>
+        <translation>按键 %1 未被键盘接受。</translation>
+    </message>
+    <message id="tq780_155">
+        <source>The keyboard took no key of this download.</source>
+        <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
+        <translation>键盘没有接受这次下载的任何按键。</translation>
+    </message>
 </context>
 </TS>
