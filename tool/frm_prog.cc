@@ -77,6 +77,7 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   ConnectEditing();
   ConnectProgramming();
   ConnectPrinting();
+  ConnectKeys();
   Form_Load();
 }
 

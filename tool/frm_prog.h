@@ -22,6 +22,7 @@ class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QShortcut;
 class QSlider;
 class QTextEdit;
 class QToolButton;
@@ -129,6 +130,12 @@ class FrmProg : public QWidget {
   void ConnectEditing();
   void ConnectProgramming();
   void ConnectPrinting();
+  void ConnectKeys();
+  // A shortcut is off while a toggle records, sends or tests keystrokes.
+  void FollowToggles(QShortcut* shortcut);
+  void QuitCommand();
+  // Escape in the label editor closes it, unless keystrokes are recorded; true when taken.
+  bool EscapeClosesTheEditor(QKeyEvent* event);
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);

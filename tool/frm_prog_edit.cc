@@ -224,7 +224,8 @@ void FrmProg::txtLabel_Change() {
 bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == c_.txtLabel) {
     if (event->type() == QEvent::KeyPress) {
-      return txtLabel_KeyPress(static_cast<QKeyEvent*>(event));
+      auto* key = static_cast<QKeyEvent*>(event);
+      return EscapeClosesTheEditor(key) || txtLabel_KeyPress(key);
     }
   }
   return QWidget::eventFilter(watched, event);
