@@ -27,16 +27,18 @@ void CTQ780XCtrl::SetKey(std::int16_t key) {
   SetModifiedFlag();
 }
 
-void CTQ780XCtrl::SetDelayTime(std::int16_t value) {
+bool CTQ780XCtrl::SetDelayTime(std::int16_t value) {
   delayTime_ = value;
-  if (value <= 63) Send(MakeSettingPacket(kSettingDelay, value));
+  const bool taken = value > 63 || Send(MakeSettingPacket(kSettingDelay, value));
   SetModifiedFlag();
+  return taken;
 }
 
-void CTQ780XCtrl::SetBuzzer(bool on) {
+bool CTQ780XCtrl::SetBuzzer(bool on) {
   buzzer_ = on ? 1 : 0;
-  Send(MakeSettingPacket(kSettingBuzzer, on ? 0 : 1));
+  const bool taken = Send(MakeSettingPacket(kSettingBuzzer, on ? 0 : 1));
   SetModifiedFlag();
+  return taken;
 }
 
 void CTQ780XCtrl::SetScanCodeEnable(bool on) {

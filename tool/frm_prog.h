@@ -158,6 +158,8 @@ class FrmProg : public QWidget {
 
   // Download and key test.
   bool ProgramKey(const layout::KeyDownload& step);
+  // Says that the keyboard did not take a setting.
+  void SettingRefused();
   void TestKeyFound();
 
   Dialogs& dialogs_;
@@ -167,7 +169,8 @@ class FrmProg : public QWidget {
   WindowState s_;
   // The bytes each label was loaded with, where its text does not give them back.
   std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
-  QString link_suffix_;  // " — serio0"; empty until SetLinkName
+  int speed_taken_ = 63;  // the slider's value the keyboard last took (or the file gave)
+  QString link_suffix_;   // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <cstdio>
@@ -132,13 +133,37 @@ bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
 }
 
 void FrmProg::chkBuzzer_Click() {
-  control_->setBuzzer(c_.chkBuzzer->isChecked());
-  if (!s_.Loading) s_.Modified = true;  // kept in the key table
+  const bool taken = control_->setBuzzer(c_.chkBuzzer->isChecked());
+  if (s_.Loading) return;  // the file's value is the table's, taken or not
+  if (!taken) {
+    // The box shows what the keyboard has, as it did before the click.
+    const QSignalBlocker quiet(c_.chkBuzzer);
+    c_.chkBuzzer->setChecked(!c_.chkBuzzer->isChecked());
+    SettingRefused();
+    return;
+  }
+  s_.Modified = true;  // kept in the key table
 }
 
 void FrmProg::sidSpeed_Change() {
-  control_->setDelayTime(63 - c_.sidSpeed->value());
-  if (!s_.Loading) s_.Modified = true;
+  const int speed = c_.sidSpeed->value();
+  const bool taken = control_->setDelayTime(63 - speed);
+  if (s_.Loading) {
+    speed_taken_ = speed;
+    return;
+  }
+  if (!taken) {
+    const QSignalBlocker quiet(c_.sidSpeed);
+    c_.sidSpeed->setValue(speed_taken_);
+    SettingRefused();
+    return;
+  }
+  speed_taken_ = speed;
+  s_.Modified = true;
+}
+
+void FrmProg::SettingRefused() {
+  dialogs_.Ask(this, ResText(100), ResText(156), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void FrmProg::chkTest_Click() {

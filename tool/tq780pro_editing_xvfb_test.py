@@ -8,7 +8,8 @@
 - the label editor of a key in the last column lies inside the window;
 - a block, the Sound box and the speed slider are changes that Load asks about; a download
   is none;
-- a failed download names the key and says that the keyboard took none.
+- a failed download names the key and says that the keyboard took none;
+- a setting the keyboard did not take is told, and the Sound box shows what it has.
 
 Usage: tq780pro_editing_xvfb_test.py <tq780pro>"""
 import os
@@ -28,15 +29,20 @@ SPEED_SLIDER = (360 + 16 + 58, 304 + 72 + 13)
 FAILED = "Program TQ780 is failed,Check the TQ7800 Connector!!"
 
 
-def saved_keys(tool, name):
-    """Saves through the Save As dialog; returns per key number (label, width, height, id,
-    codes) as the file holds them."""
+def saved_record(tool, name):
+    """Saves through the Save As dialog; returns the file's bytes."""
     path = os.path.join(tool.tmp, name)
     tool.choose_file(SAVE_BUTTON, "Save As", path)
     wait_until(f"{path} was never saved",
                lambda: os.path.exists(path) and os.path.getsize(path) == RECORD_BYTES)
     with open(path, "rb") as file:
-        record = file.read()
+        return file.read()
+
+
+def saved_keys(tool, name):
+    """Saves; returns per key number (label, width, height, id, codes) as the file holds
+    them."""
+    record = saved_record(tool, name)
     keys = {}
     for number in range(1, 85):
         start = 4 + (number - 1) * KEY_ENTRY_BYTES
@@ -134,12 +140,12 @@ def a_download_is_no_change(tool):
         fail(f"the tool ended with {tool.program.returncode}")
 
 
-def failed_download_names_the_key(tool):
-    tool.click(*DOWNLOAD_TOGGLE)
-    box = tool.dialog(MESSAGE_TITLE, "no message after the download")
+def message_text(tool, what):
+    """The text of the message box that comes next, which is then closed. The text can be
+    selected with the mouse, which X keeps as the primary selection: it is dragged over from
+    the icon's side to the buttons."""
+    box = tool.dialog(MESSAGE_TITLE, f"no message {what}")
 
-    # The text of a message can be selected with the mouse, which X keeps as the primary
-    # selection: dragged over from the icon's side to the buttons.
     def selected():
         width, height = (int(n) for n in tool.xdo(
             "getwindowgeometry", box).split("Geometry: ")[1].split()[0].split("x"))
@@ -147,14 +153,34 @@ def failed_download_names_the_key(tool):
         tool.xdo("mousemove", "--window", box, str(width - 4), str(height - 45), "mouseup", "1")
         run = subprocess.run(["xsel", "--primary", "--output"], env=tool.env, timeout=TIMEOUT,
                              stdout=subprocess.PIPE, text=True)
-        return run.stdout if FAILED.split(",")[0] in run.stdout else None
-    text = wait_until("the message's text could not be selected", selected)
-    for said in ("Key 1 was not taken.", "The keyboard took no key of this download."):
-        if said not in text:
-            fail(f"the message does not say {said!r}:\n{text}")
+        return run.stdout.strip()
+    text = wait_until(f"the text of the message {what} could not be selected", selected)
     tool.xdo.focus(box)
     tool.keys("Return")
     wait_until("the message did not close", lambda: box not in tool.xdo.visible(MESSAGE_TITLE))
+    return text
+
+
+def failed_download_names_the_key(tool):
+    tool.click(*DOWNLOAD_TOGGLE)
+    text = message_text(tool, "after the download")
+    for said in (FAILED, "Key 1 was not taken.", "The keyboard took no key of this download."):
+        if said not in text:
+            fail(f"the message does not say {said!r}:\n{text}")
+
+
+def a_refused_setting_says_so(tool):
+    tool.click(*SOUND_BOX)
+    text = message_text(tool, "after the Sound box")
+    if "The keyboard did not take the setting" not in text:
+        fail(f"the refused setting was not told: {text!r}")
+    # The box is checked again, as the keyboard has it, and that is no change to ask about.
+    if first_window_after_load(tool) != "Open":
+        fail("a refused setting counted as a change of the key table")
+    tool.answer("^Open$", "Escape", "Open")
+    record = saved_record(tool, "refused.bin")
+    if struct.unpack_from("<h", record)[0] != -1:
+        fail("the Sound box shows a setting the keyboard did not take")
 
 
 def main():
@@ -170,6 +196,7 @@ def main():
             tool, lambda: (tool.click(*SPEED_SLIDER), tool.keys("Home")), "the speed"), {}),
         (a_download_is_no_change, {}),
         (failed_download_names_the_key, {"TQ780_SIM_FAULTS": "absent"}),
+        (a_refused_setting_says_so, {"TQ780_SIM_FAULTS": "absent"}),
     ]
     for scenario, settings in scenarios:
         with tempfile.TemporaryDirectory() as tmp:

@@ -203,5 +203,10 @@
         <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
         <translation>The keyboard took no key of this download.</translation>
     </message>
+    <message id="tq780_156">
+        <source>The keyboard did not take the setting; the window shows what it has.</source>
+        <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
+        <translation>The keyboard did not take the setting; the window shows what it has.</translation>
+    </message>
 </context>
 </TS>

@@ -193,5 +193,10 @@
         <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
         <translation>键盘没有接受这次下载的任何按键。</translation>
     </message>
+    <message id="tq780_156">
+        <source>The keyboard did not take the setting; the window shows what it has.</source>
+        <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
+        <translation>键盘没有接受这个设置;窗口显示的是键盘现有的设置。</translation>
+    </message>
 </context>
 </TS>

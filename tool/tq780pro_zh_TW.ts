@@ -203,5 +203,10 @@
         <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
         <translation>鍵盤沒有接受這次下載的任何按鍵。</translation>
     </message>
+    <message id="tq780_156">
+        <source>The keyboard did not take the setting; the window shows what it has.</source>
+        <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
+        <translation>鍵盤沒有接受這個設定;視窗顯示的是鍵盤現有的設定。</translation>
+    </message>
 </context>
 </TS>
