@@ -11,10 +11,12 @@
 
 #include "control/virtual_keys.h"
 #include "layout/grid.h"
+#include "layout/key_table.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/key_names.h"
 #include "tool/key_preview.h"
+#include "tool/label_editor.h"
 #include "tool/string_table.h"
 
 namespace tq780::tool {
@@ -217,7 +219,14 @@ void FrmProg::SetLabelText(const QString& text) {
 }
 
 void FrmProg::txtLabel_Change() {
-  if (s_.CurKeyIndex >= 0) c_.chkKey[s_.CurKeyIndex]->setText(c_.txtLabel->toPlainText());
+  const QString text = c_.txtLabel->toPlainText();
+  if (s_.CurKeyIndex >= 0) c_.chkKey[s_.CurKeyIndex]->setText(text);
+  // Where the key table's field ends: what a save keeps of the label, in its code page.
+  const std::string kept = code_page_.page().EncodeLossy(
+      layout::LabelToFileText(text.toStdString()), layout::kLabelBytes);
+  static_cast<LabelEditor*>(c_.txtLabel)
+      ->MarkBeyond(static_cast<int>(
+          QString::fromStdString(layout::FileTextToLabel(code_page_.page().Decode(kept))).size()));
   s_.Modified = true;
 }
 

@@ -6,6 +6,8 @@
 - a key pressed in the editor and let go on another button (Ctrl+click) does not swallow
   the name of the next key recorded;
 - the label editor of a key in the last column lies inside the window;
+- the editor marks what a save leaves out of a label, and a 2 MB paste is cut to what a
+  label can use;
 - a block, the Sound box and the speed slider are changes that Load asks about; a download
   is none;
 - a failed download names the key and says that the keyboard took none;
@@ -183,10 +185,57 @@ def a_refused_setting_says_so(tool):
         fail("the Sound box shows a setting the keyboard did not take")
 
 
+def marked(tool, x, y, width, height):
+    """Whether a rectangle of the window shows the mark of text a save does not keep."""
+    text = subprocess.run(["import", "-window", tool.window, "-crop",
+                           f"{width}x{height}+{x}+{y}", "-depth", "8", "txt:-"], env=tool.env,
+                          check=True, timeout=TIMEOUT, stdout=subprocess.PIPE, text=True).stdout
+    for line in text.splitlines()[1:]:
+        red, green, blue = (int(float(part)) for part in
+                            line.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+        if red >= 0xF0 and 0x90 <= green <= 0xD0 and 0x90 <= blue <= 0xD0:
+            return True
+    return False
+
+
+def the_label_limit_shows(tool):
+    # 29 characters: the key table keeps 21 of them, the editor marks the other 8.
+    tool.click_key(40)
+    tool.type("abcdefghijklmnopqrstuvwxyz012")
+    x, y = key_centre(40)
+    wait_until("the editor does not mark what a save leaves out",
+               lambda: marked(tool, x - 21, y + 21, 85, 37))
+
+    # A paste of 2 MB: the editor keeps what a label can use.
+    clipboard = subprocess.Popen(["xsel", "--nodetach", "--clipboard", "--input"],
+                                 env=tool.env, stdin=subprocess.PIPE)
+    try:
+        clipboard.stdin.write(b"x" * (2 << 20))
+        clipboard.stdin.close()
+        tool.click_key(41)
+        tool.keys("ctrl+v")
+        tool.keys("ctrl+a")  # the selection is X's primary selection
+
+        def held():
+            run = subprocess.run(["xsel", "--primary", "--output"], env=tool.env,
+                                 timeout=TIMEOUT, stdout=subprocess.PIPE)
+            return len(run.stdout) if run.stdout.startswith(b"xxx") else None
+        size = wait_until("the pasted label never showed in the editor", held)
+        if size > 256:
+            fail(f"the label editor holds {size} characters of a 2 MB paste")
+    finally:
+        clipboard.kill()
+        clipboard.wait()
+    keys = saved_keys(tool, "limit.bin")
+    if (keys[40][0], keys[41][0]) != ("abcdefghijklmnopqrstu", "x" * 21):
+        fail(f"labels {keys[40][0]!r} and {keys[41][0]!r} saved")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     scenarios = [
         (presses_below_the_editor, {}),
+        (the_label_limit_shows, {}),
         (editor_inside_the_window, {}),
         (lambda tool: changes_that_load_asks_about(
             tool, lambda: (tool.click_key(1), tool.click_key(2, button="3")), "a new block"), {}),
