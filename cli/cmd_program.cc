@@ -14,11 +14,11 @@
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "console/key_download.h"
-#include "console/key_map_file.h"
 #include "console/msr_configuration.h"
 #include "control/port_driver.h"
 #include "device/stop_signals.h"
 #include "layout/files.h"
+#include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
 
@@ -101,12 +101,12 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
 }
 
 // One keyboard: the key map of the file, as the console's download sends it.
-Outcome ProgramKeyMap(Context& ctx, const std::string& file, const console::KeyMapImage& image,
+Outcome ProgramKeyMap(Context& ctx, const std::string& file, const layout::KeyMapImage& image,
                       const std::vector<int>& keys) {
   console::Console& c = ctx.console();
   EndEarly(c.link);
   c.link.Resume();  // each keyboard of station mode starts afresh
-  console::ImageToKeyMap(image, c.keyMap);
+  layout::ImageToKeyMap(image, c.keyMap);
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
                     static_cast<int>(keys.size()), KeyMapBytes(c, keys));
   int n = 0;
@@ -278,7 +278,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
     ctx.Report(out);
     return out.status;
   }
-  const console::KeyMapImage& image = read.image;
+  const layout::KeyMapImage& image = read.image;
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };

@@ -11,6 +11,8 @@
 
 #include "console/key_input.h"
 #include "console/keystroke_source.h"
+#include "layout/key_slot.h"
+#include "layout/scan_names.h"
 #include "protocol/byte_link.h"
 #include "protocol/screen.h"
 
@@ -27,15 +29,10 @@ inline constexpr int kExtUp = 72, kExtDown = 80, kExtLeft = 75, kExtRight = 77;
 inline constexpr int kExtHome = 71, kExtEnd = 79, kExtPgUp = 73, kExtPgDn = 81;
 inline constexpr int kExtIns = 82, kExtDel = 83;
 
-// One key slot of the key map. Entry 0 is the code count, entries 1..70 the codes.
-struct KeySlot {
-  std::array<std::int16_t, 71> codes{};
-  // Element 0: the stroke count as text ("" counts 0); elements 1..30 the stroke names.
-  std::array<std::string, 31> names;
-
-  int count() const { return codes[0]; }
-  int strokeCount() const;  // element 0 read as a number, "" as 0
-};
+// The key map's slots and the scan-code name table are the layout's.
+using layout::KeySlot;
+using layout::NameRow;
+using layout::NameTable;
 
 struct Tables {
   std::array<std::array<std::int16_t, 6>, 141> make{};  // rows 0..140, entries 0..5
@@ -43,13 +40,6 @@ struct Tables {
   std::array<std::int16_t, 201> set1{};                 // set-1 make code -> sequence row
   std::array<std::int16_t, 21> modifier{};              // shift-status bit -> sequence row
 };
-
-// One row of the scan-code name table: the key's code text ("76  F0  76  ") and its name.
-struct NameRow {
-  std::string code;
-  std::string name;
-};
-using NameTable = std::array<NameRow, 90>;  // rows 1..89; row 0 is unused
 
 // A running display of the key capture: used width of the current line, the current line
 // (0 or 1) and the current screen row.

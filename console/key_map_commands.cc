@@ -1,12 +1,12 @@
 #include "console/key_map_commands.h"
 
 #include "console/data_files.h"
-#include "console/key_map_file.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/line_input.h"
 #include "console/names.h"
 #include "console/read_char.h"
+#include "layout/key_map_file.h"
 
 namespace tq780::console {
 namespace {
@@ -45,19 +45,20 @@ std::string AskFileName(Console& c) {
   c.screen.WriteAt(23, 1, "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : ");
   std::string name = Trim(ReadLine(c));
   if (name.empty()) {
-    name = kUserKeyMapFile;
+    name = layout::kUserKeyMapFile;
     c.screen.WriteLineAt(23, 40, name);
   }
   return name;
 }
 
 void LoadDefaultKeyMap(Console& c) {
-  KeyMapImage image;
-  if (ReadKeyMapFile(FindDataFile(c.dataFolders, kDefaultKeyMapFile), &image) != KeyMapRead::kOk) {
-    ShowFileFailure(c, "LOAD", kDefaultKeyMapFile);
+  layout::KeyMapImage image;
+  if (layout::ReadKeyMapFile(FindDataFile(c.dataFolders, layout::kDefaultKeyMapFile), &image) !=
+      layout::KeyMapRead::kOk) {
+    ShowFileFailure(c, "LOAD", layout::kDefaultKeyMapFile);
     return;
   }
-  ImageToKeyMap(image, c.keyMap);
+  layout::ImageToKeyMap(image, c.keyMap);
   for (int key = 1; key <= 84; ++key) {
     KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
     SetSingleName(slot, LookupKeyName(c, Hex(static_cast<unsigned>(slot.codes[1]) & 0xFF)));
@@ -81,19 +82,19 @@ void LoadDefaultKeyMap(Console& c) {
 
 void LoadKeyMap(Console& c) {
   const std::string name = AskFileName(c);
-  KeyMapImage image;
-  switch (ReadKeyMapFile(name, &image)) {
-    case KeyMapRead::kAbsent:
+  layout::KeyMapImage image;
+  switch (layout::ReadKeyMapFile(name, &image)) {
+    case layout::KeyMapRead::kAbsent:
       Redraw(c);
       ShowStatusMessage(c, "FILE NOT FOUND");
       return;
-    case KeyMapRead::kFailed:
+    case layout::KeyMapRead::kFailed:
       ShowFileFailure(c, "LOAD", name);
       return;
-    case KeyMapRead::kOk:
+    case layout::KeyMapRead::kOk:
       break;
   }
-  ImageToKeyMap(image, c.keyMap);
+  layout::ImageToKeyMap(image, c.keyMap);
   Redraw(c);
   BuildKeyNames(c);
   ShowStatusMessage(c, "LOAD OK         ");
@@ -101,7 +102,7 @@ void LoadKeyMap(Console& c) {
 
 void SaveKeyMap(Console& c) {
   const std::string name = AskFileName(c);
-  if (!WriteKeyMapFile(name, KeyMapToImage(c.keyMap))) {
+  if (!layout::WriteKeyMapFile(name, layout::KeyMapToImage(c.keyMap))) {
     ShowFileFailure(c, "SAVE", name);
     return;
   }

@@ -12,8 +12,8 @@
 
 #include "console/editor_menus.h"
 #include "console/editor_test_fixture.h"
-#include "console/key_map_file.h"
 #include "console/layout_screen.h"
+#include "layout/key_map_file.h"
 
 namespace tq780::console {
 namespace {
@@ -32,7 +32,7 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 
 // A file image with every key holding 1C F0 1C, and `key` holding `codes`.
 std::string Image(std::initializer_list<std::pair<int, std::vector<int>>> keys = {}) {
-  std::string image(kKeyMapFileSize, '\0');
+  std::string image(layout::kKeyMapFileSize, '\0');
   for (int k = 1; k <= 84; ++k) {
     const std::size_t at = static_cast<std::size_t>((k - 1) * 65);
     image[at] = 3;
@@ -79,7 +79,7 @@ TEST_F(KeyMapFiles, SaveAndLoadBackWithTheDefaultName) {
   Name("");
   SaveKeyMap(c());
   EXPECT_EQ(prompt, "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : ");
-  const KeyMap before = c().keyMap;
+  const layout::KeyMap before = c().keyMap;
   ClearAllKeys(c());
   keys.onRead = nullptr;
   Name("");
@@ -120,7 +120,7 @@ TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
   // Neither may hold the editor: a FIFO nobody writes, a file that never ends.
   ASSERT_EQ(::mkfifo("fifo.KEY", 0644), 0);
   std::filesystem::create_symlink("/dev/zero", "zero.KEY");
-  const std::string shortImage = Image().substr(0, kKeyMapFileSize - 1);
+  const std::string shortImage = Image().substr(0, layout::kKeyMapFileSize - 1);
   const struct {
     bool defaultMap;  // F1, else F2 with the name
     const char* name;
@@ -138,8 +138,8 @@ TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     std::filesystem::remove("TQ780.KEY");
-    if (tc.content) WriteAll(tc.name, std::string(tc.content, kKeyMapFileSize - 1));
-    const KeyMap before = c().keyMap;
+    if (tc.content) WriteAll(tc.name, std::string(tc.content, layout::kKeyMapFileSize - 1));
+    const layout::KeyMap before = c().keyMap;
     if (!tc.defaultMap) Name(tc.name);
     std::string shown;
     keys.onRead = [&] { shown = screen().Row(1) + screen().Row(25); };
@@ -221,7 +221,7 @@ TEST_F(KeyMapFiles, SaveReplacesAnOldFile) {
   Name("  mine.KEY  ");
   SaveKeyMap(c());
   const std::string saved = ReadAll("mine.KEY");
-  ASSERT_EQ(saved.size(), static_cast<std::size_t>(kKeyMapFileSize));
+  ASSERT_EQ(saved.size(), static_cast<std::size_t>(layout::kKeyMapFileSize));
   EXPECT_EQ(saved.substr(0, 5), std::string("\x03\x1C\xF0\x1C\x00", 5));
   EXPECT_FALSE(std::filesystem::exists(stale));
 }

@@ -95,13 +95,13 @@ void MoveSelection(Console& c, Direction direction) {
       next = s + 1;
       break;
     case Direction::kLeft:
-      next = s - 7;
+      next = layout::KeyAt(layout::KeyColumn(s) - 1, layout::KeyRow(s));
       break;
     case Direction::kRight:
-      next = s + 7;
+      next = layout::KeyAt(layout::KeyColumn(s) + 1, layout::KeyRow(s));
       break;
   }
-  if (next < 1 || next > 84) {
+  if (next < 1 || next > layout::kKeyCount) {
     c.screen.Beep();
     ShowStatusMessage(c, "OUT OF RANGE   ");
   } else {
@@ -116,9 +116,9 @@ void ShowStatusMessage(Console& c, std::string_view text) { c.screen.WriteAt(24,
 void DrawPositionCodeGrid(Console& c, std::span<const int> positionCodes,
                           std::span<const int> pressCounts) {
   Screen& s = c.screen;
-  for (int col = 0; col < 12; ++col) {
-    for (int row = 0; row < 7; ++row) {
-      const auto p = static_cast<std::size_t>(7 * col + row);
+  for (int col = 0; col < layout::kGridColumns; ++col) {
+    for (int row = 0; row < layout::kGridRows; ++row) {
+      const auto p = static_cast<std::size_t>(layout::KeyAt(col, row) - 1);
       if (p >= positionCodes.size()) continue;
       const unsigned code = static_cast<unsigned>(positionCodes[p]) & 0xFF;
       if (code == 0x60) continue;

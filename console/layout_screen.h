@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "layout/grid.h"
 
 namespace tq780::console {
 
@@ -21,9 +22,9 @@ inline constexpr const char* kPromptLine =
 
 enum class Direction { kUp, kDown, kLeft, kRight };
 
-// Screen place of key position p (0..83): column c = p div 7, row r = p mod 7.
-inline int LabelRow(int p) { return 2 * (p % 7) + 3; }
-inline int LabelCol(int p) { return 5 * (p / 7) + 10; }
+// Screen place of key position p (0..83), by its column and row on the keyboard.
+inline int LabelRow(int p) { return 2 * layout::KeyRow(p + 1) + 3; }
+inline int LabelCol(int p) { return 5 * layout::KeyColumn(p + 1) + 10; }
 // The key number right-aligned in 3 characters and a blank ("  5 ", " 84 ").
 std::string KeyLabel(int keyNumber);
 

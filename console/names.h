@@ -1,5 +1,5 @@
-// The scan-code name table (set-2 make code to a key name), the lookup, the rebuild of all
-// stroke names from the key map, and the small displays of codes and names on rows 19..23.
+// The console's side of the scan-code name table: its lookups on the console's state and the
+// small displays of codes and names on rows 19..23.
 #pragma once
 
 #include <array>
@@ -9,31 +9,18 @@
 #include <vector>
 
 #include "console/console.h"
+#include "layout/scan_names.h"
 
 namespace tq780::console {
 
-inline constexpr int kNameRowCount = 89;
-inline constexpr int kMaxStrokeNames = 30;
-inline constexpr const char* kUnknownName = "<UNKNOW>";
-
-// Fills rows 1..89.
-void BuildNameTable(NameTable& table);
-
-// The name of the first byte named in `codeText` ("1C", "5", "76  F0  76  ", "E0  11"), or
-// "<UNKNOW>". Only the first two characters of a row's code text count, and the first
-// matching row wins.
-std::string LookupKeyName(const NameTable& table, std::string_view codeText);
+// The table's lookups, for the console's state.
+using layout::BuildNameTable;
+using layout::LookupKeyName;
 inline std::string LookupKeyName(const Console& c, std::string_view codeText) {
   return LookupKeyName(c.nameTable, codeText);
 }
-
-// The stroke names of one key-code string: each keystroke's make code named, its break
-// left out.
-std::vector<std::string> StrokeNames(const NameTable& table, const std::int16_t* codes, int count);
-
-// Rebuilds the stroke count and stroke names of keys 1..84 from their code bytes. A key
-// that would need more than 30 names keeps the first 30 (and a count of 30).
-void BuildKeyNames(Console& c);
+// Rebuilds the stroke names of keys 1..84 of the console's key map.
+inline void BuildKeyNames(Console& c) { layout::BuildKeyNames(c.nameTable, c.keyMap); }
 
 // Writes a code list (element 0 the count, then the bytes) on rows 19 and 20: the last 40
 // bytes when there are more.

@@ -10,8 +10,8 @@
 #include <numeric>
 #include <string>
 
-#include "console/key_map_file.h"
 #include "console/screen_test_fixture.h"
+#include "layout/key_map_file.h"
 
 namespace tq780::console {
 namespace {
@@ -145,11 +145,11 @@ TEST_F(PositionCodeFileTest, AnythingElseIsRefusedWithoutTouchingTheCodes) {
 // The shipped TQ780.KEY is the editor's default key map: whole for F1, refused as codes.
 TEST_F(PositionCodeFileTest, ShippedKeyMapIsAWholeKeyMapAndNoPositionCodes) {
   const std::string path = std::string(TQ780_DATA_DIR) + "/TQ780.KEY";
-  KeyMapImage image{};
-  ASSERT_EQ(ReadKeyMapFile(path, &image), KeyMapRead::kOk);
+  layout::KeyMapImage image{};
+  ASSERT_EQ(layout::ReadKeyMapFile(path, &image), layout::KeyMapRead::kOk);
   EXPECT_EQ(std::filesystem::file_size(path), 5460u);
   auto record = [&](int key) {
-    const std::size_t at = static_cast<std::size_t>(kKeyMapRecordSize * (key - 1));
+    const std::size_t at = static_cast<std::size_t>(layout::kKeyMapRecordSize * (key - 1));
     return std::vector<int>(image.begin() + static_cast<long>(at),
                             image.begin() + static_cast<long>(at) + 1 + image[at] + 1);
   };

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/key_map_file.h"
 #include "layout/key_map.h"
+#include "layout/key_map_file.h"
 #include "layout/key_table.h"
 #include "layout/layout_file.h"
 #include "protocol/input_file.h"
@@ -127,13 +127,13 @@ WriteResult WriteKeyTable(const Layout& layout, const std::string& name, const C
 KeyMapFileRead ReadKeyMap(const std::string& path) {
   KeyMapFileRead result;
   std::string reason;
-  switch (console::ReadKeyMapFile(path, &result.image, &reason)) {
-    case console::KeyMapRead::kOk:
+  switch (ReadKeyMapFile(path, &result.image, &reason)) {
+    case KeyMapRead::kOk:
       break;
-    case console::KeyMapRead::kAbsent:
+    case KeyMapRead::kAbsent:
       result.error = path + ": no such file, or an empty one";
       return result;
-    case console::KeyMapRead::kFailed:
+    case KeyMapRead::kFailed:
       result.error = path + ": " + reason;
       return result;
   }
@@ -184,9 +184,9 @@ WriteResult WriteLayoutFile(const std::string& path, const Layout& layout,
   }
   if (*format == Format::kKeyMap) {
     std::string dropped;
-    const console::KeyMapImage image = LayoutToKeyMap(layout, &dropped);
+    const KeyMapImage image = LayoutToKeyMap(layout, &dropped);
     if (!dropped.empty()) result.warnings.push_back(DroppedWarning(path, dropped));
-    if (std::string reason; !console::WriteKeyMapFile(path, image, &reason)) {
+    if (std::string reason; !WriteKeyMapFile(path, image, &reason)) {
       result.warnings.clear();
       result.error = path + ": cannot be written: " + reason;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_map_file.h"
 #include "layout/code_page.h"
+#include "layout/key_map_file.h"
 #include "layout/layout.h"
 
 namespace tq780::layout {
@@ -32,7 +32,7 @@ struct WriteResult {
 // A console key map file, read and checked once for every command: what is refused here is
 // neither shown, converted nor sent. `image` holds the file's records as read.
 struct KeyMapFileRead {
-  console::KeyMapImage image{};
+  KeyMapImage image{};
   Layout layout;
   std::string error;  // names the file and what is wrong
   bool ok() const { return error.empty(); }

@@ -6,7 +6,7 @@ namespace tq780::layout {
 
 namespace {
 
-constexpr size_t kRecord = console::kKeyMapRecordSize;
+constexpr size_t kRecord = kKeyMapRecordSize;
 
 std::string SettingNames(const Settings& s) {
   std::string names;
@@ -35,7 +35,7 @@ std::string KeysText(const std::vector<int>& keys) {
   return (keys.size() == 1 ? "key " : "keys ") + text;
 }
 
-std::string KeyMapToLayout(const console::KeyMapImage& image, Layout* layout) {
+std::string KeyMapToLayout(const KeyMapImage& image, Layout* layout) {
   Layout out;
   for (int n = 1; n <= kKeyCount; ++n) {
     const size_t at = static_cast<size_t>(n - 1) * kRecord;
@@ -51,8 +51,8 @@ std::string KeyMapToLayout(const console::KeyMapImage& image, Layout* layout) {
   return {};
 }
 
-console::KeyMapImage LayoutToKeyMap(const Layout& layout, std::string* dropped) {
-  console::KeyMapImage image{};
+KeyMapImage LayoutToKeyMap(const Layout& layout, std::string* dropped) {
+  KeyMapImage image{};
   std::vector<int> labels, blocks;
   for (int n = 1; n <= kKeyCount; ++n) {
     const Key& key = layout.key(n);

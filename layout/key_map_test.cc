@@ -12,14 +12,14 @@
 namespace tq780::layout {
 namespace {
 
-console::KeyMapImage ShippedKeyMap() {
-  console::KeyMapImage image{};
-  EXPECT_EQ(console::ReadKeyMapFile(TQ780_DATA_DIR "/TQ780.KEY", &image), console::KeyMapRead::kOk);
+KeyMapImage ShippedKeyMap() {
+  KeyMapImage image{};
+  EXPECT_EQ(ReadKeyMapFile(TQ780_DATA_DIR "/TQ780.KEY", &image), KeyMapRead::kOk);
   return image;
 }
 
 // The shipped key map with the bytes after each key's codes (its end marker F7) made 0.
-console::KeyMapImage WithoutTails(console::KeyMapImage image) {
+KeyMapImage WithoutTails(KeyMapImage image) {
   for (size_t at = 0; at < image.size(); at += 65) {
     std::fill(image.begin() + static_cast<long>(at + 1 + image[at]),
               image.begin() + static_cast<long>(at + 65), 0);
@@ -28,8 +28,8 @@ console::KeyMapImage WithoutTails(console::KeyMapImage image) {
 }
 
 TEST(KeyMap, AKeyMapGoesThroughTheLayoutFileUnchanged) {
-  const console::KeyMapImage shipped = ShippedKeyMap();
-  const console::KeyMapImage image = WithoutTails(shipped);
+  const KeyMapImage shipped = ShippedKeyMap();
+  const KeyMapImage image = WithoutTails(shipped);
   ASSERT_NE(image, shipped);  // the fixture differs from the file only in those bytes
   Layout layout;
   ASSERT_EQ(KeyMapToLayout(shipped, &layout), "");
@@ -47,7 +47,7 @@ TEST(KeyMap, KeysAreNamedInRuns) {
 }
 
 TEST(KeyMap, ACountAbove64IsRefused) {
-  console::KeyMapImage image{};
+  KeyMapImage image{};
   image[65 * 6] = 65;
   Layout layout;
   EXPECT_EQ(KeyMapToLayout(image, &layout), "key 7 has a code count of 65, above 64");
@@ -60,7 +60,7 @@ TEST(KeyMap, LabelsBlocksAndSettingsAreDroppedWithOneWarning) {
   layout.key(10).block = Block::k2x1;
   layout.settings.buzzer = true;
   std::string dropped;
-  const console::KeyMapImage image = LayoutToKeyMap(layout, &dropped);
+  const KeyMapImage image = LayoutToKeyMap(layout, &dropped);
   EXPECT_EQ(dropped, "labels (key 3), merged keys (key 10), settings (buzzer)");
   EXPECT_EQ(image[130], 3);
   EXPECT_EQ(image[131], 0x1C);

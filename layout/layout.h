@@ -1,6 +1,7 @@
 // A keyboard layout as the programs of the suite exchange it: the 84 keys with their labels,
-// key-code strings and merged blocks, the optional keyboard settings, and the code page that
-// labels take in a key table. No file format and no toolkit is known here.
+// key-code strings and merged blocks (on the grid of layout/grid.h), the optional keyboard
+// settings, and the code page that labels take in a key table. No file format and no toolkit
+// is known here.
 #pragma once
 
 #include <array>
@@ -10,21 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/grid.h"
+
 namespace tq780::layout {
 
-inline constexpr int kKeyCount = 84;
 inline constexpr int kMaxCodes = 64;    // codes of one key-code string
 inline constexpr int kLabelBytes = 21;  // a label in a key table, in its code page
 inline constexpr int kMaxDelay = 63;
-
-// The span of a merged block, written on its top-left key: wide x high in key units.
-enum class Block { k1x1, k2x1, k1x2, k2x2 };
-std::string_view BlockName(Block block);  // "1x1", "2x1", "1x2", "2x2"
-std::optional<Block> ParseBlock(std::string_view name);
-inline int BlockWidth(Block block) { return block == Block::k2x1 || block == Block::k2x2 ? 2 : 1; }
-inline int BlockHeight(Block block) { return block == Block::k1x2 || block == Block::k2x2 ? 2 : 1; }
-// The block of a span in key units; nothing for spans other than 1 and 2.
-std::optional<Block> BlockOfSpan(int wide, int high);
 
 // The keyboard types and their COD tables.
 enum class KeyboardType { kUs, kGerman, kFrench, kSpanish };
@@ -76,29 +69,5 @@ struct Layout {
 std::string DefaultLabel(int number);
 // A key that a layout file need not list: its number as label, no codes, no block.
 bool IsDefaultKey(const Key& key, int number);
-
-// What is impossible about the merged blocks of a layout: a block that reaches past the
-// grid or covers a key of another block.
-struct BlockFault {
-  int key_number = 0;   // the top-left key of the block; 0 when the layout can be drawn
-  std::string message;  // "key 84 is a 2x2 block that reaches past the keyboard"
-  explicit operator bool() const { return key_number != 0; }
-};
-BlockFault CheckBlocks(const Layout& layout);
-
-// Key ids as the tool keeps them, for a layout whose blocks pass CheckBlocks: -1 for a key
-// of its own, else the index of its block's master key (the top-right key; the top key of
-// a pair one above the other).
-std::array<int, kKeyCount> KeyIds(const Layout& layout);
-// The index of the master key of the block whose top-left key is at index top_left.
-int MasterIndex(int top_left, Block block);
-// For each key (index n - 1), the number of the top-left key of the block that covers it,
-// 0 for a key that no other key's block covers (a key of its own, or a top-left key).
-std::array<int, kKeyCount> CoveredBy(const Layout& layout);
-
-// Where key number n stands: columns 0..11 left to right, rows 0..6 top to bottom; the
-// numbers run down each column.
-inline int KeyColumn(int number) { return (number - 1) / 7; }
-inline int KeyRow(int number) { return (number - 1) % 7; }
 
 }  // namespace tq780::layout

@@ -1,17 +1,17 @@
 #include "layout/strokes.h"
 
-#include "console/names.h"
+#include "layout/scan_names.h"
 
 namespace tq780::layout {
 
 std::vector<std::string> StrokeNameList(const std::vector<uint8_t>& codes) {
-  static const console::NameTable table = [] {
-    console::NameTable built;
-    console::BuildNameTable(built);
+  static const NameTable table = [] {
+    NameTable built;
+    BuildNameTable(built);
     return built;
   }();
   const std::vector<std::int16_t> wide(codes.begin(), codes.end());
-  return console::StrokeNames(table, wide.data(), static_cast<int>(wide.size()));
+  return StrokeNames(table, wide.data(), static_cast<int>(wide.size()));
 }
 
 std::string JoinedStrokeNames(const std::vector<uint8_t>& codes) {

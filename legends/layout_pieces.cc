@@ -14,12 +14,11 @@ std::vector<LegendPiece> LegendPieces(const layout::Layout& layout, const layout
   for (int i = 0; i < layout::kKeyCount; ++i) {
     if (covered[i]) continue;
     const layout::Key& key = layout.keys[static_cast<size_t>(i)];
-    const int column = i / kGridRows, row = i % kGridRows;
+    const int column = layout::KeyColumn(i + 1), row = layout::KeyRow(i + 1);
+    // A block that reaches past the grid is cut at its edge.
     const int wide = std::min(layout::BlockWidth(key.block), kGridColumns - column);
     const int high = std::min(layout::BlockHeight(key.block), kGridRows - row);
-    for (int c = column; c < column + wide; ++c) {
-      for (int r = row; r < row + high; ++r) covered[c * kGridRows + r] = true;
-    }
+    for (int n : layout::BlockKeys(i + 1, key.block)) covered[n - 1] = true;
     bool cut = false;
     std::string label = SavedLabel(key, page, &cut);
     if (cut && warnings) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "layout/grid.h"
+
 namespace tq780::legends {
 
-constexpr int kGridColumns = 12;
-constexpr int kGridRows = 7;
+using layout::kGridColumns;
+using layout::kGridRows;
 
 struct LegendPiece {
   int column = 0;  // of the top-left key, 0..11

@@ -8,6 +8,7 @@ both.
 
 Usage: kernel_test.py --source DIR --build DIR --work DIR [GROUP ...]"""
 import argparse
+import fcntl
 import os
 import shutil
 import subprocess
@@ -129,6 +130,17 @@ def main():
     args = ap.parse_args()
     args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
+    # Two runs in one work folder would share the VM's console file, the module and the
+    # initramfs: the second waits for the first.
+    lock = open(os.path.join(args.work, "lock"), "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        print(f"kernel-test: waiting for the other kernel test in {args.work}", flush=True)
+        fcntl.flock(lock, fcntl.LOCK_EX)
+    for old in os.listdir(args.work):
+        if old.endswith((".console.failed", ".heard")):
+            os.remove(os.path.join(args.work, old))
     here = os.path.dirname(os.path.abspath(__file__))
     groups = args.groups or sorted(g[:-3] for g in os.listdir(os.path.join(here, "cases"))
                                    if g.endswith(".sh"))

@@ -1,4 +1,4 @@
-#include "console/key_map_file.h"
+#include "layout/key_map_file.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "protocol/input_file.h"
 #include "protocol/saved_file.h"
 
-namespace tq780::console {
+namespace tq780::layout {
 
 KeyMapRead ReadKeyMapFile(const std::string& path, KeyMapImage* image, std::string* reason) {
   const FileRead file = ReadRegularFile(path, kLayoutFileLimit);
@@ -52,4 +52,4 @@ void ImageToKeyMap(const KeyMapImage& image, KeyMap& keyMap) {
   }
 }
 
-}  // namespace tq780::console
+}  // namespace tq780::layout

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
+#include "layout/key_slot.h"
 
-namespace tq780::console {
+namespace tq780::layout {
 
 inline constexpr int kKeyMapRecordSize = 65;
 inline constexpr int kKeyMapFileSize = 84 * kKeyMapRecordSize;  // 5460
@@ -17,7 +17,6 @@ inline constexpr const char* kDefaultKeyMapFile = "TQ780.KEY";
 inline constexpr const char* kUserKeyMapFile = "TQ780-U.KEY";
 
 using KeyMapImage = std::array<std::uint8_t, kKeyMapFileSize>;
-using KeyMap = std::array<KeySlot, 129>;
 
 enum class KeyMapRead {
   kOk,
@@ -42,4 +41,4 @@ KeyMapImage KeyMapToImage(const KeyMap& keyMap);
 // Entries 0..64 of keys 1..84 from the image; everything else is left as it is.
 void ImageToKeyMap(const KeyMapImage& image, KeyMap& keyMap);
 
-}  // namespace tq780::console
+}  // namespace tq780::layout
