@@ -21,6 +21,7 @@
 #include "layout/files.h"
 #include "layout/grid.h"
 #include "layout/key_table.h"
+#include "layout/layout_file.h"
 #include "protocol/saved_file.h"
 #include "tool/key_button.h"
 #include "tool/label_editor.h"
@@ -232,8 +233,43 @@ bool FrmProg::ChangesMayGo() {
 }
 
 FileDialogSetup FrmProg::KeyFileDialogSetup() const {
-  return {QStringLiteral("Key Data (*.bin)"), KeyFileFolder(QCoreApplication::applicationDirPath()),
-          s_.KeyFileTitle};
+  // The folder of the file in hand; before there is one, the program's (or the documents).
+  const QString folder = file_path_.isEmpty()
+                             ? KeyFileFolder(QCoreApplication::applicationDirPath())
+                             : QFileInfo(file_path_).absolutePath();
+  return {QStringLiteral("Key Data (*.bin);;Layout file (*.toml)"), folder, s_.KeyFileTitle};
+}
+
+bool FrmProg::OpenFile(const QString& path) {
+  const bool text = layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile;
+  if (!(text ? LoadLayoutText(path) : LoadKeyCode(path))) return false;
+  TakeFileName(path);
+  return true;
+}
+
+void FrmProg::TakeFileName(const QString& path) {
+  file_path_ = QFileInfo(path).absoluteFilePath();
+  s_.KeyFileTitle = QFileInfo(path).fileName();
+  setWindowTitle(kCaptionStart + s_.KeyFileTitle);
+}
+
+bool FrmProg::LoadLayoutText(const QString& path) {
+  const FileRead file = ReadRegularFile(QFile::encodeName(path).toStdString(), kLayoutFileLimit);
+  if (file.result != FileRead::kOk) {
+    ShowFileProblem(path, (file.result == FileRead::kFailed ? ResText(131) : ResText(130)) +
+                              QStringLiteral(" (%1)").arg(QString::fromStdString(file.reason)));
+    return false;
+  }
+  layout::Layout table;
+  std::string error =
+      layout::ReadLayoutText(file.text, QFileInfo(path).fileName().toStdString(), &table);
+  if (error.empty()) error = layout::CheckBlocks(table).message;
+  if (!error.empty()) {
+    ShowFileProblem(path, QString::fromStdString(error));
+    return false;
+  }
+  ShowLayout(table);
+  return true;
 }
 
 void FrmProg::LoadCommand() {
@@ -243,17 +279,21 @@ void FrmProg::LoadCommand() {
   if (chosen.filter_index == 0 || chosen.path.isEmpty() || !QFileInfo::exists(chosen.path)) {
     return;
   }
-  if (!LoadKeyCode(chosen.path)) return;
-  s_.KeyFileTitle = chosen.file_title;
-  setWindowTitle(kCaptionStart + chosen.file_title);
+  OpenFile(chosen.path);
 }
 
 void FrmProg::SaveCommand() {
   const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
   if (chosen.path.isEmpty() || chosen.filter_index == 0) return;
-  if (!SaveKeyCode(chosen.path)) return;
-  s_.KeyFileTitle = chosen.file_title;
-  setWindowTitle(kCaptionStart + chosen.file_title);
+  if (SaveKeyCode(chosen.path)) TakeFileName(chosen.path);
+}
+
+void FrmProg::SaveBackCommand() {
+  if (file_path_.isEmpty()) {
+    SaveCommand();
+  } else {
+    SaveKeyCode(file_path_);
+  }
 }
 
 layout::Layout FrmProg::BlocksOfWindow() const {
@@ -296,12 +336,18 @@ bool FrmProg::SaveKeyCode(const QString& path) {
                     ResText(150).arg(key).arg(QString::fromStdString(bad), code_page_.name()));
     return false;
   }
-  std::vector<uint8_t> record;
-  const layout::WriteResult made =
-      layout::WriteKeyTable(table, path.toStdString(), code_page_.page(), &record);
-  if (!made.ok()) {
-    ShowFileProblem(path, QString::fromStdString(made.error));
-    return false;
+  std::string content;
+  if (layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile) {
+    content = layout::WriteLayoutText(table);
+  } else {
+    std::vector<uint8_t> record;
+    const layout::WriteResult made =
+        layout::WriteKeyTable(table, path.toStdString(), code_page_.page(), &record);
+    if (!made.ok()) {
+      ShowFileProblem(path, QString::fromStdString(made.error));
+      return false;
+    }
+    content.assign(record.begin(), record.end());
   }
 
   // Written beside the old file and renamed over it, so a failed save leaves it whole, as
@@ -309,9 +355,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   const std::string target = path.toStdString();
   RemoveStaleTempFiles(target);  // left by a save that was killed
   std::string reason;
-  if (!ReplaceFile(target,
-                   std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
-                   &reason)) {
+  if (!ReplaceFile(target, content, &reason)) {
     ShowFileProblem(path, ResText(137).arg(QString::fromStdString(reason)));
     return false;
   }

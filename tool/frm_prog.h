@@ -85,6 +85,9 @@ class FrmProg : public QWidget {
   // what is wrong, when that cannot be done; the window then keeps what it had.
   bool SaveKeyCode(const QString& path);
   bool LoadKeyCode(const QString& path);
+  // Opens a key table (.bin) or a layout file (.toml), by its name, and takes its name for
+  // the title, the file dialogs and Ctrl+S. False, after a message, when it cannot.
+  bool OpenFile(const QString& path);
   // The key table as the window holds it: labels, blocks, codes and the two options.
   layout::Layout LayoutOfWindow();
 
@@ -100,6 +103,8 @@ class FrmProg : public QWidget {
  public slots:
   void LoadCommand();
   void SaveCommand();
+  // Ctrl+S: back into the file loaded or saved last; asks for a name before there is one.
+  void SaveBackCommand();
 
   // The link the keyboard is reached by, added to every caption the window shows
   // (" — simulated keyboard"), so that a download to the wrong one cannot pass unseen.
@@ -139,6 +144,8 @@ class FrmProg : public QWidget {
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);
+  bool LoadLayoutText(const QString& path);
+  void TakeFileName(const QString& path);
   // Only the blocks of the window, for what a download sends.
   layout::Layout BlocksOfWindow() const;
   // Shows a key table; the options run their handlers, which send them to the keyboard.
@@ -169,6 +176,7 @@ class FrmProg : public QWidget {
   WindowState s_;
   // The bytes each label was loaded with, where its text does not give them back.
   std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
+  QString file_path_;     // the file loaded or saved last, absolute; empty before
   int speed_taken_ = 63;  // the slider's value the keyboard last took (or the file gave)
   QString link_suffix_;   // " — serio0"; empty until SetLinkName
 };

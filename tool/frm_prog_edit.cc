@@ -326,6 +326,7 @@ void FrmProg::ResetCommand() {
       key->setChecked(false);
     }
     s_.KeyFileTitle.clear();
+    file_path_.clear();  // Ctrl+S asks again: that file holds another table
     setWindowTitle(QStringLiteral("TQ780 Program"));
     return;
   }

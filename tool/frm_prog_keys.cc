@@ -16,7 +16,7 @@ void FrmProg::ConnectKeys() {
     void (FrmProg::*run)();
   } shortcuts[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_O), &FrmProg::LoadCommand},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), &FrmProg::SaveCommand},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), &FrmProg::SaveBackCommand},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &FrmProg::SaveCommand},
       {QKeySequence(Qt::CTRL | Qt::Key_Q), &FrmProg::QuitCommand},
   };

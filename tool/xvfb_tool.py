@@ -99,8 +99,13 @@ class Tool:
         self.errors = open(os.path.join(tmp, "stderr"), "w+")
         self.program = subprocess.Popen([program, *args], env=self.env, cwd=tmp,
                                         stderr=self.errors)
-        self.window = wait_until("the window never appeared", lambda: self.xdo.visible(title))[0]
-        self.xdo("windowfocus", "--sync", self.window)
+        try:
+            self.window = wait_until("the window never appeared",
+                                     lambda: self.xdo.visible(title))[0]
+            self.xdo("windowfocus", "--sync", self.window)
+        except BaseException:
+            self.close()  # neither the program nor its display outlives a failed start
+            raise
 
     def click(self, x, y, button="1"):
         self.xdo.click(self.window, x, y, button)
