@@ -295,7 +295,7 @@ class FrmProgTest : public QObject {
     QCOMPARE(dialogs.shown[0].icon, QMessageBox::Question);
     QCOMPARE(dialogs.file_dialogs.size(), answer == QMessageBox::Yes ? 1 : 0);
     if (!dialogs.file_dialogs.isEmpty()) {
-      QCOMPARE(dialogs.file_dialogs[0].filter, QString("Key Data (*.bin)"));
+      QCOMPARE(dialogs.file_dialogs[0].filter, QString("Key Data (*.bin);;Layout file (*.toml)"));
       QCOMPARE(dialogs.file_dialogs[0].folder, QCoreApplication::applicationDirPath());
       QCOMPARE(dialogs.file_dialogs[0].file_name, QString("TQ780"));
     }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -442,13 +443,14 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(window.state().KeyFileTitle, QString("shop.bin"));
     QCOMPARE(window.windowTitle(), QString("TQ780 Program - shop.bin"));
 
-    // The save dialog opens in the tool's folder again, offering the loaded name.
+    // The save dialog opens in the loaded file's folder, offering its name.
     window.state().Modified = true;
     window.SaveCommand();
     QCOMPARE(dialogs.file_dialogs.size(), 4);
-    QCOMPARE(dialogs.file_dialogs[3].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(dialogs.file_dialogs[3].folder, QFileInfo(path).absolutePath());
+    QVERIFY(dialogs.file_dialogs[3].folder != QCoreApplication::applicationDirPath());
     QCOMPARE(dialogs.file_dialogs[3].file_name, QString("shop.bin"));
-    QCOMPARE(dialogs.file_dialogs[3].filter, QString("Key Data (*.bin)"));
+    QCOMPARE(dialogs.file_dialogs[3].filter, QString("Key Data (*.bin);;Layout file (*.toml)"));
     QVERIFY(window.state().Modified);  // cancelled: nothing written
     QVERIFY(!QFile::exists(Path("copy.bin")));
 
