@@ -396,6 +396,10 @@ bool FrmProg::LoadKeyCode(const QString& path) {
     return false;
   }
   ShowLayout(layout::RecordToLayout(record, code_page_.page()));
+  // Whatever follows the record is no part of the key table: loaded, but not in silence.
+  if (file.text.size() > static_cast<size_t>(kKeyFileRecordBytes)) {
+    ShowFileProblem(path, ResText(157).arg(file.text.size() - kKeyFileRecordBytes));
+  }
   return true;
 }
 

@@ -208,5 +208,10 @@
         <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
         <translation>The keyboard did not take the setting; the window shows what it has.</translation>
     </message>
+    <message id="tq780_157">
+        <source>Loaded; the %1 bytes after its key table were not read.</source>
+        <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
+        <translation>Loaded; the %1 bytes after its key table were not read.</translation>
+    </message>
 </context>
 </TS>

@@ -198,5 +198,10 @@
         <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
         <translation>键盘没有接受这个设置;窗口显示的是键盘现有的设置。</translation>
     </message>
+    <message id="tq780_157">
+        <source>Loaded; the %1 bytes after its key table were not read.</source>
+        <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
+        <translation>已载入;按键表之后的 %1 个字节未被读取。</translation>
+    </message>
 </context>
 </TS>

@@ -208,5 +208,10 @@
         <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
         <translation>鍵盤沒有接受這個設定;視窗顯示的是鍵盤現有的設定。</translation>
     </message>
+    <message id="tq780_157">
+        <source>Loaded; the %1 bytes after its key table were not read.</source>
+        <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
+        <translation>已載入;按鍵表之後的 %1 個位元組未被讀取。</translation>
+    </message>
 </context>
 </TS>
