@@ -70,8 +70,8 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    DownloadKeyCodes(b.c, DownloadScope::kAllKeys);
-    if (b.c.link.linkFail) return state.SkipWithError("a byte was refused");
+    if (!DownloadKeyCodes(b.c, DownloadScope::kAllKeys).ok())
+      return state.SkipWithError("a byte was refused");
     bytes += 84L * 64 * 5;
   }
   g_cpuPerAck[drawn] = (CpuSeconds() - cpu0) / static_cast<double>(bytes);
@@ -79,7 +79,7 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
 }
 
 // Give-ups per run: `giveUps`; the ratio needs the acknowledged byte's cost measured first.
-void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
+void GiveUps(benchmark::State& state, long giveUps, bool (*run)(Console&)) {
   const bool drawn = state.range(0) != 0;
   Bench b(true, drawn);
   if (!b.open) return state.SkipWithError("no pseudo-terminal");
@@ -87,8 +87,7 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    run(b.c);
-    if (!b.c.link.linkFail) return state.SkipWithError("an absent keyboard acknowledged");
+    if (run(b.c)) return state.SkipWithError("an absent keyboard acknowledged");
     total += giveUps;
   }
   const double perGiveUp = (CpuSeconds() - cpu0) / static_cast<double>(total);
@@ -97,14 +96,12 @@ void GiveUps(benchmark::State& state, long giveUps, void (*run)(Console&)) {
 }
 
 void BM_AbsentDownload(benchmark::State& state) {
-  GiveUps(state, 64 * 5, [](Console& c) { DownloadKeyCodes(c, DownloadScope::kAllKeys); });
+  GiveUps(state, 64 * 5,
+          [](Console& c) { return DownloadKeyCodes(c, DownloadScope::kAllKeys).ok(); });
 }
 
 void BM_AbsentSetting(benchmark::State& state) {
-  GiveUps(state, 5, [](Console& c) {
-    c.link.linkFail = 0;
-    SendSetting(c, kSettingBuzzer, 0);
-  });
+  GiveUps(state, 5, [](Console& c) { return SendSetting(c, kSettingBuzzer, 0).ok(); });
 }
 
 BENCHMARK(BM_AcknowledgedDownload)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -27,14 +27,14 @@ Bytes FullTable() {
 
 void SendTable(benchmark::State& state, const std::string& statePath) {
   const Bytes table = FullTable();
-  Screen screen;
   long bytes = 0;
   for (auto _ : state) {
     sim::SimController port(
         std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), statePath, sim::Faults{}), "");
-    ByteLink link(port, screen);
-    for (std::uint8_t b : table) link.SendWithStatus(b);
-    if (link.linkFail) state.SkipWithError("a byte was refused");
+    ByteLink link(port);
+    bool refused = false;
+    for (std::uint8_t b : table) refused |= !link.SendWithStatus(b).accepted;
+    if (refused) state.SkipWithError("a byte was refused");
     bytes += static_cast<long>(table.size());
   }
   state.counters["bytes"] = static_cast<double>(table.size());

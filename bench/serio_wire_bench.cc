@@ -16,6 +16,7 @@
 #include <string>
 
 #include "device/fake_serio_kernel.h"
+#include "keyboard/port_borrow.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -54,21 +55,21 @@ void BM_SerioWire(benchmark::State& state) {
     }
     kernel.StartThread(kWire);
     SerioPort port("serio0", kernel.paths());
-    Screen screen;
-    ByteLink link(port, screen);
-    PortSession session(port);
+    ByteLink link(port);
+    keyboard::PortBorrow session(port);
     if (!session.ok()) {
       state.SkipWithError(session.error().c_str());
       return;
     }
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID),
                  link0 = Seconds(CLOCK_THREAD_CPUTIME_ID);
-    for (std::uint8_t b : table) link.SendWithStatus(b);
+    bool refused = false;
+    for (std::uint8_t b : table) refused |= !link.SendWithStatus(b).accepted;
     wall += Seconds(CLOCK_MONOTONIC) - wall0;
     cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     linkCpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - link0;
     kernel.StopThread();
-    if (link.linkFail) state.SkipWithError("a byte was refused");
+    if (refused) state.SkipWithError("a byte was refused");
     // Every byte on the wire counts, resends included.
     wire += static_cast<double>(kernel.received().size()) *
             std::chrono::duration<double>(kWire).count();

@@ -1,11 +1,13 @@
 // tq780 legends LAYOUT -o FILE.pdf: the labels of a layout printed for the keycaps, as a PDF
-// file. Draws with Qt on its offscreen platform, so it needs no display.
+// file. Drawn by the renderer module, with Qt on its offscreen platform, so it needs no
+// display, and the other commands never load Qt.
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "legends/make_legends.h"
+#include "legends/module_loader.h"
 #include "legends/paper.h"
 
 namespace tq780::cli {
@@ -42,7 +44,7 @@ int Legends(Context& ctx, const Args& args) {
   job.options.inset_mm = args.inset;
   job.options.paper = *legends::ParsePaper(args.paper);  // checked by the option
   job.options.skip_numbered = args.skip_numbered;
-  const legends::LegendsDone done = legends::MakeLegends(job);
+  const legends::LegendsDone done = legends::RunLegendsModule(job);
 
   Outcome out;
   out.fields = {{"command", "legends"}, {"layout", args.layout}, {"output", args.output}};

@@ -6,17 +6,18 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
-#include "console/manufacture.h"
-#include "console/msr_configuration.h"
+#include "keyboard/data_files.h"
+#include "keyboard/keyboard_types.h"
+#include "keyboard/manufacture.h"
 
 namespace tq780::cli {
 namespace {
 
-constexpr const char* kStepNames[console::kManufactureSteps] = {"position codes", "settings",
-                                                                "keyboard type"};
+constexpr const char* kStepNames[keyboard::kManufactureSteps] = {"position codes", "settings",
+                                                                 "keyboard type"};
 
-std::string PositionFileProblem(const console::PositionFileRead& read) {
-  using E = console::PositionFileError;
+std::string PositionFileProblem(const keyboard::PositionFileRead& read) {
+  using E = keyboard::PositionFileError;
   switch (read.error) {
     case E::kMissing:
       return "no such file";
@@ -40,13 +41,13 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   // Without a file named, TQ780.KEY of the working (or --data) folder is used, and made when
   // it is missing, as the console does; a file named on the command line must be there.
   const bool named = !positionFile.empty();
-  const std::string path = named ? positionFile : ctx.WorkPath(console::kPositionCodeFile);
+  const std::string path = named ? positionFile : ctx.WorkPath(keyboard::kPositionCodeFile);
   out.fields["positionCodes"] = path;
-  console::ManufactureCodes m;
+  keyboard::ManufactureCodes m;
   if (named) {
-    m.read = console::ReadPositionCodeFile(path, &m.codes);
+    m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
   } else {
-    m = console::ReadManufactureCodes(path, {});
+    m = keyboard::ReadManufactureCodes(path, {});
   }
   if (!m.usable()) {
     out.status = kFileError;
@@ -59,56 +60,63 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
-  console::Console& c = ctx.console();
-  EndEarly(c.link);
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   std::string reason, problem;
   // The U.S. table is checked before anything is sent, so a missing file programs nothing.
-  if (!console::LoadCharacterTable(c, 1, ctx.options.data, &reason, &problem)) {
+  keyboard::CodTable table{};
+  if (!keyboard::ReadKeyboardTypeTable(keyboard::kUsChoice, ctx.options.data,
+                                       keyboard::DataFoldersFromEnvironment(), &table, &reason,
+                                       &problem)) {
     out.status = kFileError;
-    out.text = ctx.CodFileProblem(console::kUsCodFile, reason, problem) + "; nothing was sent";
+    out.text = ctx.CodFileProblem(keyboard::kUsCodFile, reason, problem) + "; nothing was sent";
     out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
-  c.positionCodes = m.codes;
   std::string portError;
-  console::ManufactureHooks hooks;
+  keyboard::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };
-  // The step in which the transfer ended early (-1: none), and the bytes before it.
+  // The step in which the transfer ended early (-1: none).
   int endedIn = -1;
-  long stepStart = 0;
-  const std::size_t stepBytes[console::kManufactureSteps] = {console::PositionCodeBytes(c).size(),
-                                                             console::SettingBytes().size(),
-                                                             console::KeyboardTypeBytes(c).size()};
-  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json), console::kManufactureSteps,
-                    stepBytes[0] + stepBytes[1] + stepBytes[2]);
+  const std::size_t stepBytes[keyboard::kManufactureSteps] = {
+      keyboard::PositionCodeBytes(m.codes).size(), keyboard::SettingBytes().size(),
+      keyboard::KeyboardTypeBytes(kTypeUs, table).size()};
+  Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
+                    keyboard::kManufactureSteps, stepBytes[0] + stepBytes[1] + stepBytes[2]);
   std::size_t sent = 0;
   hooks.begin = [&](int step) {
     progress.Part(step + 1, kStepNames[step], sent);
     sent += stepBytes[step];
-    if (endedIn < 0) stepStart = c.link.acknowledged();
   };
   hooks.end = [&](int step, bool) {
-    if (endedIn < 0 && c.link.ended()) endedIn = step;
+    if (endedIn < 0 && session.ended()) endedIn = step;
   };
-  const auto ok = console::SendManufactureSteps(c, ctx.options.data, hooks);
+  const keyboard::ManufactureVerdicts verdicts = keyboard::SendManufactureSteps(
+      session, m.codes,
+      [&table](std::span<const std::int16_t>* us, std::string*) {
+        *us = table;
+        return true;
+      },
+      hooks);
   progress.Finish();
   nlohmann::json steps = nlohmann::json::array();
   std::string failed, done, notSent;
   auto add = [](std::string& list, const char* name) {
     list += std::string(list.empty() ? "" : ", ") + name;
   };
-  for (int i = 0; i < console::kManufactureSteps; ++i) {
+  for (int i = 0; i < keyboard::kManufactureSteps; ++i) {
     const bool unsent = endedIn >= 0 && i > endedIn;
-    const bool stoppedHere = i == endedIn && c.link.stopped();
+    const bool stoppedHere = i == endedIn && session.stopped();
+    const bool ok = verdicts[static_cast<std::size_t>(i)].ok();
     steps.push_back({{"step", kStepNames[i]},
                      {"result", unsent        ? "not sent"
                                 : stoppedHere ? "stopped"
-                                : ok[i]       ? "ok"
+                                : ok          ? "ok"
                                               : "failed"}});
     if (unsent) {
       add(notSent, kStepNames[i]);
-    } else if (!ok[i]) {
+    } else if (!ok) {
       add(failed, kStepNames[i]);
     } else {
       add(done, kStepNames[i]);
@@ -116,12 +124,12 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   }
   out.fields["steps"] = steps;
   const std::string rest = notSent.empty() ? "" : "; " + notSent + " not sent";
-  if (c.link.stopped()) {
+  if (session.stopped()) {
     std::string what = done.empty() ? "" : done + " sent";
     if (endedIn >= 0) {
       what += std::string(what.empty() ? "" : "; ") + kStepNames[endedIn] + " stopped after " +
-              std::to_string((c.link.acknowledged() - stepStart) / 5) + " of its " +
-              std::to_string(stepBytes[endedIn] / 5) + " packets";
+              std::to_string(verdicts[static_cast<std::size_t>(endedIn)].acknowledged / 5) +
+              " of its " + std::to_string(stepBytes[endedIn] / 5) + " packets";
     }
     if (what.empty()) what = "nothing was sent";
     Outcome stopped = StoppedOutcome("manufacture: " + what + rest);
@@ -136,9 +144,10 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   } else if (!failed.empty()) {
     out.status = kRefused;
     out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
-    if (const auto byte = c.link.gaveUpOn()) {
-      out.text +=
-          " (" + PacketByte(c.link.acknowledged() - stepStart, *byte) + " never acknowledged)";
+    for (const keyboard::Verdict& v : verdicts) {
+      if (!v.gaveUp()) continue;
+      out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+      break;
     }
     out.text += rest;
   } else {

@@ -13,10 +13,10 @@
 #include "cli/layout_download.h"
 #include "cli/progress.h"
 #include "cli/station.h"
-#include "console/key_download.h"
-#include "console/msr_configuration.h"
 #include "control/port_driver.h"
 #include "device/stop_signals.h"
+#include "keyboard/keyboard_types.h"
+#include "keyboard/operations.h"
 #include "layout/files.h"
 #include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
@@ -42,11 +42,24 @@ Outcome FileFailure(const std::string& file, const std::string& why) {
   return out;
 }
 
-std::size_t KeyMapBytes(const console::Console& c, const std::vector<int>& keys) {
+// A key of the key map's file: its code count (cut to 64) and its codes.
+int KeyCount(const layout::KeyMapImage& image, int key) {
+  const auto at = static_cast<std::size_t>((key - 1) * layout::kKeyMapRecordSize);
+  return std::min<int>(image[at], kMaxCodes);
+}
+
+Bytes KeyPackets(const layout::KeyMapImage& image, int key) {
+  const auto at = static_cast<std::size_t>((key - 1) * layout::kKeyMapRecordSize);
+  std::array<std::int16_t, kMaxCodes> codes{};
+  for (std::size_t j = 0; j < codes.size(); ++j) codes[j] = image[at + 1 + j];
+  return MakeKeyCodePackets(key, codes, KeyCount(image, key), EndRule::kConsole);
+}
+
+std::size_t KeyMapBytes(const layout::KeyMapImage& image, const std::vector<int>& keys) {
   std::size_t bytes = 0;
   for (const int key : keys) {
-    const int count = std::clamp<int>(c.keyMap[static_cast<std::size_t>(key)].codes[0], 0, 64);
-    bytes += 5u * static_cast<std::size_t>(KeyCodePacketCount(count, EndRule::kConsole));
+    bytes +=
+        5u * static_cast<std::size_t>(KeyCodePacketCount(KeyCount(image, key), EndRule::kConsole));
   }
   return bytes;
 }
@@ -103,31 +116,33 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, std::size_t keys,
 // One keyboard: the key map of the file, as the console's download sends it.
 Outcome ProgramKeyMap(Context& ctx, const std::string& file, const layout::KeyMapImage& image,
                       const std::vector<int>& keys) {
-  console::Console& c = ctx.console();
-  EndEarly(c.link);
-  c.link.Resume();  // each keyboard of station mode starts afresh
-  layout::ImageToKeyMap(image, c.keyMap);
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
+  session.Resume();  // each keyboard of station mode starts afresh
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json),
-                    static_cast<int>(keys.size()), KeyMapBytes(c, keys));
+                    static_cast<int>(keys.size()), KeyMapBytes(image, keys));
   int n = 0;
   std::size_t sent = 0, before = 0;
-  const console::KeyTransfer result = console::TransferKeyCodes(c, keys, [&](int key) {
+  keyboard::KeyDownloadSteps steps;
+  steps.packets = [&image](int key) { return KeyPackets(image, key); };
+  steps.beforeKey = [&](int key) {
     progress.Key(++n, sent);
     before = sent;
-    sent += KeyMapBytes(c, {key});
-  });
+    sent += KeyMapBytes(image, {key});
+  };
+  const keyboard::KeysVerdict result = keyboard::SendKeyCodes(session, keys, steps);
   progress.Finish();
-  if (result.portOpened && c.link.stopped()) {
+  const keyboard::Verdict& v = result.verdict;
+  const bool portOpened = v.result != keyboard::Result::kPortError;
+  if (portOpened && session.stopped()) {
     const auto at = std::find(keys.begin(), keys.end(), result.failedKey) - keys.begin();
     return StoppedDownload(ctx, file, keys, static_cast<std::size_t>(at));
   }
   std::string why;
-  if (const auto byte = c.link.gaveUpOn()) {
-    why = PacketByte(c.link.acknowledged() - static_cast<long>(before), *byte) +
-          " never acknowledged";
-  }
+  if (v.gaveUp())
+    why = PacketByte(v.at - static_cast<long>(before), v.byte) + " never acknowledged";
   return ProgramOutcome(ctx, file, keys.size(),
-                        result.portOpened ? std::nullopt : std::optional(result.portError), "",
+                        portOpened ? std::nullopt : std::optional(v.portError), "",
                         result.failedKey, why);
 }
 
@@ -145,7 +160,7 @@ KeysHold HeldKeys() {
 }
 
 Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Layout& layout,
-                      const std::optional<console::CodTable>& table,
+                      const std::optional<keyboard::CodTable>& table,
                       const std::vector<layout::KeyDownload>& steps) {
   std::size_t bytes = 0;
   for (const auto& step : steps) bytes += KeyTransferBytes(step);
@@ -188,15 +203,15 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     ctx.Report(out);
     return out.status;
   }
-  std::optional<console::CodTable> table;
+  std::optional<keyboard::CodTable> table;
   if (read.layout.settings.type) {
     const int choice = static_cast<int>(*read.layout.settings.type) + 1;
-    const std::string cod = ctx.DataPath(console::KeyboardTypeFile(choice));
-    console::CodTable t{};
+    const std::string cod = ctx.DataPath(keyboard::KeyboardTypeFile(choice));
+    keyboard::CodTable t{};
     std::string status, problem;
-    if (!console::ReadCodFile(cod, &t, &status, &problem)) {
+    if (!keyboard::ReadCodFile(cod, &t, &status, &problem)) {
       Outcome out = FileFailure(cod, "");
-      out.text = ctx.CodFileProblem(console::KeyboardTypeFile(choice), status, problem) +
+      out.text = ctx.CodFileProblem(keyboard::KeyboardTypeFile(choice), status, problem) +
                  " (the table of the " +
                  std::string(layout::KeyboardTypeName(*read.layout.settings.type)) +
                  " keyboard type); nothing was sent";

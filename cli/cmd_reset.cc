@@ -1,7 +1,7 @@
 // tq780 reset: the keyboard's reset command, as the console's test screen sends it.
 #include "cli/commands.h"
 #include "cli/early_end.h"
-#include "console/test_screen.h"
+#include "keyboard/operations.h"
 
 namespace tq780::cli {
 namespace {
@@ -9,8 +9,8 @@ namespace {
 int SendReset(Context& ctx) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
-  console::Console& c = ctx.console();
-  EndEarly(c.link);
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   Outcome out;
   out.fields = {{"command", "reset"}};
   if (StopAsked()) {  // before the byte: nothing is sent
@@ -19,19 +19,20 @@ int SendReset(Context& ctx) {
     ctx.Report(out);
     return out.status;
   }
-  c.link.linkFail = 0;
-  PortSession session(c.link.port());
-  if (!session.ok()) {
+  const keyboard::Verdict v = keyboard::SendReset(session);
+  if (v.result == keyboard::Result::kPortError) {
     out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + session.error();
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+  } else if (v.result == keyboard::Result::kStopped) {
+    out = StoppedOutcome("reset: nothing was sent");
+    out.fields["command"] = "reset";
+    ctx.Report(out);
+    return out.status;
+  } else if (v.ok()) {
+    out.text = "reset: accepted by " + ctx.keyboard();
   } else {
-    c.link.SendWithStatus(console::kResetCommand);
-    if (c.link.linkFail == 0) {
-      out.text = "reset: accepted by " + ctx.keyboard();
-    } else {
-      out.status = kRefused;
-      out.text = "reset: not accepted by " + ctx.keyboard();
-    }
+    out.status = kRefused;
+    out.text = "reset: not accepted by " + ctx.keyboard();
   }
   out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);

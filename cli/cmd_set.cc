@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
-#include "console/setting_step.h"
+#include "keyboard/operations.h"
 #include "protocol/frames.h"
 
 namespace tq780::cli {
@@ -27,9 +27,8 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
                 int value) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
-  console::Console& c = ctx.console();
-  EndEarly(c.link);
-  c.link.linkFail = 0;
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   Outcome out;
   out.fields = {{"command", "set"}, {"setting", name}, {"value", shown}};
   if (StopAsked()) {  // before the packet: nothing is sent
@@ -38,21 +37,21 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
     ctx.Report(out);
     return out.status;
   }
-  PortSession session(c.link.port());
-  if (!session.ok()) {
+  const keyboard::Verdict v = keyboard::SendSetting(session, id, value);
+  if (v.result == keyboard::Result::kPortError) {
     out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + session.error();
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+  } else if (v.result == keyboard::Result::kStopped) {
+    out = StoppedOutcome(name + " " + shown + ": nothing was sent");
+    out.fields["command"] = "set";
+    ctx.Report(out);
+    return out.status;
+  } else if (v.ok()) {
+    out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
   } else {
-    console::SendBytes(c, MakeSettingPacket(id, value));
-    if (c.link.linkFail == 0) {
-      out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
-    } else {
-      out.status = kRefused;
-      out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" +
-                 (c.link.gaveUpOn() ? PacketByte(c.link.acknowledged(), *c.link.gaveUpOn())
-                                    : std::string("a byte")) +
-                 " never acknowledged)";
-    }
+    out.status = kRefused;
+    out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" +
+               PacketByte(v.at, v.byte) + " never acknowledged)";
   }
   out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
@@ -69,9 +68,8 @@ void AddSetCommand(CLI::App& app, Context& ctx, Run& run) {
     CLI::App* sub = set->add_subcommand(s.name, std::string("Switch ") + s.help + " on or off");
     sub->add_option("VALUE", *value, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
     sub->callback([&ctx, &run, s, value] {
-      // The keyboard takes 0 for on and 1 for off.
       run = [&ctx, s, value] {
-        return SendSetting(ctx, s.name, *value, s.id, *value == "on" ? 0 : 1);
+        return SendSetting(ctx, s.name, *value, s.id, keyboard::OnOffValue(*value == "on"));
       };
     });
   }

@@ -6,14 +6,16 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
-#include "console/msr_configuration.h"
-#include "protocol/screen.h"
+#include "keyboard/data_files.h"
+#include "keyboard/keyboard_types.h"
+#include "keyboard/operations.h"
+#include "protocol/numbers.h"
 
 namespace tq780::cli {
 namespace {
 
-constexpr const char* kTypeNames[console::kKeyboardTypeChoices] = {"us", "german", "french",
-                                                                   "spanish"};
+constexpr const char* kTypeNames[keyboard::kKeyboardTypeChoices] = {"us", "german", "french",
+                                                                    "spanish"};
 
 int SendType(Context& ctx, const std::string& name) {
   int choice = 1;
@@ -22,10 +24,13 @@ int SendType(Context& ctx, const std::string& name) {
   out.fields = {{"command", "type"}, {"type", name}};
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
-  console::Console& c = ctx.console();
+  keyboard::Session& session = ctx.session();
   std::string reason, problem;
-  const std::string file = console::KeyboardTypeFile(choice);
-  if (!console::LoadCharacterTable(c, choice, ctx.options.data, &reason, &problem)) {
+  const std::string file = keyboard::KeyboardTypeFile(choice);
+  keyboard::CodTable table{};
+  if (!keyboard::ReadKeyboardTypeTable(choice, ctx.options.data,
+                                       keyboard::DataFoldersFromEnvironment(), &table, &reason,
+                                       &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
     out.fields["file"] = ctx.DataPath(file);
@@ -33,16 +38,18 @@ int SendType(Context& ctx, const std::string& name) {
     ctx.Report(out);
     return out.status;
   }
-  EndEarly(c.link);
+  EndEarly(session);
   constexpr int kFrames = 128;
   Progress progress(ProgressMode(ctx.options.quiet || ctx.options.json), kFrames, 5 + 8 * kFrames);
-  const console::TypeTransfer sent = console::TransferKeyboardType(c, [&](int character) {
-    progress.Part(character + 1, "character " + Hex2(character),
-                  5 + 8 * static_cast<std::size_t>(character));
-  });
+  const keyboard::TypeVerdict sent = keyboard::SendKeyboardType(
+      session, keyboard::KeyboardTypeNumber(choice), table, [&](int character) {
+        progress.Part(character + 1, "character " + Hex2(character),
+                      5 + 8 * static_cast<std::size_t>(character));
+      });
   progress.Finish();
-  if (sent.portOpened && c.link.stopped()) {
-    const long acked = c.link.acknowledged();
+  const keyboard::Verdict& v = sent.verdict;
+  if (v.result != keyboard::Result::kPortError && session.stopped()) {
+    const long acked = v.acknowledged;
     std::string what = acked < 5 ? "nothing was sent"
                                  : "the keyboard type and " + std::to_string((acked - 5) / 8) +
                                        " of the 128 characters of its table were sent";
@@ -52,22 +59,21 @@ int SendType(Context& ctx, const std::string& name) {
     ctx.Report(stopped);
     return stopped.status;
   }
-  if (!sent.portOpened) {
+  if (v.result == keyboard::Result::kPortError) {
     out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + sent.portError;
+    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
   } else if (sent.typeRefused) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
-    if (const auto byte = c.link.gaveUpOn())
-      out.text += " (" + PacketByte(c.link.acknowledged(), *byte) + " never acknowledged)";
+    if (v.gaveUp()) out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
     out.text += "; the table was not sent";
   } else if (!sent.ok()) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
                " of the table not accepted by " + ctx.keyboard();
-    if (const auto byte = c.link.gaveUpOn()) {
-      const long inFrame = (c.link.acknowledged() - 5) % 8;
-      out.text += " (byte " + Hex2(*byte) + ", " + std::to_string(inFrame + 1) +
+    if (v.gaveUp()) {
+      const long inFrame = (v.at - 5) % 8;
+      out.text += " (byte " + Hex2(v.byte) + ", " + std::to_string(inFrame + 1) +
                   " of its frame, never acknowledged)";
     }
     out.fields["failedCharacter"] = sent.failedCharacter;

@@ -21,7 +21,6 @@ void AddManufactureCommand(CLI::App& app, Context& ctx, Run& run);
 void AddShowCommand(CLI::App& app, Context& ctx, Run& run);
 void AddConvertCommand(CLI::App& app, Context& ctx, Run& run);
 void AddProgramCommand(CLI::App& app, Context& ctx, Run& run);
-// Only in a build with the legends library.
 void AddLegendsCommand(CLI::App& app, Context& ctx, Run& run);
 
 // --codepage: "" leaves `page` empty; a name other than cp1252, cp950, cp936 is reported

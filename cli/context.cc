@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/commands.h"
-#include "console/data_files.h"
+#include "keyboard/data_files.h"
 
 namespace tq780::cli {
 namespace {
@@ -100,15 +100,15 @@ bool Context::ResolveLink(std::string* error) {
 }
 
 bool Context::OpenLink(std::string* error) {
-  if (console_) return true;
+  if (session_) return true;
   if (!ResolveLink(error)) return false;
   link_ = tq780::OpenLink(linkValue_, linkOrigin_);
   if (!link_.port) {
     *error = link_.error;
     return false;
   }
-  console_ = std::make_unique<console::Console>(*link_.port, keys_);
-  if (options.data.empty()) console_->dataFolders = console::DataFoldersFromEnvironment();
+  byteLink_ = std::make_unique<ByteLink>(*link_.port);
+  session_ = std::make_unique<keyboard::Session>(*byteLink_);
   return true;
 }
 
@@ -120,7 +120,7 @@ std::string Context::DriverError(const std::string& error) const {
 
 std::string Context::DataPath(const std::string& name) const {
   if (options.data.empty())
-    return console::FindDataFile(console::DataFoldersFromEnvironment(), name);
+    return keyboard::FindDataFile(keyboard::DataFoldersFromEnvironment(), name);
   return WorkPath(name);
 }
 
@@ -133,9 +133,9 @@ std::string Context::CodFileProblem(const std::string& name, const std::string& 
                                     const std::string& problem) const {
   if (status.rfind("MISSING", 0) == 0) {
     const std::vector<std::string> folders = options.data.empty()
-                                                 ? console::DataFoldersFromEnvironment()
+                                                 ? keyboard::DataFoldersFromEnvironment()
                                                  : std::vector<std::string>{options.data};
-    return name + " is missing: it is not in " + console::DescribeDataFolders(folders);
+    return name + " is missing: it is not in " + keyboard::DescribeDataFolders(folders);
   }
   // The reader's problem names the file in the console's capitals; a person reads it here.
   std::string why = CodProblem(status);

@@ -1,5 +1,5 @@
 // What every command of tq780 shares: the options that hold everywhere, the link to the
-// keyboard, the console state the transfers run on, and the way results are reported.
+// keyboard with the session the transfers run on, and the way results are reported.
 #pragma once
 
 #include <memory>
@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "device/link_config.h"
 #include "device/link_select.h"
+#include "keyboard/session.h"
+#include "protocol/byte_link.h"
 
 namespace tq780::cli {
 
@@ -62,13 +63,14 @@ class Context {
   const std::string& linkName() const { return linkName_; }
   // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".
   std::string keyboard() const;
-  console::Console& console() { return *console_; }
+  // The session on the open link.
+  keyboard::Session& session() { return *session_; }
   // The open link's controller port, when the link sees bytes the keyboard sends on its
   // own (a real port; the simulated keyboard is never plugged in).
   ControllerPort* plugInPort() { return link_.port && !link_.sim ? link_.port.get() : nullptr; }
 
   // Where a data file the program reads is: in the --data folder, else the first of the
-  // data folders that has it (console/data_files.h).
+  // data folders that has it (keyboard/data_files.h).
   std::string DataPath(const std::string& name) const;
   // Where a file the program writes as well is: in the --data folder, else in the working
   // folder; never looked up elsewhere.
@@ -90,19 +92,14 @@ class Context {
   void Note(const std::string& text) const;
 
  private:
-  class NoKeys : public console::KeyInput {
-   public:
-    std::string ReadKey(bool) override { return std::string(1, '\r'); }
-  };
-
   LinkChoice link_;
   bool resolved_ = false;
   std::string resolveError_;
   std::string linkValue_;
   std::string linkOrigin_;
   std::string linkName_;
-  NoKeys keys_;
-  std::unique_ptr<console::Console> console_;
+  std::unique_ptr<ByteLink> byteLink_;
+  std::unique_ptr<keyboard::Session> session_;
 };
 
 }  // namespace tq780::cli

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "device/stop_signals.h"
-#include "protocol/screen.h"
+#include "protocol/numbers.h"
 
 namespace tq780::cli {
 
-void EndEarly(ByteLink& link) {
+void EndEarly(keyboard::Session& session) {
   CatchStopSignals();
-  link.endAtFirstFailure = true;
-  link.stopRequested = [] { return StopSignal() != 0; };
+  session.EndEarly([] { return StopSignal() != 0; });
 }
 
 bool StopAsked() { return StopSignal() != 0; }

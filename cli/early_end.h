@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cli/context.h"
-#include "protocol/byte_link.h"
+#include "keyboard/session.h"
 
 namespace tq780::cli {
 
-// Catches the stop signals and sets the console's link to end early.
-void EndEarly(ByteLink& link);
+// Catches the stop signals and sets the session to end its transfers early.
+void EndEarly(keyboard::Session& session);
 
 // Whether a stop signal came; its exit status and name ("SIGINT").
 bool StopAsked();

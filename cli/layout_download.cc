@@ -1,14 +1,13 @@
 #include "cli/layout_download.h"
 
 #include "control/port_transfer.h"
+#include "keyboard/keyboard_types.h"
+#include "keyboard/operations.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
 
 namespace tq780::cli {
 namespace {
-
-// The keyboard type numbers of the layout's types, in their order.
-constexpr int kTypeNumbers[] = {kTypeUs, kTypeGr, kTypeFr, kTypeSp};
 
 // A transfer that failed because the port could not be opened says so in the driver.
 bool Send(control::PortDriver& driver, const Bytes& bytes, LayoutTransfer* result) {
@@ -22,7 +21,7 @@ bool Send(control::PortDriver& driver, const Bytes& bytes, LayoutTransfer* resul
 std::size_t KeyTransferBytes(const layout::KeyDownload& key) { return 5u * (key.codes.size() + 1); }
 
 LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
-                              const std::optional<console::CodTable>& table,
+                              const std::optional<keyboard::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
                               const std::function<void(int, const layout::KeyDownload&)>& onKey,
                               const std::function<bool()>& stop, const KeysHold& hold) {
@@ -31,28 +30,25 @@ LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Setting
     if (!result.stopped && stop && stop()) result.stopped = true;
     return result.stopped;
   };
-  // The keyboard takes 0 for on and 1 for off.
   auto setting = [&](const char* name, int id, int value) {
     if (!result.ok() || stopHere()) return;
     if (!Send(driver, MakeSettingPacket(id, value), &result) && result.linkError.empty()) {
       result.failedSetting = name;
     }
   };
-  if (settings.buzzer) setting("buzzer", kSettingBuzzer, *settings.buzzer ? 0 : 1);
+  if (settings.buzzer) setting("buzzer", kSettingBuzzer, keyboard::OnOffValue(*settings.buzzer));
   if (settings.delay) setting("delay", kSettingDelay, *settings.delay);
   if (settings.msr_sentinels) {
-    setting("msr-sentinels", kSettingSentinels, *settings.msr_sentinels ? 0 : 1);
+    setting("msr-sentinels", kSettingSentinels, keyboard::OnOffValue(*settings.msr_sentinels));
   }
-  if (settings.msr_cr) setting("msr-cr", kSettingCarriageReturn, *settings.msr_cr ? 0 : 1);
+  if (settings.msr_cr)
+    setting("msr-cr", kSettingCarriageReturn, keyboard::OnOffValue(*settings.msr_cr));
   if (settings.type && table && result.ok() && !stopHere()) {
     // The type and its table are one transfer, as the console sends them.
-    Bytes bytes =
-        MakeSettingPacket(kSettingKeyboardType, kTypeNumbers[static_cast<int>(*settings.type)]);
-    for (int c = 0; c < 128; ++c) {
-      const Bytes pair = MakeCharacterPairFrame(c, (*table)[static_cast<std::size_t>(2 * c)],
-                                                (*table)[static_cast<std::size_t>(2 * c + 1)]);
-      bytes.insert(bytes.end(), pair.begin(), pair.end());
-    }
+    Bytes bytes;
+    const int type = keyboard::KeyboardTypeNumber(static_cast<int>(*settings.type) + 1);
+    for (const Bytes& frame : keyboard::KeyboardTypeFrames(type, *table))
+      bytes.insert(bytes.end(), frame.begin(), frame.end());
     if (!Send(driver, bytes, &result) && result.linkError.empty()) {
       result.failedSetting = "keyboard type";
     }

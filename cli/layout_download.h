@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/cod_file.h"
 #include "control/port_driver.h"
+#include "keyboard/cod_file.h"
 #include "layout/download.h"
 #include "layout/layout.h"
 
@@ -39,7 +39,7 @@ struct KeysHold {
 // `stop`, asked before each transfer, ends the download there (the mouse port still comes
 // back on), so that no setting, table or key is left half sent.
 LayoutTransfer DownloadLayout(control::PortDriver& driver, const layout::Settings& settings,
-                              const std::optional<console::CodTable>& table,
+                              const std::optional<keyboard::CodTable>& table,
                               const std::vector<layout::KeyDownload>& keys,
                               const std::function<void(int n, const layout::KeyDownload&)>& onKey,
                               const std::function<bool()>& stop = {}, const KeysHold& hold = {});

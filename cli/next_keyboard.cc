@@ -7,6 +7,8 @@
 #include <ctime>
 #include <optional>
 
+#include "keyboard/port_borrow.h"
+
 namespace tq780::cli {
 namespace {
 
@@ -24,7 +26,7 @@ bool SelfTestSeen(ControllerPort& port) {
 
 NextKeyboard WaitForNextKeyboard(int input, ControllerPort* port, const sigset_t* mask,
                                  bool (*stopped)(), std::string* error) {
-  std::optional<PortSession> session;
+  std::optional<keyboard::PortBorrow> session;
   if (port) {
     session.emplace(*port);
     if (!session->ok()) {

@@ -4,7 +4,7 @@
 
 namespace tq780::console {
 
-Console::Console(ControllerPort& port, KeyInput& input) : link(port, screen), keys(input) {
+Console::Console(ControllerPort& port, KeyInput& input) : link(port, &linkStatus), keys(input) {
   BuildNameTable(nameTable);
 }
 

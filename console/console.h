@@ -11,10 +11,12 @@
 
 #include "console/key_input.h"
 #include "console/keystroke_source.h"
+#include "console/link_status.h"
+#include "console/screen.h"
+#include "keyboard/session.h"
 #include "layout/key_slot.h"
 #include "layout/scan_names.h"
 #include "protocol/byte_link.h"
-#include "protocol/screen.h"
 
 namespace tq780::console {
 
@@ -54,7 +56,9 @@ struct Console {
   Console(ControllerPort& port, KeyInput& input);
 
   Screen screen;
+  LinkStatus linkStatus{screen};  // draws the link's attempts on the screen
   ByteLink link;
+  keyboard::Session session{link};
   KeyInput& keys;
   std::string typeAhead;  // rest of a two-character key taken one character at a time
   // Where key capture and the key press test read the keyboard; unset, they read the link's
@@ -70,7 +74,7 @@ struct Console {
   int selected = 0;  // selected key as a position index 0..83
   int previous = 0;
   NameTable nameTable;
-  // Where the read-only data files are looked for, first match wins (console/data_files.h).
+  // Where the read-only data files are looked for, first match wins (keyboard/data_files.h).
   std::vector<std::string> dataFolders{"."};
   RunningDisplay codeDisplay;  // rows 19 and 20
   RunningDisplay nameDisplay;  // rows 22 and 23

@@ -1,4 +1,4 @@
-#include "console/data_files.h"
+#include "keyboard/data_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -35,7 +35,7 @@ TEST(DataFoldersTest, WorkingFolderThenUserDataThenInstalled) {
       {nullptr, nullptr, "/i", {".", "/i"}},
   };
   for (const auto& k : cases) {
-    EXPECT_EQ(DataFoldersFor(k.xdg, k.home, k.installed), k.want)
+    EXPECT_EQ(keyboard::DataFoldersFor(k.xdg, k.home, k.installed), k.want)
         << (k.xdg ? k.xdg : "(unset)") << " " << (k.home ? k.home : "(unset)");
   }
 }
@@ -68,12 +68,13 @@ TEST_F(DataFilesTest, FirstFolderThatHasTheNameWins) {
   Put("installed", "C");
   fs::create_directory(root_ / "work" / "D");  // reported where it stands, not skipped
   Put("installed", "D");
-  EXPECT_EQ(FindDataFile(folders_, "A"), Dir("user") + "/A");
-  EXPECT_EQ(FindDataFile(folders_, "B"), Dir("installed") + "/B");
-  EXPECT_EQ(FindDataFile(folders_, "C"), Dir("work") + "/C");
-  EXPECT_EQ(FindDataFile(folders_, "D"), Dir("work") + "/D");
-  EXPECT_EQ(FindDataFile(folders_, "E"), Dir("work") + "/E");  // nowhere: the working folder's
-  EXPECT_EQ(FindDataFile({"."}, "E"), "E");
+  EXPECT_EQ(keyboard::FindDataFile(folders_, "A"), Dir("user") + "/A");
+  EXPECT_EQ(keyboard::FindDataFile(folders_, "B"), Dir("installed") + "/B");
+  EXPECT_EQ(keyboard::FindDataFile(folders_, "C"), Dir("work") + "/C");
+  EXPECT_EQ(keyboard::FindDataFile(folders_, "D"), Dir("work") + "/D");
+  EXPECT_EQ(keyboard::FindDataFile(folders_, "E"),
+            Dir("work") + "/E");  // nowhere: the working folder's
+  EXPECT_EQ(keyboard::FindDataFile({"."}, "E"), "E");
 }
 
 // A console whose working folder is empty runs on the installed files: start-up, the COD
@@ -104,7 +105,7 @@ TEST_F(DataFilesTest, FailuresNameTheFolders) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "cannot open MAKE.DAT: it is not in " + Dir("work") + ", " + Dir("user") +
                            " or " + Dir("installed"));
-  EXPECT_EQ(DescribeDataFolders({".", "/u"}), "the working folder or /u");
+  EXPECT_EQ(keyboard::DescribeDataFolders({".", "/u"}), "the working folder or /u");
 
   fs::create_symlink("MAKE.DAT", root_ / "user" / "MAKE.DAT");  // a loop: cannot be opened
   TestConsole again;

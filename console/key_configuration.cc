@@ -10,7 +10,6 @@ namespace tq780::console {
 namespace {
 
 void DelayStep(Console& c) {
-  c.link.linkFail = 0;
   int answer;
   do {
     // The blanks clear an old answer that was out of range.
@@ -18,8 +17,7 @@ void DelayStep(Console& c) {
     c.screen.Locate(18, 40);
     answer = InputNumber(c, "DELAY FACTOR 0-63 (*0.2ms) :");
   } while (answer < 0 || answer > 63);
-  SendSetting(c, kSettingDelay, answer);
-  ShowSettingVerdict(c);
+  ShowSettingVerdict(c, SendSetting(c, kSettingDelay, answer));
 }
 
 }  // namespace

@@ -121,7 +121,6 @@ TEST_F(KeyConfigurationTest, UnpluggedKeyboardEndsEachSettingWithSetFail) {
     auto waits = PressAnyKeyShots();
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0]->Text(25, 60, 21), "STATUS: SET FAIL     ");
-    EXPECT_EQ(c().link.linkFail, 1);  // left as the transfer set it
     std::filesystem::remove(dir_ / "trace.txt");
   }
 }

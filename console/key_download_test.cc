@@ -86,7 +86,6 @@ TEST_F(KeyDownload, AllEmptyKeys) {
   EXPECT_EQ(shown, "PROGRAM OK      ");
   EXPECT_EQ(prompt, "<Press any key to continue>");
   EXPECT_EQ(screen().beeps() - beeps, 1);
-  EXPECT_EQ(c().link.linkFail, 0);
   EXPECT_EQ(keys.left(), 0u);
 }
 
@@ -123,7 +122,6 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
   EXPECT_EQ(mutedTries, 7);
   EXPECT_EQ(shown, "PROGRAM FAIL    ");
   EXPECT_EQ(screen().beeps() - beeps, 3);
-  EXPECT_EQ(c().link.linkFail, 1);
 }
 
 // A link that cannot borrow the keyboard port.

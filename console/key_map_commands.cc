@@ -1,11 +1,11 @@
 #include "console/key_map_commands.h"
 
-#include "console/data_files.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/line_input.h"
 #include "console/names.h"
 #include "console/read_char.h"
+#include "keyboard/data_files.h"
 #include "layout/key_map_file.h"
 
 namespace tq780::console {
@@ -53,8 +53,8 @@ std::string AskFileName(Console& c) {
 
 void LoadDefaultKeyMap(Console& c) {
   layout::KeyMapImage image;
-  if (layout::ReadKeyMapFile(FindDataFile(c.dataFolders, layout::kDefaultKeyMapFile), &image) !=
-      layout::KeyMapRead::kOk) {
+  if (layout::ReadKeyMapFile(keyboard::FindDataFile(c.dataFolders, layout::kDefaultKeyMapFile),
+                             &image) != layout::KeyMapRead::kOk) {
     ShowFileFailure(c, "LOAD", layout::kDefaultKeyMapFile);
     return;
   }

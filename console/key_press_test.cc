@@ -5,9 +5,9 @@
 #include "console/layout_screen.h"
 #include "console/names.h"
 #include "console/port_keystroke_source.h"
-#include "console/position_code_file.h"
 #include "console/setting_step.h"
 #include "console/test_screen.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
 namespace {
@@ -52,9 +52,10 @@ void ReadAwayKeys(Console& c, KeystrokeSource& source) {
 
 void RunKeyPressTest(Console& c, KeystrokeSource& source) {
   Screen& s = c.screen;
-  PositionCodes codes = c.positionCodes;
-  const PositionFileRead read = ReadPositionCodeFile(kPositionCodeFile, &codes);
-  if (read.error != PositionFileError::kNone) {
+  keyboard::PositionCodes codes = c.positionCodes;
+  const keyboard::PositionFileRead read =
+      keyboard::ReadPositionCodeFile(keyboard::kPositionCodeFile, &codes);
+  if (read.error != keyboard::PositionFileError::kNone) {
     ShowPositionFileRefused(c, read, "NO KEY PRESS TEST IS RUN.");
     return;
   }
@@ -91,7 +92,7 @@ void RunKeyPressTest(Console& c, KeystrokeSource& source) {
         const int row = c.tables.set1[b];
         WriteHexRow(s, 2, static_cast<std::uint16_t>(row));
         bool matched = false;
-        for (int p = 0; p < kPositionCount; ++p) {
+        for (int p = 0; p < keyboard::kPositionCount; ++p) {
           if (c.positionCodes[static_cast<std::size_t>(p)] != row) continue;
           int& count = c.pressCounts[static_cast<std::size_t>(p)];
           if (count == 0) ++seen;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "console/port_keystroke_source.h"
-#include "console/position_code_file.h"
 #include "console/screen_test_fixture.h"
 #include "console/screens.h"
 #include "console/scripted_keystroke_source.h"
 #include "console/startup.h"
 #include "console/terminal_keystrokes.h"
 #include "device/sim_controller.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
 namespace {
@@ -84,10 +84,11 @@ class KeyPressTest : public ScreenTest {
 
   // TQ780.KEY in the text form: the given codes at positions 0.., 0x60 (no key) after them.
   static void WritePositions(const std::vector<int>& first) {
-    PositionCodes codes;
-    codes.fill(kNoKeyCode);
+    keyboard::PositionCodes codes;
+    codes.fill(keyboard::kNoKeyCode);
     std::copy(first.begin(), first.end(), codes.begin());
-    ASSERT_TRUE(WritePositionCodeFile(kPositionCodeFile, codes, kPositionCount));
+    ASSERT_TRUE(keyboard::WritePositionCodeFile(keyboard::kPositionCodeFile, codes,
+                                                keyboard::kPositionCount));
   }
 
   // The sequence row (set-2 make code) of a set-1 make code.
@@ -111,7 +112,8 @@ class KeyPressTest : public ScreenTest {
 TEST_F(KeyPressTest, PressCountsColourTheGrid) {
   // Set-1 codes of A, B, C, D and E; A's code stands at two places.
   const std::uint8_t a = 0x1E, b = 0x30, c = 0x2E, d = 0x20, e = 0x12;
-  WritePositions({Row(a), Row(b), Row(c), Row(d), Row(e), kNoKeyCode, kNoKeyCode, Row(a)});
+  WritePositions(
+      {Row(a), Row(b), Row(c), Row(d), Row(e), keyboard::kNoKeyCode, keyboard::kNoKeyCode, Row(a)});
   // A make stays in the data register for as many passes as it is held.
   script_.Send(a, 1).Send(a | 0x80, 1);
   script_.Send(b, 8).Send(b | 0x80, 1);
@@ -246,8 +248,8 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
   for (const Case& k : {Case{true, "TQ780.KEY: ITEM 1 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
                         Case{false, "TQ780.KEY NOT FOUND"}}) {
     SCOPED_TRACE(k.why);
-    std::filesystem::remove(kPositionCodeFile);
-    if (k.shipped) CopyDataFile(kPositionCodeFile);
+    std::filesystem::remove(keyboard::kPositionCodeFile);
+    if (k.shipped) CopyDataFile(keyboard::kPositionCodeFile);
     con().positionCodes.fill(5);
     std::unique_ptr<Screen> shown;
     terminal_.onRead = [&] { shown = std::make_unique<Screen>(screen()); };
@@ -267,7 +269,7 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
     EXPECT_EQ(screen().beeps(), beeps + 1);
     EXPECT_EQ(script_.polls(), 0);
     EXPECT_EQ(con().positionCodes[0], 5);
-    EXPECT_EQ(std::filesystem::exists(kPositionCodeFile), k.shipped);
+    EXPECT_EQ(std::filesystem::exists(keyboard::kPositionCodeFile), k.shipped);
   }
 }
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "console/data_files.h"
 #include "console/key_slots.h"
 #include "console/names.h"
+#include "keyboard/data_files.h"
 #include "protocol/input_file.h"
 
 namespace tq780::console {
@@ -44,7 +44,7 @@ bool DrawLayoutScreen(Console& c) {
   Screen& s = c.screen;
   s.Normal();
   s.Clear();
-  const auto form = ReadLayoutForm(FindDataFile(c.dataFolders, kLayoutFormFile));
+  const auto form = ReadLayoutForm(keyboard::FindDataFile(c.dataFolders, kLayoutFormFile));
   c.layoutFormMissing = !form;
   if (!form) {
     s.Beep();

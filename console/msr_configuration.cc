@@ -2,40 +2,26 @@
 
 #include <algorithm>
 
-#include "console/cod_file.h"
-#include "console/data_files.h"
 #include "console/line_input.h"
 #include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
+#include "keyboard/cod_file.h"
+#include "keyboard/data_files.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
 namespace {
 
-struct KeyboardTypeChoice {
-  int number;
-  const char* file;
-};
-
-// Menu answers 1..4.
-constexpr KeyboardTypeChoice kChoices[] = {
-    {kTypeUs, kUsCodFile},
-    {kTypeGr, "TQ780-GR.COD"},
-    {kTypeFr, "TQ780-FR.COD"},
-    {kTypeSp, "TQ780-SP.COD"},
-};
-
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(Console& c, const KeyboardTypeChoice& choice, const std::string& dir,
-               std::string* status, std::string* problem = nullptr) {
-  CodTable table;
+bool LoadTable(Console& c, int choice, const std::string& dir, std::string* status,
+               std::string* problem = nullptr) {
+  keyboard::CodTable table;
   // "" is the console's data folders, the working folder first.
-  const std::string path =
-      dir.empty() ? FindDataFile(c.dataFolders, choice.file) : dir + "/" + choice.file;
-  if (!ReadCodFile(path, &table, status, problem)) return false;
-  c.keyboardType = choice.number;
+  if (!keyboard::ReadKeyboardTypeTable(choice, dir, c.dataFolders, &table, status, problem))
+    return false;
+  c.keyboardType = keyboard::KeyboardTypeNumber(choice);
   std::copy(table.begin(), table.end(), c.charTable.begin());
   return true;
 }
@@ -48,6 +34,13 @@ void ShowCharacter(Console& c, int character) {
   c.screen.WriteLineAt(23, 43, "CODE : " + hex(c.charTable[x + 1]));
 }
 
+// The keyboard type packet and the 128 character pair frames as one transfer.
+keyboard::TypeVerdict TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
+                                           const std::function<void(int)>& afterFrame) {
+  return keyboard::SendKeyboardType(c.session, c.keyboardType, c.charTable, beforeFrame,
+                                    afterFrame);
+}
+
 void KeyboardTypeStep(Console& c) {
   std::string status, problem;
   if (!SelectKeyboardType(c, &status, &problem)) {
@@ -58,11 +51,11 @@ void KeyboardTypeStep(Console& c) {
     PressAnyKey(c);
     return;
   }
-  const TypeTransfer sent = TransferKeyboardType(
+  const keyboard::TypeVerdict sent = TransferKeyboardType(
       c, [&c](int character) { ShowCharacter(c, character); },
       [&c](int) { c.screen.WriteAt(25, 60, "STATUS:"); });
-  if (!sent.portOpened) {
-    c.screen.WriteAt(24, 1, sent.portError.substr(0, Screen::kCols));
+  if (sent.verdict.result == keyboard::Result::kPortError) {
+    c.screen.WriteAt(24, 1, sent.verdict.portError.substr(0, Screen::kCols));
     c.screen.WriteAt(25, 60, "STATUS:");
   }
   const bool failed = !sent.ok();
@@ -74,47 +67,14 @@ void KeyboardTypeStep(Console& c) {
     c.screen.Write("PROGRAM OK  ");
     c.screen.Beep();
   }
-  c.link.linkFail = 0;
   PressAnyKey(c);
 }
 
 }  // namespace
 
-int KeyboardTypeNumber(int choice) { return kChoices[choice - 1].number; }
-const char* KeyboardTypeFile(int choice) { return kChoices[choice - 1].file; }
-
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
                         std::string* problem) {
-  return LoadTable(c, kChoices[choice - 1], dir, status, problem);
-}
-
-TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
-                                  const std::function<void(int)>& afterFrame) {
-  TypeTransfer result;
-  c.link.linkFail = 0;
-  PortSession session(c.link.port());  // the type and its whole table are one transfer
-  if (!session.ok()) {
-    c.link.linkFail = 1;
-    result.portOpened = false;
-    result.portError = session.error();
-    return result;
-  }
-  c.link.FrameBoundary();
-  SendBytes(c, MakeSettingPacket(kSettingKeyboardType, c.keyboardType));
-  result.typeRefused = c.link.linkFail != 0;
-  for (int character = 0; character < 128; ++character) {
-    c.link.FrameBoundary();
-    if (beforeFrame) beforeFrame(character);
-    SendBytes(c, MakeCharacterPairFrame(character, c.charTable[2 * character],
-                                        c.charTable[2 * character + 1]));
-    if (afterFrame) afterFrame(character);
-    // The flag also holds a failure of the type packet or of an earlier frame.
-    if (c.link.linkFail != 0) {
-      result.failedCharacter = character;
-      break;
-    }
-  }
-  return result;
+  return LoadTable(c, choice, dir, status, problem);
 }
 
 bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
@@ -123,14 +83,14 @@ bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
-  const KeyboardTypeChoice& choice = kChoices[answer - 1];
-  if (!LoadTable(c, choice, "", status, problem)) return false;
-  c.screen.WriteLineAt(21, 20, std::string("OPEN ") + choice.file + " LOAD TO TQ780");
+  if (!LoadTable(c, answer, "", status, problem)) return false;
+  c.screen.WriteLineAt(
+      21, 20, std::string("OPEN ") + keyboard::KeyboardTypeFile(answer) + " LOAD TO TQ780");
   return true;
 }
 
 bool LoadUsCharacterTable(Console& c, std::string* status) {
-  return LoadTable(c, kChoices[0], "", status);
+  return LoadTable(c, keyboard::kUsChoice, "", status);
 }
 
 void RunMsrConfiguration(Console& c) {

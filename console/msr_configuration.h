@@ -5,11 +5,10 @@
 #include <string>
 
 #include "console/console.h"
+#include "keyboard/keyboard_types.h"
+#include "keyboard/operations.h"
 
 namespace tq780::console {
-
-// The COD file of each keyboard type, looked for in the console's data folders.
-inline constexpr const char* kUsCodFile = "TQ780-US.COD";
 
 // Asks for the keyboard type (1..4), reads its COD file into the character table and sets
 // the keyboard type number, then writes "OPEN <file> LOAD TO TQ780" at row 21, column 20.
@@ -21,29 +20,10 @@ bool SelectKeyboardType(Console& c, std::string* status, std::string* problem = 
 // The same for the U.S. table without asking and without writing on the screen.
 bool LoadUsCharacterTable(Console& c, std::string* status);
 
-// The keyboard types by their menu answer 1..4 (U.S., German, French, Spanish).
-inline constexpr int kKeyboardTypeChoices = 4;
-int KeyboardTypeNumber(int choice);
-const char* KeyboardTypeFile(int choice);
-
 // Reads the COD file of menu answer `choice` from folder `dir` ("" is the data folders)
 // into the character table and sets the keyboard type number; the same refusal as
 // SelectKeyboardType when the file cannot be used.
 bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
                         std::string* problem = nullptr);
-
-struct TypeTransfer {
-  bool portOpened = true;  // false: the port could not be borrowed, nothing was sent
-  std::string portError;
-  bool typeRefused = false;  // a byte of the keyboard type packet was never acknowledged
-  int failedCharacter = -1;  // the frame after which the transfer stopped, -1 when none
-  bool ok() const { return portOpened && failedCharacter < 0; }
-};
-
-// The keyboard type packet and the 128 character pair frames as one transfer, without the
-// screen; stops after the first frame after anything failed. `beforeFrame` and `afterFrame`
-// run around each frame with its character. Leaves the link-fail flag as the transfer set it.
-TypeTransfer TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame = {},
-                                  const std::function<void(int)>& afterFrame = {});
 
 }  // namespace tq780::console

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/cod_file.h"
 #include "console/screen_test_fixture.h"
 #include "console/screens.h"
+#include "keyboard/cod_file.h"
 
 namespace tq780::console {
 namespace {
@@ -18,10 +18,11 @@ using Packet = std::vector<std::uint8_t>;
 
 class MsrConfigurationTest : public ScreenTest {
  protected:
-  static CodTable DataTable(const std::string& name) {
-    CodTable table{};
+  static keyboard::CodTable DataTable(const std::string& name) {
+    keyboard::CodTable table{};
     std::string status;
-    EXPECT_TRUE(ReadCodFile(std::string(TQ780_DATA_DIR) + "/" + name, &table, &status)) << status;
+    EXPECT_TRUE(keyboard::ReadCodFile(std::string(TQ780_DATA_DIR) + "/" + name, &table, &status))
+        << status;
     return table;
   }
 
@@ -123,7 +124,7 @@ TEST_F(MsrConfigurationTest, KeyboardTypeDownloadsTheWholeTable) {
     Open();
     keys_.shots.clear();
     CopyDataFile(k.file);
-    const CodTable table = DataTable(k.file);
+    const keyboard::CodTable table = DataTable(k.file);
     keys_.Type(std::string("3") + k.answers + " 4");
     RunMsrConfiguration(c());
     EXPECT_EQ(keys_.left(), 0u);
@@ -138,7 +139,7 @@ TEST_F(MsrConfigurationTest, KeyboardTypeDownloadsTheWholeTable) {
     EXPECT_EQ(Packet(sent.end() - 8, sent.end()),
               (Packet{0xF1, b(table[254]), 0x3E, 0x07, b(table[255]), 0x3F, 0x07, 0xF4}));
 
-    for (int i = 0; i < kCodNumbers; ++i) ASSERT_EQ(memory().charTable[i], table[i]) << i;
+    for (int i = 0; i < keyboard::kCodNumbers; ++i) ASSERT_EQ(memory().charTable[i], table[i]) << i;
     EXPECT_EQ(memory().settings.at(1), k.type);
     EXPECT_EQ(c().keyboardType, k.type);
     EXPECT_TRUE(std::equal(table.begin(), table.end(), c().charTable.begin()));
@@ -154,7 +155,6 @@ TEST_F(MsrConfigurationTest, KeyboardTypeDownloadsTheWholeTable) {
     EXPECT_EQ(s.Text(23, 43, static_cast<int>(code.size())), code);
     EXPECT_EQ(s.Text(25, 60, 19), "STATUS:PROGRAM OK  ");
     EXPECT_EQ(c().screen.beeps(), 1);
-    EXPECT_EQ(c().link.linkFail, 0);
     ResetTrace();
   }
 }
@@ -178,7 +178,7 @@ TEST_F(MsrConfigurationTest, DownloadStopsAtTheFirstFailedFrame) {
     Open(k.faults);
     keys_.shots.clear();
     CopyDataFile("TQ780-GR.COD");
-    const CodTable table = DataTable("TQ780-GR.COD");
+    const keyboard::CodTable table = DataTable("TQ780-GR.COD");
     keys_.Type("32\r 4");
     RunMsrConfiguration(c());
     EXPECT_EQ(Sent().size(), k.attempts);
@@ -192,7 +192,6 @@ TEST_F(MsrConfigurationTest, DownloadStopsAtTheFirstFailedFrame) {
     EXPECT_EQ(waits[0]->Text(25, 60, 19), "STATUS:PROGRAM FAIL");
     EXPECT_EQ(waits[0]->Text(23, 10, 15), k.lastShown);
     EXPECT_EQ(c().screen.beeps(), 3);
-    EXPECT_EQ(c().link.linkFail, 0);
     ResetTrace();
   }
 }
@@ -266,7 +265,7 @@ TEST_F(MsrConfigurationTest, UsTableLoadsWithoutScreenOrKeyboard) {
   EXPECT_EQ(c().keyboardType, 0x10);
 
   CopyDataFile("TQ780-US.COD");
-  const CodTable table = DataTable("TQ780-US.COD");
+  const keyboard::CodTable table = DataTable("TQ780-US.COD");
   EXPECT_TRUE(LoadUsCharacterTable(c(), &status));
   EXPECT_EQ(c().keyboardType, 0);
   EXPECT_TRUE(std::equal(table.begin(), table.end(), c().charTable.begin()));

@@ -1,4 +1,4 @@
-#include "console/position_code_file.h"
+#include "keyboard/position_code_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -35,21 +35,21 @@ std::string Numbers(int count, int first = 0) {
 }
 
 TEST_F(PositionCodeFileTest, WrittenNumbersReadBackAsWritten) {
-  PositionCodes codes;
+  keyboard::PositionCodes codes;
   std::iota(codes.begin(), codes.end(), 100);  // 100..227
-  ASSERT_TRUE(WritePositionCodeFile("TQ780.KEY", codes, kPositionRoom));
+  ASSERT_TRUE(keyboard::WritePositionCodeFile("TQ780.KEY", codes, keyboard::kPositionRoom));
   const std::string bytes = ReadFile("TQ780.KEY");
   EXPECT_EQ(bytes.substr(0, 12), " 100 \r\n 101 ");
   EXPECT_EQ(bytes, Numbers(128, 100));
 
-  PositionCodes back{};
+  keyboard::PositionCodes back{};
   back.fill(-1);
-  const PositionFileRead r = ReadPositionCodeFile("TQ780.KEY", &back);
-  EXPECT_EQ(r.error, PositionFileError::kNone);
+  const keyboard::PositionFileRead r = keyboard::ReadPositionCodeFile("TQ780.KEY", &back);
+  EXPECT_EQ(r.error, keyboard::PositionFileError::kNone);
   EXPECT_EQ(r.numbers, 128);
-  for (int p = 0; p < kPositionRoom; ++p) {
+  for (int p = 0; p < keyboard::kPositionRoom; ++p) {
     // Only positions 0..83 are taken from the file.
-    EXPECT_EQ(back[static_cast<std::size_t>(p)], p < kPositionCount ? 100 + p : -1) << p;
+    EXPECT_EQ(back[static_cast<std::size_t>(p)], p < keyboard::kPositionCount ? 100 + p : -1) << p;
   }
 }
 
@@ -64,11 +64,11 @@ TEST_F(PositionCodeFileTest, WritingReplacesTheFileWholeAndRemovesStaleTemporary
   const std::string stale = "TQ780.KEY.tmp" + std::to_string(ended);
   WriteFile(stale, " 1 \r\n");
 
-  PositionCodes codes;
-  codes.fill(kNoKeyCode);
-  ASSERT_TRUE(WritePositionCodeFile("TQ780.KEY", codes, kPositionRoom));
+  keyboard::PositionCodes codes;
+  codes.fill(keyboard::kNoKeyCode);
+  ASSERT_TRUE(keyboard::WritePositionCodeFile("TQ780.KEY", codes, keyboard::kPositionRoom));
   std::string all96;
-  for (int i = 0; i < kPositionRoom; ++i) all96 += " 96 \r\n";
+  for (int i = 0; i < keyboard::kPositionRoom; ++i) all96 += " 96 \r\n";
   EXPECT_EQ(ReadFile("TQ780.KEY"), all96);
   EXPECT_EQ(ReadFile("old-link"), Numbers(84, 1));  // not written in place
   EXPECT_FALSE(std::filesystem::exists(stale));
@@ -84,62 +84,65 @@ TEST_F(PositionCodeFileTest, TextFormIsAnySpacingOfEnoughWholeNumbers) {
   for (const auto& text : cases) {
     SCOPED_TRACE(text.substr(0, 20));
     WriteFile("TQ780.KEY", text);
-    PositionCodes codes{};
-    EXPECT_EQ(ReadPositionCodeFile("TQ780.KEY", &codes).error, PositionFileError::kNone);
-    for (int p = 0; p < kPositionCount; ++p) EXPECT_EQ(codes[static_cast<std::size_t>(p)], p);
+    keyboard::PositionCodes codes{};
+    EXPECT_EQ(keyboard::ReadPositionCodeFile("TQ780.KEY", &codes).error,
+              keyboard::PositionFileError::kNone);
+    for (int p = 0; p < keyboard::kPositionCount; ++p)
+      EXPECT_EQ(codes[static_cast<std::size_t>(p)], p);
   }
 }
 
 TEST_F(PositionCodeFileTest, AnythingElseIsRefusedWithoutTouchingTheCodes) {
   struct Case {
     std::string bytes;
-    PositionFileError error;
+    keyboard::PositionFileError error;
     int numbers;
     const char* message;
   };
   const Case cases[] = {
-      {"", PositionFileError::kEmpty, 0, "TQ780.KEY IS EMPTY"},
-      {Numbers(83), PositionFileError::kTooFew, 83, "TQ780.KEY HOLDS 83 NUMBERS, 84 NEEDED"},
-      {"  \r\n", PositionFileError::kTooFew, 0, "TQ780.KEY HOLDS 0 NUMBERS, 84 NEEDED"},
-      {Numbers(5) + " 256 \r\n" + Numbers(90), PositionFileError::kOutOfRange, 5,
+      {"", keyboard::PositionFileError::kEmpty, 0, "TQ780.KEY IS EMPTY"},
+      {Numbers(83), keyboard::PositionFileError::kTooFew, 83,
+       "TQ780.KEY HOLDS 83 NUMBERS, 84 NEEDED"},
+      {"  \r\n", keyboard::PositionFileError::kTooFew, 0, "TQ780.KEY HOLDS 0 NUMBERS, 84 NEEDED"},
+      {Numbers(5) + " 256 \r\n" + Numbers(90), keyboard::PositionFileError::kOutOfRange, 5,
        "TQ780.KEY: NUMBER 6 IS NOT 0..255"},
-      {" -1 \r\n" + Numbers(90), PositionFileError::kOutOfRange, 0,
+      {" -1 \r\n" + Numbers(90), keyboard::PositionFileError::kOutOfRange, 0,
        "TQ780.KEY: NUMBER 1 IS NOT 0..255"},
-      {" 99999999999999999999 \r\n" + Numbers(90), PositionFileError::kOutOfRange, 0,
+      {" 99999999999999999999 \r\n" + Numbers(90), keyboard::PositionFileError::kOutOfRange, 0,
        "TQ780.KEY: NUMBER 1 IS NOT 0..255"},
-      {Numbers(2) + " 12a \r\n" + Numbers(90), PositionFileError::kNotNumbers, 2,
+      {Numbers(2) + " 12a \r\n" + Numbers(90), keyboard::PositionFileError::kNotNumbers, 2,
        "TQ780.KEY: ITEM 3 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
-      {Numbers(84) + " 1.5 \r\n", PositionFileError::kNotNumbers, 84,
+      {Numbers(84) + " 1.5 \r\n", keyboard::PositionFileError::kNotNumbers, 84,
        "TQ780.KEY: ITEM 85 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
-      {Numbers(90) + " - ", PositionFileError::kNotNumbers, 90,
+      {Numbers(90) + " - ", keyboard::PositionFileError::kNotNumbers, 90,
        "TQ780.KEY: ITEM 91 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
       {std::string("\x03\x76\xF0\x76\xF7", 5) + std::string(5455, '\0'),
-       PositionFileError::kNotNumbers, 0,
+       keyboard::PositionFileError::kNotNumbers, 0,
        "TQ780.KEY: ITEM 1 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.message);
     WriteFile("TQ780.KEY", k.bytes);
-    PositionCodes codes;
+    keyboard::PositionCodes codes;
     codes.fill(7);
-    const PositionFileRead r = ReadPositionCodeFile("TQ780.KEY", &codes);
+    const keyboard::PositionFileRead r = keyboard::ReadPositionCodeFile("TQ780.KEY", &codes);
     EXPECT_EQ(r.error, k.error);
     EXPECT_EQ(r.numbers, k.numbers);
-    EXPECT_EQ(DescribePositionFileError("TQ780.KEY", r), k.message);
+    EXPECT_EQ(keyboard::DescribePositionFileError("TQ780.KEY", r), k.message);
     for (int v : codes) ASSERT_EQ(v, 7);
   }
 
   std::filesystem::remove("TQ780.KEY");
-  PositionCodes codes{};
-  const PositionFileRead missing = ReadPositionCodeFile("TQ780.KEY", &codes);
-  EXPECT_EQ(missing.error, PositionFileError::kMissing);
-  EXPECT_EQ(DescribePositionFileError("TQ780.KEY", missing), "TQ780.KEY NOT FOUND");
+  keyboard::PositionCodes codes{};
+  const keyboard::PositionFileRead missing = keyboard::ReadPositionCodeFile("TQ780.KEY", &codes);
+  EXPECT_EQ(missing.error, keyboard::PositionFileError::kMissing);
+  EXPECT_EQ(keyboard::DescribePositionFileError("TQ780.KEY", missing), "TQ780.KEY NOT FOUND");
 
   // A folder of that name is refused, not read (reading one fails) nor taken as empty.
   std::filesystem::create_directory("TQ780.KEY");
-  const PositionFileRead folder = ReadPositionCodeFile("TQ780.KEY", &codes);
-  EXPECT_EQ(folder.error, PositionFileError::kUnreadable);
-  EXPECT_EQ(DescribePositionFileError("TQ780.KEY", folder), "TQ780.KEY CANNOT BE READ");
+  const keyboard::PositionFileRead folder = keyboard::ReadPositionCodeFile("TQ780.KEY", &codes);
+  EXPECT_EQ(folder.error, keyboard::PositionFileError::kUnreadable);
+  EXPECT_EQ(keyboard::DescribePositionFileError("TQ780.KEY", folder), "TQ780.KEY CANNOT BE READ");
 }
 
 // The shipped TQ780.KEY is the editor's default key map: whole for F1, refused as codes.
@@ -160,8 +163,9 @@ TEST_F(PositionCodeFileTest, ShippedKeyMapIsAWholeKeyMapAndNoPositionCodes) {
   EXPECT_EQ(record(77), (std::vector<int>{5, 0xE0, 0x72, 0xE0, 0xF0, 0x72, 0xF7}));  // Down
   EXPECT_EQ(record(84), (std::vector<int>{0, 0xF7}));                                // free
 
-  PositionCodes codes{};
-  EXPECT_EQ(ReadPositionCodeFile(path, &codes).error, PositionFileError::kNotNumbers);
+  keyboard::PositionCodes codes{};
+  EXPECT_EQ(keyboard::ReadPositionCodeFile(path, &codes).error,
+            keyboard::PositionFileError::kNotNumbers);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "protocol/screen.h"
+#include "console/screen.h"
 
 namespace tq780::console {
 

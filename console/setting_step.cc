@@ -2,23 +2,15 @@
 
 #include "console/line_input.h"
 #include "console/read_char.h"
+#include "keyboard/operations.h"
 
 namespace tq780::console {
 
-void SendBytes(Console& c, const Bytes& bytes) {
-  for (const std::uint8_t b : bytes) c.link.SendWithStatus(b);
-}
-
-bool BeginUnit(Console& c, PortSession& session) {
-  if (session.ok()) return true;
-  c.link.linkFail = 1;
-  c.screen.WriteAt(24, 1, session.error().substr(0, Screen::kCols));
-  return false;
-}
-
-void SendSetting(Console& c, int settingId, int value) {
-  PortSession session(c.link.port());
-  if (BeginUnit(c, session)) SendBytes(c, MakeSettingPacket(settingId, value));
+keyboard::Verdict SendSetting(Console& c, int settingId, int value) {
+  const keyboard::Verdict v = keyboard::SendSetting(c.session, settingId, value);
+  if (v.result == keyboard::Result::kPortError)
+    c.screen.WriteAt(24, 1, v.portError.substr(0, Screen::kCols));
+  return v;
 }
 
 void PressAnyKey(Console& c) {
@@ -26,20 +18,18 @@ void PressAnyKey(Console& c) {
   WaitForKey(c);
 }
 
-void ShowSettingVerdict(Console& c) {
-  c.screen.WriteAt(25, 60, c.link.linkFail == 0 ? "STATUS: SET OK      " : "STATUS: SET FAIL    ");
+void ShowSettingVerdict(Console& c, const keyboard::Verdict& verdict) {
+  c.screen.WriteAt(25, 60, verdict.ok() ? "STATUS: SET OK      " : "STATUS: SET FAIL    ");
   PressAnyKey(c);
 }
 
 void RunOnOffStep(Console& c, int row, int col, std::string_view prompt, int settingId) {
-  c.link.linkFail = 0;
   int answer;
   do {
     c.screen.Locate(row, col);
     answer = InputNumber(c, prompt);
   } while (answer != 1 && answer != 2);
-  SendSetting(c, settingId, answer == 1 ? 0 : 1);
-  ShowSettingVerdict(c);
+  ShowSettingVerdict(c, SendSetting(c, settingId, keyboard::OnOffValue(answer == 1)));
 }
 
 }  // namespace tq780::console

@@ -113,7 +113,6 @@ TEST_F(StartUpTest, FillsTheTranslationTablesAndAnEmptyKeyMap) {
   WriteItems("BREAK.DAT", 762, 6);
   t.c.keyMap[7].codes[0] = 3;
   t.c.keyMap[7].names[1] = "A";
-  t.c.link.linkFail = 1;
   ASSERT_TRUE(StartUp(t.c, dir_).ok);
   const Tables& tb = t.c.tables;
   const struct {
@@ -131,7 +130,6 @@ TEST_F(StartUpTest, FillsTheTranslationTablesAndAnEmptyKeyMap) {
     EXPECT_EQ(t.c.keyMap[k].strokeCount(), 0) << k;
   }
   EXPECT_EQ(t.c.keyMap[7].names[1], "");
-  EXPECT_EQ(t.c.link.linkFail, 0);
 }
 
 TEST_F(StartUpTest, ShortFilesStopWithTheirFailureText) {

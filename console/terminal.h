@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/key_input.h"
-#include "protocol/screen.h"
+#include "console/screen.h"
 
 namespace tq780::console {
 

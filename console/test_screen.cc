@@ -7,7 +7,7 @@
 #include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
-#include "protocol/controller_port.h"
+#include "keyboard/operations.h"
 
 namespace tq780::console {
 namespace {
@@ -58,31 +58,24 @@ void RunKeyboardInputTest(Console& c) {
 
 void RunKeyboardReset(Console& c) {
   Screen& s = c.screen;
-  c.link.linkFail = 0;
   s.WriteLineAt(16, 50, "SEND RESET COMMAND TO KEYBOARD");
-  {
-    PortSession session(c.link.port());
-    if (session.ok()) {
-      c.link.SendWithStatus(kResetCommand);
-    } else {
-      c.link.linkFail = 1;
-      ShowPortError(c, 23, 1, session.error());
-    }
-  }
-  s.WriteAt(25, 60, c.link.linkFail == 0 ? "STATUS : RESET OK " : "STATUS : RESET FAIL");
+  const keyboard::Verdict v = keyboard::SendReset(c.session);
+  if (v.result == keyboard::Result::kPortError) ShowPortError(c, 23, 1, v.portError);
+  s.WriteAt(25, 60, v.ok() ? "STATUS : RESET OK " : "STATUS : RESET FAIL");
   PressAnyKey(c);
 }
 
-void ShowPositionFileRefused(Console& c, const PositionFileRead& read, std::string_view notDone) {
+void ShowPositionFileRefused(Console& c, const keyboard::PositionFileRead& read,
+                             std::string_view notDone) {
   Screen& s = c.screen;
   s.Normal();
   s.ResetWindow();
   s.Clear();
   s.Beep();
-  s.WriteAt(10, 10, DescribePositionFileError(kPositionCodeFile, read));
+  s.WriteAt(10, 10, keyboard::DescribePositionFileError(keyboard::kPositionCodeFile, read));
   s.WriteAt(12, 10, notDone);
   s.WriteAt(14, 10, "IT MUST HOLD 84 OR MORE NUMBERS 0..255 AS TEXT, ONE PER LINE.");
-  if (read.error == PositionFileError::kNotNumbers) {
+  if (read.error == keyboard::PositionFileError::kNotNumbers) {
     // Most likely the editor's key map under the same name: what the operator can do.
     s.WriteAt(16, 10, "NEXT: COPY THIS KEY MAP TO ANOTHER NAME IF YOU NEED IT, THEN");
     s.WriteAt(17, 10, "PUT A POSITION-CODE FILE NAMED TQ780.KEY IN THE WORKING FOLDER,");

@@ -6,11 +6,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/position_code_file.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
-
-inline constexpr std::uint8_t kResetCommand = 0xFF;
 
 // Writes every key as it comes until Esc, which is written too.
 void RunKeyboardInputTest(Console& c);
@@ -20,7 +18,8 @@ void RunKeyboardReset(Console& c);
 
 // The screen for a TQ780.KEY that holds no position codes: why, what was not done
 // (`notDone`), and a wait for a key.
-void ShowPositionFileRefused(Console& c, const PositionFileRead& read, std::string_view notDone);
+void ShowPositionFileRefused(Console& c, const keyboard::PositionFileRead& read,
+                             std::string_view notDone);
 
 // A keyboard port that could not be borrowed: its reason at `row`, `col`, cut to the row.
 void ShowPortError(Console& c, int row, int col, std::string_view error);

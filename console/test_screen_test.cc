@@ -101,7 +101,6 @@ TEST_F(TestScreenTest, ResetAcknowledgedShowsResetOk) {
   EXPECT_EQ(s.Text(25, 60, 21), "STATUS : RESET OK    ");  // over "STATUS:Linking       "
   EXPECT_EQ(Sent(), std::vector<std::uint8_t>{0xFF});
   EXPECT_EQ(memory().resets, 1);
-  EXPECT_EQ(c().link.linkFail, 0);
 }
 
 TEST_F(TestScreenTest, ResetWithoutKeyboardShowsNoResponceThenResetFail) {
@@ -115,7 +114,6 @@ TEST_F(TestScreenTest, ResetWithoutKeyboardShowsNoResponceThenResetFail) {
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_EQ(waits[0]->Text(25, 60, 20), "STATUS : RESET FAIL ");
   EXPECT_EQ(Sent(), std::vector<std::uint8_t>(7, 0xFF));  // once and six resends
-  EXPECT_EQ(c().link.linkFail, 1);
 
   const std::vector<std::string> link(shown.begin() + 1, shown.begin() + 8);  // after the menu
   EXPECT_EQ(std::count(link.begin(), link.end(), "STATUS:Resend       "), 6);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/data_files.h"
 #include "console/keystroke_select.h"
 #include "console/program_end.h"
 #include "console/screens.h"
@@ -16,6 +15,7 @@
 #include "console/terminal.h"
 #include "console/terminal_title.h"
 #include "device/link_select.h"
+#include "keyboard/data_files.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   const auto keystrokes = OpenKeystrokeSource(link.sim, terminal, &error);
   if (!keystrokes) return Fail(error);
   c.keystrokes = keystrokes.get();
-  c.dataFolders = DataFoldersFromEnvironment();
+  c.dataFolders = tq780::keyboard::DataFoldersFromEnvironment();
   const StartupResult start = StartUp(c);
   if (!start.ok) {
     if (!start.message.empty()) return Fail(start.message);

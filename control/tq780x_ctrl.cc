@@ -5,6 +5,7 @@
 #include "control/dialogs.h"
 #include "control/keystroke_translation.h"
 #include "control/port_transfer.h"
+#include "keyboard/operations.h"
 
 namespace tq780::control {
 
@@ -36,7 +37,7 @@ bool CTQ780XCtrl::SetDelayTime(std::int16_t value) {
 
 bool CTQ780XCtrl::SetBuzzer(bool on) {
   buzzer_ = on ? 1 : 0;
-  const bool taken = Send(MakeSettingPacket(kSettingBuzzer, on ? 0 : 1));
+  const bool taken = Send(MakeSettingPacket(kSettingBuzzer, keyboard::OnOffValue(on)));
   SetModifiedFlag();
   return taken;
 }

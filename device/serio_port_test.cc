@@ -12,11 +12,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/link_status.h"
 #include "device/fake_kernel_fixture.h"
 #include "device/link_select.h"
 #include "device/link_trace.h"
 #include "device/sim_controller.h"
 #include "device/typematic.h"
+#include "keyboard/port_borrow.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -48,17 +50,19 @@ TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   kernel_->SetKeyboard();
   auto port = Port();
   Screen screen;
-  ByteLink link(*port, screen);
+  console::LinkStatus status(screen);
+  ByteLink link(*port, &status);
   const Bytes packet = MakeSettingPacket(kSettingBuzzer, 1);
+  bool allAccepted = true;
   {
-    PortSession session(*port);
+    keyboard::PortBorrow session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(DriverControl(), "serio_raw");
     link.WriteControllerCommand(0xD1);  // nothing reaches the controller: no resend follows
-    for (std::uint8_t b : packet) link.SendWithStatus(b);
+    for (std::uint8_t b : packet) allAccepted &= link.SendWithStatus(b).accepted;
   }
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-  EXPECT_EQ(link.linkFail, 0);
+  EXPECT_TRUE(allAccepted);
   EXPECT_EQ(screen.Text(25, 60, 21), "STATUS:Linking       ");
   EXPECT_EQ(received(), packet);
   EXPECT_EQ(keyboard().memory().settings.at(kSettingBuzzer), 1);
@@ -68,13 +72,15 @@ TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
   kernel_->SetKeyboard("absent");
   auto port = Port();
   Screen screen;
-  ByteLink link(*port, screen);
+  console::LinkStatus status(screen);
+  ByteLink link(*port, &status);
+  ByteResult sent;
   {
-    PortSession session(*port);
+    keyboard::PortBorrow session(*port);
     ASSERT_TRUE(session.ok()) << session.error();
-    link.SendWithStatus(0xF1);
+    sent = link.SendWithStatus(0xF1);
   }
-  EXPECT_EQ(link.linkFail, 1);
+  EXPECT_FALSE(sent.accepted);
   EXPECT_EQ(screen.Text(25, 67, 13), "No Responce  ");
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
   EXPECT_EQ(received(), Bytes(7, 0xF1));
@@ -83,7 +89,7 @@ TEST_F(FakeKernel, SilentKeyboardFailsAndThePortIsGivenBack) {
 TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
   kernel_->SetKeyboard();
   auto port = Port();
-  PortSession session(*port);
+  keyboard::PortBorrow session(*port);
   ASSERT_TRUE(session.ok());
   // The reset's AA comes right behind its FA, and a keystroke comes in before the next byte.
   EXPECT_EQ(ExchangeRaw(*port, 0xFF), std::optional<std::uint8_t>(0xFA));
@@ -98,7 +104,7 @@ TEST_F(FakeKernel, BytesBetweenExchangesAreNotTakenForAReply) {
 TEST_F(FakeKernel, ReplyInBeforeTheFirstLookIsTaken) {
   kernel_->SetKeyboard();
   SerioPort port("serio0", paths_);  // the real wait
-  PortSession session(port);
+  keyboard::PortBorrow session(port);
   ASSERT_TRUE(session.ok()) << session.error();
   for (const bool oneByOne : {false, true}) {
     SCOPED_TRACE(oneByOne ? "status reads" : "wait");
@@ -199,15 +205,18 @@ TEST_F(FakeKernel, EdgeCasesGiveTheSameLinesOnBothLinks) {
         port = std::make_unique<sim::SimController>(
             std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *faults), tracePath);
       }
-      ByteLink l(*port, screen);
+      console::LinkStatus status(screen);
+      ByteLink l(*port, &status);
+      int flag = 0;
       {
-        PortSession session(*port);
+        keyboard::PortBorrow session(*port);
         ASSERT_TRUE(session.ok()) << session.error();
-        for (std::uint8_t b : c.bytes) c.trace ? l.SendWithTrace(b) : l.SendWithStatus(b);
+        for (std::uint8_t b : c.bytes)
+          flag |= (c.trace ? l.SendWithTrace(b) : l.SendWithStatus(b)).accepted ? 0 : 1;
       }
       port.reset();  // the trace is complete
       EXPECT_EQ(ReadAll(tracePath), serio && !c.serioLines.empty() ? c.serioLines : c.lines);
-      EXPECT_EQ(l.linkFail, c.flag);
+      EXPECT_EQ(flag, c.flag);
       EXPECT_EQ(shown, c.shown);
       if (c.trace) {
         EXPECT_EQ(screen.Text(24, 50, 7), c.bytes.size() > 1 ? "OUT :01" : "OUT :80");
@@ -247,9 +256,8 @@ TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     SerioPort port("serio0", paths_);
-    Screen screen;
-    ByteLink link(port, screen);
-    PortSession session(port);
+    ByteLink link(port);
+    keyboard::PortBorrow session(port);
     (void)!write(ready[1], "x", 1);  // the port is borrowed
     for (;;) link.SendWithStatus(0xF1);
   }
@@ -307,7 +315,7 @@ TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
   EXPECT_EQ(link.name, "serio0");
   EXPECT_EQ(DriverControl(), "");  // checked, not borrowed
   {
-    PortSession session(*link.port);
+    keyboard::PortBorrow session(*link.port);
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::optional<std::uint8_t>(0xFA));
     EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::nullopt);
@@ -491,9 +499,8 @@ TEST_F(FakeKernel, SignalWhileThePortCannotGoBackSaysHowToRecover) {
     const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, STDERR_FILENO);
     SerioPort port("serio0", paths_);
-    Screen screen;
-    ByteLink link(port, screen);
-    PortSession session(port);
+    ByteLink link(port);
+    keyboard::PortBorrow session(port);
     (void)!write(ready[1], "x", 1);  // the port is borrowed
     for (;;) link.SendWithStatus(0xF1);
   }

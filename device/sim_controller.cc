@@ -13,7 +13,7 @@ constexpr int kSelfTestDelay = 8;  // the AA after a reset comes later still
 SimController::SimController(std::unique_ptr<SimKeyboard> keyboard, const std::string& tracePath)
     : keyboard_(std::move(keyboard)), trace_(tracePath) {}
 
-SimController::~SimController() = default;
+SimController::~SimController() { Close(); }
 
 void SimController::Trace(const char* kind, std::uint8_t b) { trace_.Write(kind, b); }
 
@@ -27,11 +27,20 @@ bool SimController::Open(std::string* error) {
   }
   // A file that cannot be read now (it was checked when the link was made) leaves the memory
   // in hand; keeping what is accepted then fails, and the keyboard says so and refuses.
-  if (auto memory = LoadMemory(path, &why)) keyboard_->Reload(std::move(*memory));
+  int journaled = 0;
+  if (auto memory = LoadMemory(path, &why, &journaled)) {
+    keyboard_->Reload(std::move(*memory), journaled);
+    keyboard_->Fold();  // what a killed program journaled
+  }
   return true;
 }
 
-void SimController::Close() { lock_.Release(); }
+// The state file is whole again before the next program may read it.
+void SimController::Close() {
+  if (!lock_.held()) return;
+  keyboard_->Fold();
+  lock_.Release();
+}
 
 void SimController::Queue(std::uint8_t b, int delay) { pending_.push_back({b, delay}); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "device/sim_journal.h"
 #include "protocol/frames.h"
 
 namespace tq780::sim {
@@ -66,12 +67,24 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error) {
 }
 
 SimKeyboard::SimKeyboard(Memory memory, std::string statePath, Faults faults)
-    : statePath_(std::move(statePath)), faults_(std::move(faults)) {
+    : statePath_(std::move(statePath)),
+      faults_(std::move(faults)),
+      journal_(std::make_unique<JournalWriter>(JournalPath(statePath_))) {
   Reload(std::move(memory));
 }
 
-void SimKeyboard::Reload(Memory memory) {
+SimKeyboard::SimKeyboard(SimKeyboard&&) noexcept = default;
+
+// A program that ends leaves the state file whole, for readers of the file itself.
+SimKeyboard::~SimKeyboard() {
+  if (journal_) Fold();
+}
+
+void SimKeyboard::Reload(Memory memory, long journaled) {
   memory_ = std::move(memory);
+  // Another program may have written the state file since: the next change starts from it.
+  journal_->Stop();
+  unfolded_ = journaled;
   for (int n = 1; n <= kKeyCount; ++n) {
     auto& page = pages_[static_cast<std::size_t>(n)];
     page.fill(kEndMarker);
@@ -89,7 +102,7 @@ std::optional<FaultRule::Kind> SimKeyboard::FaultFor(long attempt) const {
 void SimKeyboard::SetMousePort(bool on) {
   if (memory_.mousePort == on) return;
   memory_.mousePort = on;
-  Changed();
+  Changed(MousePortRecord(on));
 }
 
 std::vector<std::uint8_t> SimKeyboard::Receive(std::uint8_t byte) {
@@ -137,7 +150,7 @@ void SimKeyboard::Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
     reply.push_back(kAck);
     if (command == 0xF3) {
       memory_.typematic = byte;
-      Changed();
+      Changed(TypematicRecord(byte));
     }
     return;
   }
@@ -152,7 +165,7 @@ void SimKeyboard::Accept(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
       reply.push_back(0xAA);
       nextDirectCharacter_ = -1;
       if (memory_.resets < kMaxResets) ++memory_.resets;
-      Changed();
+      Changed(ResetsRecord(memory_.resets));
       return;
     case 0xF3:  // typematic rate and delay
     case 0xED:  // LEDs
@@ -190,7 +203,7 @@ bool SimKeyboard::TryCompleteFrame() {
       memory_.charTable[x] = f[1];
       memory_.charTable[x + 1] = f[3];
       nextDirectCharacter_ = f[2] == 127 ? -1 : nextDirectCharacter_ + 1;
-      Changed();
+      Changed(CharTableRecord(static_cast<int>(x), f[1], static_cast<int>(x + 1), f[3]));
     } else {
       nextDirectCharacter_ = -1;
       ApplyPacket(f[1], f[2], f[3]);
@@ -201,7 +214,7 @@ bool SimKeyboard::TryCompleteFrame() {
     nextDirectCharacter_ = -1;
     if (f[3] == 0 && f[2] < 64) {  // b2 names a setting, b1 is its value
       memory_.settings[f[2]] = f[1];
-      Changed();
+      Changed(SettingRecord(f[2], f[1]));
     }
     return true;
   }
@@ -210,9 +223,11 @@ bool SimKeyboard::TryCompleteFrame() {
     const bool ok = f[7] == kFrameEnd && f[2] < 64 && f[3] >= 4 && f[3] <= 7 && f[5] < 64 &&
                     f[6] >= 4 && f[6] <= 7;
     if (ok) {
-      memory_.charTable[static_cast<std::size_t>(f[2] + 64 * (f[3] - 4))] = f[1];
-      memory_.charTable[static_cast<std::size_t>(f[5] + 64 * (f[6] - 4))] = f[4];
-      Changed();
+      const int first = f[2] + 64 * (f[3] - 4);
+      const int second = f[5] + 64 * (f[6] - 4);
+      memory_.charTable[static_cast<std::size_t>(first)] = f[1];
+      memory_.charTable[static_cast<std::size_t>(second)] = f[4];
+      Changed(CharTableRecord(first, f[1], second, f[4]));
     }
     return true;
   }
@@ -222,13 +237,13 @@ bool SimKeyboard::TryCompleteFrame() {
 void SimKeyboard::ApplyPacket(std::uint8_t data, std::uint8_t index, std::uint8_t page) {
   if (page == 0 && index < 64) {
     memory_.settings[index] = data;
-    Changed();
+    Changed(SettingRecord(index, data));
   } else if (page >= 8 && page <= 91 && index <= 64) {
     const int key = page - 7;
     auto& p = pages_[static_cast<std::size_t>(key)];
     p[index] = data;
     memory_.keys[static_cast<std::size_t>(key)] = KeyString(p);
-    Changed();
+    Changed(KeyRecord(key, memory_.keys[static_cast<std::size_t>(key)]));
   }
   // Any other page or index cannot be used; the frame was still acknowledged.
 }
@@ -237,31 +252,64 @@ void SimKeyboard::ApplyDirect(std::uint8_t b1, std::uint8_t, std::uint8_t b3) {
   nextDirectCharacter_ = -1;
   if (b1 < kKeyCount) {
     memory_.positionCodes[b1] = b3;
-    Changed();
+    Changed(PositionCodeRecord(b1, b3));
   } else if (b1 >= 0x80 && b1 <= 0x85) {
     memory_.settings[b1 - 0x80] = b3;
     if (b1 == 0x81) nextDirectCharacter_ = 0;
-    Changed();
+    Changed(SettingRecord(b1 - 0x80, b3));
   }
 }
 
-void SimKeyboard::Changed() {
-  if (!statePath_.empty()) Save();
+// The first change writes the state file whole, so that the journal extends a file this
+// keyboard wrote; every change after it is one line of the journal.
+void SimKeyboard::Changed(const std::string& record) {
+  if (statePath_.empty()) return;
+  if (!journal_->started()) {
+    Save();
+    return;
+  }
+  std::string error;
+  if (journal_->Append(record, &error)) {
+    ++unfolded_;
+    return;
+  }
+  // Not kept: the state file is written whole at the next byte, or the keyboard refuses.
+  Refuse("cannot write simulated keyboard state " + statePath_ + ": " + error);
+}
+
+void SimKeyboard::Fold() {
+  if (statePath_.empty() || !saveError_.empty()) return;
+  if (unfolded_ == 0) {  // the state file holds everything already
+    if (journal_->started()) journal_->Discard();
+    return;
+  }
+  std::string error;
+  if (SaveMemory(memory_, statePath_, &error)) {
+    journal_->Stop();
+    unfolded_ = 0;
+  }
 }
 
 bool SimKeyboard::Save() {
   std::string error;
   if (SaveMemory(memory_, statePath_, &error)) {
+    unfolded_ = 0;
     saveError_.clear();
+    // Without a journal, every change after this one would write the whole file again.
+    if (!journal_->Start(StateText(memory_), statePath_, &error)) journal_->Stop();
     return true;
   }
+  Refuse(error);
+  return false;
+}
+
+void SimKeyboard::Refuse(const std::string& error) {
   if (saveError_.empty()) {  // said once, when the refusing starts
     std::fprintf(stderr,
                  "tq780-sim: %s; the simulated keyboard refuses every byte (FE) until it can\n",
                  error.c_str());
     saveError_ = error;
   }
-  return false;
 }
 
 }  // namespace tq780::sim

@@ -1,4 +1,5 @@
 // The simulated keyboard's memory as a JSON state file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "device/sim_journal.h"
 #include "device/sim_keyboard.h"
 #include "protocol/frames.h"
+#include "protocol/numbers.h"
 #include "protocol/printable.h"
 #include "protocol/saved_file.h"
-#include "protocol/screen.h"
 
 namespace tq780::sim {
 namespace {
@@ -172,8 +174,8 @@ std::string SettingValue(int id, int v) {
 
 }  // namespace
 
-// Written by hand rather than through a JSON tree: the file is rewritten after every
-// accepted frame, thousands of times in one download.
+// Written by hand rather than through a JSON tree: the file is rewritten at every fold of the
+// journal, many times in one download.
 std::string MemoryToJson(const Memory& m) {
   std::string out;
   out.reserve(8192);
@@ -210,29 +212,95 @@ std::string MemoryToJson(const Memory& m) {
   return out;
 }
 
-std::optional<Memory> LoadMemory(const std::string& path, std::string* error) {
-  Memory m = NewKeyboardMemory();
-  const FileRead file = ReadRegularFile(path);
-  if (file.result == FileRead::kMissing) return m;  // a new keyboard
-  if (file.result != FileRead::kOk) {
-    if (error) *error = "simulated keyboard state " + path + ": " + file.reason;
-    return std::nullopt;
+namespace {
+
+// What tells one state file from the one renamed over it.
+struct Identity {
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{};
+  off_t size = 0;
+  bool operator==(const Identity& o) const {
+    return present == o.present && dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && size == o.size;
   }
-  const json j = json::parse(file.text, nullptr, /*allow_exceptions=*/false);
-  std::string wrong = j.is_discarded() ? "not valid JSON" : FromJson(j, m);
-  if (!wrong.empty()) {
-    if (error)
-      *error = "simulated keyboard state " + path + " is refused (" + wrong +
-               "); fix or remove it, or point TQ780_SIM_STATE elsewhere";
-    return std::nullopt;
-  }
-  return m;
+};
+
+Identity IdentityOf(const std::string& path) {
+  Identity id;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return id;
+  id.present = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.mtime = st.st_mtim;
+  id.size = st.st_size;
+  return id;
 }
 
+std::string Refused(const std::string& path, const std::string& wrong) {
+  return "simulated keyboard state " + path + " is refused (" + wrong +
+         "); fix or remove it, or point TQ780_SIM_STATE elsewhere";
+}
+
+}  // namespace
+
+std::optional<Memory> LoadMemory(const std::string& path, std::string* error, int* journaled) {
+  const std::string journalPath = JournalPath(path);
+  // The state file and its journal are read as one: when the holder of the keyboard folds
+  // the journal in meanwhile, the state file is another file afterwards and both are read
+  // again. A reader never waits for the lock.
+  for (int attempt = 0;; ++attempt) {
+    const Identity before = IdentityOf(path);
+    Memory m = NewKeyboardMemory();
+    const FileRead file = ReadRegularFile(path);
+    if (file.result != FileRead::kOk && file.result != FileRead::kMissing) {
+      if (error) *error = "simulated keyboard state " + path + ": " + file.reason;
+      return std::nullopt;
+    }
+    if (file.result == FileRead::kOk) {
+      const json j = json::parse(file.text, nullptr, /*allow_exceptions=*/false);
+      const std::string wrong = j.is_discarded() ? "not valid JSON" : FromJson(j, m);
+      if (!wrong.empty()) {
+        if (error) *error = Refused(path, wrong);
+        return std::nullopt;
+      }
+    }
+    const FileRead journal = ReadRegularFile(journalPath);
+    if (journal.result != FileRead::kOk && journal.result != FileRead::kMissing) {
+      if (error) *error = Refused(path, "its journal " + journalPath + ": " + journal.reason);
+      return std::nullopt;
+    }
+    if (!(IdentityOf(path) == before) && attempt < 100) continue;
+    int records = 0;
+    if (journal.result == FileRead::kOk) {
+      std::string wrong;
+      const auto applied = ApplyJournal(journal.text, file.text, m, &wrong);
+      if (!applied) {
+        if (error) *error = Refused(path, "its journal " + journalPath + ": " + wrong);
+        return std::nullopt;
+      }
+      records = *applied;
+    }
+    if (journaled) *journaled = records;
+    return m;
+  }
+}
+
+std::string StateText(const Memory& memory) { return MemoryToJson(memory) + "\n"; }
+
 bool SaveMemory(const Memory& memory, const std::string& path, std::string* error) {
-  // Rewritten after every frame: not synced, a simulated keyboard need not outlive a crash.
+  // Not synced, as the journal is not: a simulated keyboard outlives a killed program, not a
+  // crash of the system.
   std::string reason;
-  const bool ok = ReplaceFile(path, MemoryToJson(memory) + "\n", &reason, /*sync=*/false);
+  bool ok = ReplaceFile(path, StateText(memory), &reason, /*sync=*/false);
+  // The state file holds everything now: a journal left beside it would add to it again.
+  const std::string journal = JournalPath(path);
+  if (ok && unlink(journal.c_str()) != 0 && errno != ENOENT) {
+    ok = false;
+    reason = "cannot remove " + journal + ": " + std::strerror(errno);
+  }
   if (!ok && error) *error = "cannot write simulated keyboard state " + path + ": " + reason;
   return ok;
 }

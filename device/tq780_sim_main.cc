@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "device/keyboard_lock.h"
 #include "device/link_select.h"
 #include "device/sim_keyboard.h"
 
@@ -33,7 +34,10 @@ int main(int argc, char** argv) {
   if (command == "reset") {
     if (path.empty()) return 0;
     std::string error;
-    if (!tq780::sim::SaveMemory(tq780::sim::NewKeyboardMemory(), path, &error)) {
+    // Not under a program's transfer: what it journals after the reset would be lost.
+    tq780::KeyboardLock lock;
+    if (!lock.Acquire(tq780::StateLockPath(path), "the simulated keyboard " + path, &error) ||
+        !tq780::sim::SaveMemory(tq780::sim::NewKeyboardMemory(), path, &error)) {
       std::fprintf(stderr, "tq780-sim: %s\n", error.c_str());
       return 1;
     }

@@ -21,6 +21,16 @@ if(NOT rc EQUAL 0 OR out MATCHES "key 5" OR NOT out MATCHES "all empty")
   message(FATAL_ERROR "reset did not give a new keyboard:\n${out}")
 endif()
 
+# A reset waits for the program that holds the keyboard, and gives up naming it, so that what
+# that program journals after the reset is not lost.
+file(WRITE ${state} "{\"keys\":{\"5\":[28]}}")
+execute_process(COMMAND flock ${state}.lock ${SIM} reset ERROR_VARIABLE err RESULT_VARIABLE rc)
+execute_process(COMMAND ${SIM} show OUTPUT_VARIABLE out)
+if(rc EQUAL 0 OR NOT err MATCHES "the simulated keyboard ${state} is in use"
+   OR NOT out MATCHES "key 5 \\(1\\): 1C")
+  message(FATAL_ERROR "a reset did not wait for the keyboard's holder: ${rc} ${err}\n${out}")
+endif()
+
 file(WRITE ${state} "garbage")
 execute_process(COMMAND ${SIM} show ERROR_VARIABLE err RESULT_VARIABLE rc)
 file(READ ${state} kept)

@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::SetUpKeyMap(c);
   switch (data[0] % 4) {
     case 0: {  // one byte
-      c.link.linkFail = 0;
-      c.link.SendWithStatus(data[0]);
-      if (c.link.linkFail == 0) FUZZ_CHECK(port.acksRead >= 1);
+      if (c.link.SendWithStatus(data[0]).accepted) FUZZ_CHECK(port.acksRead >= 1);
       break;
     }
     case 1: {  // the selected key's download
@@ -44,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       slot.codes[1] = 0xFA;  // a code equal to the acknowledge code
       slot.codes[2] = 0x1C;
       c.selected = 0;
-      console::DownloadKeyCodes(c, console::DownloadScope::kSelectedKey);
       // Two codes and the end marker, one packet of five bytes each, every byte acknowledged.
-      if (c.link.linkFail == 0) FUZZ_CHECK(port.acksRead >= 15);
+      if (console::DownloadKeyCodes(c, console::DownloadScope::kSelectedKey).ok())
+        FUZZ_CHECK(port.acksRead >= 15);
       break;
     }
     case 2: {

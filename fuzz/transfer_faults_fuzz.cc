@@ -73,7 +73,7 @@ class SimDriver : public control::PortDriver {
 
 struct Job {
   layout::Settings settings;
-  std::optional<console::CodTable> table;
+  std::optional<keyboard::CodTable> table;
   std::vector<layout::KeyDownload> keys;
   std::optional<Bytes> typematic;  // SetSpeed's command, a transfer of its own
   bool scanCodeEnable = false;     // ScanCodeEnable's checksum command frame
@@ -89,7 +89,7 @@ Job ReadJob(fuzz::Input& in) {
   if (flags & 4) job.settings.delay = delay;
   if (flags & 8) {
     job.settings.type = static_cast<layout::KeyboardType>(type);
-    console::CodTable t{};
+    keyboard::CodTable t{};
     for (std::size_t i = 0; i < t.size(); ++i)
       t[i] = static_cast<std::int16_t>((i * 37 + type) & 0xFF);
     job.table = t;

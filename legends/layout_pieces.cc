@@ -19,12 +19,16 @@ std::vector<LegendPiece> LegendPieces(const layout::Layout& layout, const layout
     const int wide = std::min(layout::BlockWidth(key.block), kGridColumns - column);
     const int high = std::min(layout::BlockHeight(key.block), kGridRows - row);
     for (int n : layout::BlockKeys(i + 1, key.block)) covered[n - 1] = true;
-    bool cut = false;
-    std::string label = SavedLabel(key, page, &cut);
-    if (cut && warnings) {
+    auto [label, cut] = SavedLabel(key, page);
+    if (cut != SavedText::Cut::kNone && warnings) {
+      const std::string limit = std::to_string(layout::kLabelBytes);
+      const std::string name = layout::LayoutCodePageName(page);
       warnings->push_back("key " + std::to_string(i + 1) + ": the label is cut to \"" + label +
-                          "\", what a key table holds (" + std::to_string(layout::kLabelBytes) +
-                          " bytes in " + layout::LayoutCodePageName(page) + ")");
+                          "\", " +
+                          (cut == SavedText::Cut::kBytes
+                               ? "what a key table holds (" + limit + " bytes in " + name + ")"
+                               : "the most a key table holds (" + limit + " characters; " + name +
+                                     " cannot hold the label)"));
     }
     const bool numbered = label == layout::DefaultLabel(i + 1);
     pieces.push_back({column, row, wide, high, std::move(label), numbered, i + 1});

@@ -50,26 +50,35 @@ TEST(LegendPieces, OnePiecePerKeyOrBlockWithItsLabel) {
 }
 
 TEST(LegendPieces, ALabelIsPrintedAsAKeyTableKeepsIt) {
+  const std::string bytes = "what a key table holds (21 bytes in ";
+  const std::string characters = "the most a key table holds (21 characters; ";
   const struct {
     const char* codepage;
     std::string label;
     std::string printed;
-    bool warned;
+    std::string why;  // the warning's reason, "" for none
   } cases[] = {
-      {"cp1252", "Subtotal before the discount", "Subtotal before the d", true},  // 29 → 21
-      {"cp1252", std::string(21, 'W'), std::string(21, 'W'), false},
+      {"cp1252", "Subtotal before the discount", "Subtotal before the d", bytes + "cp1252)"},
+      {"cp1252", std::string(21, 'W'), std::string(21, 'W'), ""},
       {"cp1252", "Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e du jour",
-       "Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e du ", true},
+       "Caf\u00e9 cr\u00e8me br\u00fbl\u00e9e du ", bytes + "cp1252)"},
       // Two bytes a character: ten fit, the eleventh does not.
       {"cp950", "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d",
-       "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d", false},
+       "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d", ""},
       {"cp950", "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u5c0f",
-       "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d", true},
+       "\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d\u78ba\u8a8d", bytes + "cp950)"},
       // A line break is two bytes in the file (CR LF).
-      {"cp1252", "Total amount\nto be paid", "Total amount\nto be p", true},
-      // What the code page cannot hold at all is no key table's: it is printed whole.
-      {"cp1252", "\u5c0f\u8a08 subtotal of the whole sale",
-       "\u5c0f\u8a08 subtotal of the whole sale", false},
+      {"cp1252", "Total amount\nto be paid", "Total amount\nto be p", bytes + "cp1252)"},
+      // What the code page cannot hold at all is no key table's: it is printed as typed, but
+      // no longer than any key table's 21 bytes can be, one byte a character.
+      {"cp1252", "\u5c0f\u8a08 subtotal", "\u5c0f\u8a08 subtotal", ""},
+      {"cp1252", "\u5c0f\u8a08 subtotal of the whole sale", "\u5c0f\u8a08 subtotal of the wh",
+       characters + "cp1252 cannot hold the label)"},
+      {"cp1252", "\u5c0f\u8a08" + std::string(10000, 'x'), "\u5c0f\u8a08" + std::string(19, 'x'),
+       characters + "cp1252 cannot hold the label)"},
+      // The cut never parts a line break's CR from its LF: the 21st character is the CR.
+      {"cp1252", "\u5c0f" + std::string(19, 'x') + "\nend", "\u5c0f" + std::string(19, 'x'),
+       characters + "cp1252 cannot hold the label)"},
   };
   for (const auto& c : cases) {
     layout::Layout shop;
@@ -77,13 +86,12 @@ TEST(LegendPieces, ALabelIsPrintedAsAKeyTableKeepsIt) {
     std::vector<std::string> warnings;
     const std::vector<LegendPiece> pieces =
         LegendPieces(shop, *layout::LayoutCodePage(c.codepage), &warnings);
-    EXPECT_EQ(pieces[4].label, c.printed) << c.label;
-    if (c.warned) {
-      ASSERT_EQ(warnings.size(), 1u) << c.label;
-      EXPECT_EQ(warnings[0], "key 5: the label is cut to \"" + c.printed +
-                                 "\", what a key table holds (21 bytes in " + c.codepage + ")");
+    EXPECT_EQ(pieces[4].label, c.printed) << c.label.substr(0, 40);
+    if (!c.why.empty()) {
+      ASSERT_EQ(warnings.size(), 1u) << c.label.substr(0, 40);
+      EXPECT_EQ(warnings[0], "key 5: the label is cut to \"" + c.printed + "\", " + c.why);
     } else {
-      EXPECT_TRUE(warnings.empty()) << c.label;
+      EXPECT_TRUE(warnings.empty()) << c.label.substr(0, 40);
     }
   }
 }

@@ -10,9 +10,20 @@
 
 namespace tq780::legends {
 
-// The label of `key` as the key table holds it; *cut tells whether something was left out.
-// A label the code page cannot hold at all is given back whole (no key table takes it: the
-// save refuses it).
-std::string SavedLabel(const layout::Key& key, const layout::CodePage& page, bool* cut);
+struct SavedText {
+  enum class Cut {
+    kNone,
+    kBytes,       // to what the key table holds in its code page
+    kCharacters,  // the code page cannot hold it: to the most characters any key table holds
+  };
+  std::string label;
+  Cut cut = Cut::kNone;
+};
+
+// The label of `key` as the key table holds it. A label the code page cannot hold at all is
+// no key table's (the save refuses it) and is kept as typed, but never longer than the
+// characters a key table can hold in any code page, one byte each: a label is fitted to its
+// piece only at a length some key could show.
+SavedText SavedLabel(const layout::Key& key, const layout::CodePage& page);
 
 }  // namespace tq780::legends

@@ -12,15 +12,16 @@ bool Connection::Open(LinkChoice link, std::string* error) {
     *error = link_.error;
     return false;
   }
-  open_ = link_.port->Open(error);
-  if (!open_ && !link_.name.empty()) *error = link_.name + ": " + *error;
-  return open_;
+  borrow_.emplace(*link_.port);
+  if (borrow_->ok()) return true;
+  *error = link_.name.empty() ? borrow_->error() : link_.name + ": " + borrow_->error();
+  borrow_.reset();
+  return false;
 }
 
 Connection::~Connection() {
-  if (!open_) return;
-  EndUse();
-  link_.port->Close();
+  // The rate rule is settled before the port goes back.
+  if (borrow_) EndUse();
 }
 
 void Connection::EndUse() {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/link_select.h"
+#include "keyboard/port_borrow.h"
 
 namespace tq780::lnk {
 
@@ -26,8 +28,8 @@ class Connection {
 
  private:
   LinkChoice link_;
-  bool open_ = false;
-  std::vector<std::uint8_t> accepted_;  // the first bytes the keyboard took
+  std::optional<keyboard::PortBorrow> borrow_;  // the port, from Open to the end
+  std::vector<std::uint8_t> accepted_;          // the first bytes the keyboard took
 };
 
 }  // namespace tq780::lnk

@@ -83,7 +83,7 @@ class Tree(unittest.TestCase):
                                           "TQ780-US.COD", "TQ780-GR.COD", "TQ780-FR.COD",
                                           "TQ780-SP.COD")]
         if ARGS.cli:
-            want.append("bin/tq780")
+            want += ["bin/tq780", LIB + "/tq780/legends.so"]
         missing = [p for p in want if not os.path.exists(installed(p))]
         self.assertEqual(missing, [])
         # Programs only: no test or benchmark is installed.
@@ -216,6 +216,18 @@ class InstalledCommandLine(unittest.TestCase):
         done = run([installed("bin/tq780"), "manufacture"], cwd=work, env=env)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(os.listdir(work), ["TQ780.KEY"])  # made there, as the console does
+
+    def test_prints_legends_with_the_renderer_installed_beside_it(self):
+        work = tempfile.mkdtemp(prefix="tq780-cli-")
+        with open(os.path.join(work, "shop.toml"), "w") as f:
+            f.write('format = "tq780-layout 1"\n[[key]]\nnumber = 1\nlabel = "Total"\n')
+        env = clean_env(QT_QPA_PLATFORM="offscreen")
+        done = run([installed("bin/tq780"), "legends", "shop.toml", "-o", "shop.pdf"], cwd=work,
+                   env=env)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("84 legends on 1 page written to shop.pdf", done.stdout)
+        with open(os.path.join(work, "shop.pdf"), "rb") as f:
+            self.assertEqual(f.read(5), b"%PDF-")
 
 
 class InstalledTool(unittest.TestCase):

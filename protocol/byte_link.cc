@@ -3,12 +3,6 @@
 #include "protocol/frames.h"
 
 namespace tq780 {
-namespace {
-
-// Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
-bool Acknowledged(const std::optional<std::uint8_t>& reply) { return reply && *reply == kAck; }
-
-}  // namespace
 
 std::optional<std::uint8_t> ExchangeRaw(ControllerPort& port, std::uint8_t byte) {
   std::optional<std::uint8_t> reply;
@@ -34,66 +28,28 @@ bool WriteControllerCommand(ControllerPort& port, std::uint8_t command) {
   return port.WaitStatus(kStatusInputFull, 0, kCommandWait);
 }
 
-bool ByteLink::Ended() {
-  if (ended_) linkFail = 1;
-  return ended_;
-}
-
-void ByteLink::GaveUp(std::uint8_t byte) {
-  linkFail = 1;
-  if (!endAtFirstFailure) return;
-  ended_ = true;
-  gaveUpOn_ = byte;
-}
-
-void ByteLink::SendWithStatus(std::int16_t byte) {
-  if (Ended()) return;
-  sendSlot = byte;
-  retryCount = 0;
-  for (;;) {
-    const auto reply = ExchangeRaw(port_, static_cast<std::uint8_t>(sendSlot & 0xFF));
+ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
+  using Attempt = LinkObserver::Attempt;
+  const auto b = static_cast<std::uint8_t>(byte & 0xFF);
+  ByteResult result;
+  for (int resends = 0;; ++resends) {
+    if (trace && observer_) observer_->TraceAttempt(byte);
+    result.reply = ExchangeRaw(port_, b);
     port_.Pause(kPauseCounts);
-    screen_.WriteAt(25, 60, "STATUS:");
-    if (Acknowledged(reply)) {
-      screen_.Write("Linking       ");
-      retryCount = 0;
-      ++acknowledged_;
-      screen_.Present();
-      return;
+    // Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
+    result.accepted = result.reply && *result.reply == kAck;
+    const bool last = resends == kMaxResends;
+    if (!trace && observer_) {
+      observer_->StatusAttempt(result.accepted ? Attempt::kAccepted
+                               : last          ? Attempt::kGaveUp
+                                               : Attempt::kResend);
     }
-    if (retryCount > kMaxResends - 1) {
-      GaveUp(static_cast<std::uint8_t>(sendSlot & 0xFF));
-      screen_.Write("No Responce  ");
-      screen_.Present();
-      return;
-    }
-    ++retryCount;
-    screen_.Write("Resend       ");
-    screen_.Present();
+    if (result.accepted || last) return result;
   }
 }
 
-void ByteLink::SendWithTrace(std::int16_t byte) {
-  if (Ended()) return;
-  sendSlot = byte;
-  retryCount = 0;
-  for (;;) {
-    const std::int16_t value = sendSlot;
-    screen_.WriteLineAt(24, 50, "OUT :" + Hex(static_cast<std::uint16_t>(value)));
-    screen_.Present();
-    const auto reply = ExchangeRaw(port_, static_cast<std::uint8_t>(value & 0xFF));
-    port_.Pause(kPauseCounts);
-    if (Acknowledged(reply)) {
-      retryCount = 0;
-      ++acknowledged_;
-      return;
-    }
-    if (retryCount > kMaxResends - 1) {
-      GaveUp(static_cast<std::uint8_t>(value & 0xFF));
-      return;
-    }
-    ++retryCount;
-  }
-}
+ByteResult ByteLink::SendWithStatus(std::int16_t byte) { return Send(byte, false); }
+
+ByteResult ByteLink::SendWithTrace(std::int16_t byte) { return Send(byte, true); }
 
 }  // namespace tq780

@@ -15,6 +15,20 @@
 namespace tq780 {
 namespace {
 
+// Every attempt the link tells, in order: "ack", "resend", "gave up" or "out F1".
+class Recorder : public LinkObserver {
+ public:
+  void StatusAttempt(Attempt a) override {
+    told.push_back(a == Attempt::kAccepted ? "ack" : a == Attempt::kResend ? "resend" : "gave up");
+  }
+  void TraceAttempt(std::int16_t value) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "out %X", static_cast<unsigned>(value));
+    told.push_back(text);
+  }
+  std::vector<std::string> told;
+};
+
 class ByteLinkTest : public ::testing::Test {
  protected:
   void Open(const std::string& faults) {
@@ -26,9 +40,7 @@ class ByteLinkTest : public ::testing::Test {
     std::remove(tracePath_.c_str());
     port_ = std::make_unique<sim::SimController>(
         std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *parsed), tracePath_);
-    link_ = std::make_unique<ByteLink>(*port_, screen_);
-    // Every verdict the sender shows, in order.
-    screen_.SetPresenter([this] { shown_.push_back(screen_.Text(25, 60, 21)); });
+    link_ = std::make_unique<ByteLink>(*port_, &recorder_);
   }
 
   std::string Trace() {
@@ -38,36 +50,34 @@ class ByteLinkTest : public ::testing::Test {
     return s.str();
   }
 
-  int Count(const std::string& text) {
-    int n = 0;
-    for (const auto& s : shown_) n += s == text;
-    return n;
+  std::vector<std::string> Told(std::vector<std::string> first, int times, std::string then) {
+    for (int i = 0; i < times; ++i) first.push_back(then);
+    return first;
   }
 
-  Screen screen_;
+  Recorder recorder_;
   std::unique_ptr<sim::SimController> port_;
   std::unique_ptr<ByteLink> link_;
-  std::vector<std::string> shown_;
   std::string tracePath_;
 };
 
 TEST_F(ByteLinkTest, AcknowledgedAtOnce) {
   Open("");
-  link_->SendWithStatus(0xF1);
-  EXPECT_EQ(screen_.Text(25, 60, 21), "STATUS:Linking       ");
-  EXPECT_EQ(shown_.size(), 1u);
-  EXPECT_EQ(link_->retryCount, 0);
-  EXPECT_EQ(link_->linkFail, 0);
+  const ByteResult r = link_->SendWithStatus(0xF1);
+  EXPECT_TRUE(r.accepted);
+  EXPECT_EQ(r.reply, std::optional<std::uint8_t>(0xFA));
+  EXPECT_EQ(recorder_.told, std::vector<std::string>{"ack"});
   EXPECT_EQ(Trace(), "tx F1\nrx FA\n");
 }
 
 TEST_F(ByteLinkTest, NeverAnsweredGivesUpAfterSevenExchanges) {
   Open("absent");
-  link_->SendWithStatus(0xF1);
-  EXPECT_EQ(Count("STATUS:Resend       " + std::string(1, ' ')), 6);
-  EXPECT_EQ(shown_.back(), "STATUS:No Responce   ");
-  EXPECT_EQ(shown_.size(), 7u);
-  EXPECT_EQ(link_->linkFail, 1);
+  const ByteResult r = link_->SendWithStatus(0xF1);
+  EXPECT_FALSE(r.accepted);
+  EXPECT_FALSE(r.reply.has_value());
+  auto expected = Told({}, 6, "resend");
+  expected.push_back("gave up");
+  EXPECT_EQ(recorder_.told, expected);
   std::string sevenWaits;  // each reply wait runs out
   for (int i = 0; i < 7; ++i) sevenWaits += "tx F1\nto F1\n";
   EXPECT_EQ(Trace(), sevenWaits);
@@ -75,34 +85,28 @@ TEST_F(ByteLinkTest, NeverAnsweredGivesUpAfterSevenExchanges) {
 
 TEST_F(ByteLinkTest, RefusedTwiceThenAccepted) {
   Open("fe@1-2");
-  link_->SendWithStatus(0xF1);
-  EXPECT_EQ(shown_.size(), 3u);
-  EXPECT_EQ(Count("STATUS:Resend        "), 2);
-  EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
-  EXPECT_EQ(link_->linkFail, 0);
+  EXPECT_TRUE(link_->SendWithStatus(0xF1).accepted);
+  EXPECT_EQ(recorder_.told, (std::vector<std::string>{"resend", "resend", "ack"}));
   EXPECT_EQ(Trace(), "tx F1\nrx FE\ntx F1\nrx FE\ntx F1\nrx FA\n");
 }
 
-TEST_F(ByteLinkTest, FlagIsNeverClearedBySender) {
-  Open("mute@1-7");
-  link_->SendWithStatus(0xF1);
-  ASSERT_EQ(link_->linkFail, 1);
-  link_->SendWithStatus(0xF4);  // the next byte goes through, the verdict stays
-  EXPECT_EQ(link_->linkFail, 1);
-  EXPECT_EQ(shown_.back(), "STATUS:Linking       ");
+// A refusal is told apart from silence by the reply that came with it.
+TEST_F(ByteLinkTest, RefusedForGoodKeepsTheReply) {
+  Open("fe@1-7");
+  const ByteResult r = link_->SendWithStatus(0xF1);
+  EXPECT_FALSE(r.accepted);
+  EXPECT_EQ(r.reply, std::optional<std::uint8_t>(0xFE));
+  EXPECT_TRUE(link_->SendWithStatus(0xF4).accepted);  // the next byte is a byte of its own
 }
 
 // The unchanged exchange value equals the acknowledge code; only a reply that was read counts.
 TEST_F(ByteLinkTest, ValueFaWithoutReplyIsNotAccepted) {
   Open("absent");
-  link_->SendWithStatus(0xFA);
-  EXPECT_EQ(link_->linkFail, 1);
-  EXPECT_EQ(shown_.size(), 7u);
-  EXPECT_EQ(shown_.back(), "STATUS:No Responce   ");
+  EXPECT_FALSE(link_->SendWithStatus(0xFA).accepted);
+  EXPECT_EQ(recorder_.told.size(), 7u);
+  EXPECT_EQ(recorder_.told.back(), "gave up");
 
-  link_->linkFail = 0;
-  link_->SendWithTrace(0xFA);
-  EXPECT_EQ(link_->linkFail, 1);
+  EXPECT_FALSE(link_->SendWithTrace(0xFA).accepted);
   std::string sevenTwice;  // each sender tried it seven times, and every wait ran out
   for (int i = 0; i < 14; ++i) sevenTwice += "tx FA\nto FA\n";
   EXPECT_EQ(Trace(), sevenTwice);
@@ -111,30 +115,16 @@ TEST_F(ByteLinkTest, ValueFaWithoutReplyIsNotAccepted) {
 TEST_F(ByteLinkTest, FirstByteAfterD1IsTakenByTheController) {
   Open("");
   link_->WriteControllerCommand(0xD1);
-  link_->SendWithStatus(0xF1);
-  EXPECT_EQ(shown_.size(), 2u);
-  EXPECT_EQ(shown_[0], "STATUS:Resend        ");
-  EXPECT_EQ(shown_[1], "STATUS:Linking       ");
+  EXPECT_TRUE(link_->SendWithStatus(0xF1).accepted);
+  EXPECT_EQ(recorder_.told, (std::vector<std::string>{"resend", "ack"}));
   EXPECT_EQ(Trace(), "cc D1\nop F1\nto F1\ntx F1\nrx FA\n");
   EXPECT_EQ(port_->outputPort(), 0xF1);
 }
 
-TEST_F(ByteLinkTest, TraceSenderLeavesDigitsOfTheLongerByte) {
-  Open("");
-  link_->SendWithTrace(0xF1);
-  link_->SendWithTrace(0x00);
-  EXPECT_EQ(screen_.Text(24, 50, 7), "OUT :01");
-  EXPECT_EQ(screen_.Text(25, 60, 7), std::string(7, ' '));  // no status text
-  EXPECT_EQ(Trace(), "tx F1\nrx FA\ntx 00\nrx FA\n");
-}
-
-TEST_F(ByteLinkTest, TraceSenderRetriesLikeStatusSender) {
+TEST_F(ByteLinkTest, TraceSenderTellsEveryAttemptAndNoStatus) {
   Open("absent");
-  int outs = 0;
-  screen_.SetPresenter([&] { outs += screen_.Text(24, 50, 5) == "OUT :"; });
-  link_->SendWithTrace(0x80);
-  EXPECT_EQ(outs, 7);
-  EXPECT_EQ(link_->linkFail, 1);
+  EXPECT_FALSE(link_->SendWithTrace(0x80).accepted);
+  EXPECT_EQ(recorder_.told, Told({}, 7, "out 80"));
 }
 
 TEST_F(ByteLinkTest, StaleByteOnTheDataPortIsNotTakenForTheReply) {

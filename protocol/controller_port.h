@@ -47,22 +47,4 @@ class ControllerPort {
   virtual void Close() {}
 };
 
-// Keeps the port open for one transfer unit (a setting, a download, a reset).
-class PortSession {
- public:
-  explicit PortSession(ControllerPort& port) : port_(port), open_(port.Open(&error_)) {}
-  ~PortSession() {
-    if (open_) port_.Close();
-  }
-  PortSession(const PortSession&) = delete;
-  PortSession& operator=(const PortSession&) = delete;
-  bool ok() const { return open_; }
-  const std::string& error() const { return error_; }
-
- private:
-  ControllerPort& port_;
-  std::string error_;
-  bool open_;
-};
-
 }  // namespace tq780

@@ -1,13 +1,13 @@
-#include "console/position_code_file.h"
+#include "keyboard/position_code_file.h"
 
 #include <iterator>
 #include <sstream>
 
 #include "protocol/input_file.h"
+#include "protocol/numbers.h"
 #include "protocol/saved_file.h"
-#include "protocol/screen.h"
 
-namespace tq780::console {
+namespace tq780::keyboard {
 namespace {
 
 bool IsSeparator(int ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
@@ -118,4 +118,4 @@ std::string DescribePositionFileError(const std::string& name, const PositionFil
   return name;
 }
 
-}  // namespace tq780::console
+}  // namespace tq780::keyboard

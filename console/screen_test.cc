@@ -1,4 +1,4 @@
-#include "protocol/screen.h"
+#include "console/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -53,16 +53,6 @@ TEST(Screen, ClearRowsAndDirtyTracking) {
   EXPECT_EQ(s.TakeDirtyRows(), (1u << 2) | (1u << 4) | (1u << 5));
   EXPECT_EQ(s.TakeDirtyRows(), 0u);
   EXPECT_EQ(s.Text(3, 1, 3), "abc");
-}
-
-TEST(Screen, NumberFormats) {
-  EXPECT_EQ(FormatNumber(5), " 5 ");
-  EXPECT_EQ(FormatNumber(0), " 0 ");
-  EXPECT_EQ(FormatNumber(-32768), "-32768 ");
-  EXPECT_EQ(Hex(0xF1), "F1");
-  EXPECT_EQ(Hex(7), "7");
-  EXPECT_EQ(Hex(0), "0");
-  EXPECT_EQ(Hex2(7), "07");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "protocol/screen.h"
+#include "console/screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,26 +95,6 @@ std::string Screen::Text(int row, int col, int len) const {
   std::string s;
   for (int c = col; c < col + len && c <= kCols; ++c) s.push_back(static_cast<char>(At(row, c).ch));
   return s;
-}
-
-std::string FormatNumber(long value) {
-  char buf[32];
-  std::snprintf(
-      buf, sizeof buf, "%c%lu ", value < 0 ? '-' : ' ',
-      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value));
-  return buf;
-}
-
-std::string Hex(unsigned value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%X", value);
-  return buf;
-}
-
-std::string Hex2(unsigned value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02X", value);
-  return buf;
 }
 
 }  // namespace tq780

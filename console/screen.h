@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/numbers.h"
+
 namespace tq780 {
 
 struct Cell {
@@ -101,12 +103,5 @@ class Screen {
   std::function<void()> presenter_;
   std::function<void()> beeper_;
 };
-
-// Console number format: a blank or minus sign, the digits, one trailing blank (" 5 ", "-3 ").
-std::string FormatNumber(long value);
-// Capital hexadecimal without leading zeros ("F1", "7", "0").
-std::string Hex(unsigned value);
-// Two capital hexadecimal digits ("07", "1C").
-std::string Hex2(unsigned value);
 
 }  // namespace tq780

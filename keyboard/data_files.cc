@@ -1,4 +1,4 @@
-#include "console/data_files.h"
+#include "keyboard/data_files.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #define TQ780_DATA_FROM_BIN "../share/tq780"
 #endif
 
-namespace tq780::console {
+namespace tq780::keyboard {
 namespace {
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -65,4 +65,4 @@ std::string DescribeDataFolders(const std::vector<std::string>& folders) {
   return text;
 }
 
-}  // namespace tq780::console
+}  // namespace tq780::keyboard

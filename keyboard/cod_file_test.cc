@@ -1,4 +1,4 @@
-#include "console/cod_file.h"
+#include "keyboard/cod_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace tq780::console {
+namespace tq780::keyboard {
 namespace {
 
 std::string Numbers(int count, const std::string& each = "0") {
@@ -159,4 +159,4 @@ TEST(CodFileTest, DataFilesTypeEveryPrintableCharacterOnADistinctKey) {
 }
 
 }  // namespace
-}  // namespace tq780::console
+}  // namespace tq780::keyboard

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-namespace tq780::console {
+namespace tq780::keyboard {
 
 inline constexpr const char* kPositionCodeFile = "TQ780.KEY";
 inline constexpr int kPositionCount = 84;
@@ -45,4 +45,4 @@ bool WritePositionCodeFile(const std::string& path, const PositionCodes& codes, 
 // Why the file cannot be used, for the operator: names the file ("TQ780.KEY IS EMPTY").
 std::string DescribePositionFileError(const std::string& name, const PositionFileRead& read);
 
-}  // namespace tq780::console
+}  // namespace tq780::keyboard

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tq780::console {
+namespace tq780::keyboard {
 
 inline constexpr int kCodNumbers = 256;
 using CodTable = std::array<std::int16_t, kCodNumbers>;
@@ -30,4 +30,4 @@ CodError ParseCod(std::string_view text, CodTable* table, std::string* problem);
 bool ReadCodFile(const std::string& path, CodTable* table, std::string* status,
                  std::string* problem = nullptr);
 
-}  // namespace tq780::console
+}  // namespace tq780::keyboard

@@ -1,4 +1,4 @@
-#include "console/cod_file.h"
+#include "keyboard/cod_file.h"
 
 #include <cctype>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include "protocol/input_file.h"
 #include "protocol/printable.h"
 
-namespace tq780::console {
+namespace tq780::keyboard {
 namespace {
 
 constexpr std::size_t kStatusWidth = 21;  // row 25 from column 60 to the last column
@@ -129,4 +129,4 @@ bool ReadCodFile(const std::string& path, CodTable* table, std::string* status,
   return false;
 }
 
-}  // namespace tq780::console
+}  // namespace tq780::keyboard

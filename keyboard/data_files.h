@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tq780::console {
+namespace tq780::keyboard {
 
 // The folders of a run: ".", then $XDG_DATA_HOME/tq780 (or $HOME/.local/share/tq780 when
 // XDG_DATA_HOME is unset or empty; none when neither is set), then `installed` when not empty.
@@ -27,4 +27,4 @@ std::string FindDataFile(const std::vector<std::string>& folders, const std::str
 // "the working folder, /home/u/.local/share/tq780 or /usr/share/tq780", for a message.
 std::string DescribeDataFolders(const std::vector<std::string>& folders);
 
-}  // namespace tq780::console
+}  // namespace tq780::keyboard
