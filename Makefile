@@ -59,8 +59,10 @@ tool: build
 	@if [ -x $(BUILD)/bin/tq780pro ]; then exec $(BUILD)/bin/tq780pro; \
 	else echo "The programming tool tq780pro is not built yet."; fi
 
+# Every figure of bench/goals.json with its goal; fails when one does not hold. Results also in
+# bench/results.json. Not part of `make test`: the figures are for an idle machine.
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+	/usr/bin/python3 bench/run.py --build $(BUILD) --results bench/results.json
 
 # The Debian packages of the plain build: $(BUILD)/tq780_<version>_amd64.deb and the library
 # and development packages beside it. Their time stamps are the last commit's, so that one

@@ -45,7 +45,7 @@ void SendTable(benchmark::State& state, const std::string& statePath) {
 void BM_FullTableMemoryOnly(benchmark::State& state) { SendTable(state, ""); }
 BENCHMARK(BM_FullTableMemoryOnly)->Unit(benchmark::kMillisecond);
 
-// The state file is rewritten after every accepted frame: 5,376 files per table.
+// With the state file the keyboard's writes make the wait, not the CPU: wall time.
 void BM_FullTableWithStateFile(benchmark::State& state) {
   char dir[] = "/tmp/tq780-bench-XXXXXX";
   if (!mkdtemp(dir)) {
@@ -57,7 +57,7 @@ void BM_FullTableWithStateFile(benchmark::State& state) {
   std::remove(path.c_str());
   rmdir(dir);
 }
-BENCHMARK(BM_FullTableWithStateFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullTableWithStateFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace tq780

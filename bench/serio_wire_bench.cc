@@ -1,6 +1,14 @@
 // A key-table download through the real serio link (SerioPort and the byte link's
 // SendWithStatus) against a fake kernel whose keyboard answers each byte 1.5 ms after it came
-// (a PS/2 clock of about 12 kHz), from a thread of its own. Counters:
+// (a PS/2 clock of about 12 kHz), from a thread of its own. Counters, from per-byte stamps of
+// the port's wait (when it starts waiting for a reply and when the reply is there) and of the
+// fake kernel (when it took the byte and when it wrote the reply):
+//   link_per_wire     the wire time plus the link's own time (all but its waits for replies)
+//                     over the wire time: what the link costs on a kernel that answers at once;
+//   fixture_per_wire  the waits for replies over the wire time: the wire, the fake's timer and
+//                     the pseudo-terminal's hops;
+//   hop_us, timer_us  per byte, the two hops through the pseudo-terminal together and the
+//                     fake's timer beyond the wire;
 //   wall_per_wire  the transfer's wall time over the sum of the wire times (1.0 is the wire);
 //   cpu_per_wall   the process's CPU time over the wall time of the transfer (the fake
 //                  kernel's thread included);
@@ -14,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "device/fake_serio_kernel.h"
 #include "keyboard/port_borrow.h"
@@ -45,7 +54,8 @@ Bytes Table(int keys) {
 
 void BM_SerioWire(benchmark::State& state) {
   const Bytes table = Table(static_cast<int>(state.range(0)));
-  double wall = 0, cpu = 0, linkCpu = 0, wire = 0;
+  double wall = 0, cpu = 0, linkCpu = 0, wire = 0, waits = 0, hops = 0, timer = 0;
+  long bytes = 0;
   for (auto _ : state) {
     FakeSerioKernel kernel(std::filesystem::path(P_tmpdir) /
                            ("tq780-bench-serio-" + std::to_string(getpid())));
@@ -54,7 +64,8 @@ void BM_SerioWire(benchmark::State& state) {
       return;
     }
     kernel.StartThread(kWire);
-    SerioPort port("serio0", kernel.paths());
+    LinkSideWait linkSide;
+    SerioPort port("serio0", kernel.paths(), SerioPort::kStatusReadCost, &linkSide);
     ByteLink link(port);
     keyboard::PortBorrow session(port);
     if (!session.ok()) {
@@ -69,12 +80,28 @@ void BM_SerioWire(benchmark::State& state) {
     cpu += Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     linkCpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - link0;
     kernel.StopThread();
-    if (refused) state.SkipWithError("a byte was refused");
+    if (refused) return state.SkipWithError("a byte was refused");
     // Every byte on the wire counts, resends included.
-    wire += static_cast<double>(kernel.received().size()) *
-            std::chrono::duration<double>(kWire).count();
+    const std::vector<ByteStamp> inKernel = kernel.stamps();
+    const std::vector<ByteStamp>& atLink = linkSide.stamps();
+    if (inKernel.size() != atLink.size() || inKernel.size() != kernel.received().size())
+      return state.SkipWithError("a byte was answered outside the stamped exchanges");
+    const auto seconds = [](StampClock::duration d) {
+      return std::chrono::duration<double>(d).count();
+    };
+    for (std::size_t i = 0; i < atLink.size(); ++i) {
+      waits += seconds(atLink[i].out - atLink[i].in);
+      hops += seconds((inKernel[i].in - atLink[i].in) + (atLink[i].out - inKernel[i].out));
+      timer += seconds(inKernel[i].out - inKernel[i].in - kWire);
+    }
+    bytes += static_cast<long>(atLink.size());
+    wire += static_cast<double>(atLink.size()) * seconds(kWire);
   }
   state.counters["bytes"] = static_cast<double>(table.size());
+  state.counters["link_per_wire"] = (wire + wall - waits) / wire;
+  state.counters["fixture_per_wire"] = waits / wire;
+  state.counters["hop_us"] = hops / static_cast<double>(bytes) * 1e6;
+  state.counters["timer_us"] = timer / static_cast<double>(bytes) * 1e6;
   state.counters["wall_per_wire"] = wall / wire;
   state.counters["cpu_per_wall"] = cpu / wall;
   state.counters["link_cpu_per_wall"] = linkCpu / wall;

@@ -2,6 +2,11 @@
 // records what is written to it, and a pseudo-terminal standing in for /dev/serio_raw0 with
 // the simulated keyboard answering on its other side. For tests and benchmarks.
 //
+// Each byte the keyboard answers from its thread is stamped where it entered the fake kernel
+// (read off the pseudo-terminal) and where its reply left (written back), so that a benchmark
+// can tell the wire and the fake's own timer from the pseudo-terminal's hops and from the
+// port's own work (LinkSideWait stamps the port's side of the same exchanges).
+//
 // The keyboard answers in one of two ways:
 //  - from a thread of its own (StartThread), optionally after a fixed wire time per byte,
 //    as a real keyboard does;
@@ -23,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -31,12 +37,49 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/serio_port.h"
 #include "device/sim_keyboard.h"
 #include "protocol/frames.h"
 
 namespace tq780 {
+
+using StampClock = std::chrono::steady_clock;
+
+// One byte's passage: `in` where it was taken, `out` where its reply was handed on.
+struct ByteStamp {
+  StampClock::time_point in, out;
+};
+
+// The port's own wait (ppoll on the device, as the port does without a fake kernel), stamped:
+// `in` when the port starts waiting for a reply (just after it wrote the byte), `out` when the
+// reply is there for it to read. What the port sees is unchanged.
+class LinkSideWait : public SerioWait {
+ public:
+  bool Readable(int fd, std::chrono::nanoseconds timeout) override {
+    const auto in = StampClock::now();
+    const auto end = in + timeout;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(end - StampClock::now());
+      if (left.count() <= 0) return false;
+      const timespec ts{static_cast<time_t>(left.count() / 1000000000),
+                        static_cast<long>(left.count() % 1000000000)};
+      pollfd p{fd, POLLIN, 0};
+      const int n = ppoll(&p, 1, &ts, nullptr);
+      if (n < 0 && errno == EINTR) continue;
+      const bool readable = n > 0 && (p.revents & POLLIN);
+      // Only a wait on the device is an exchange (the port also waits without one).
+      if (readable && fd >= 0) stamps_.push_back({in, StampClock::now()});
+      return readable;
+    }
+  }
+  const std::vector<ByteStamp>& stamps() const { return stamps_; }
+
+ private:
+  std::vector<ByteStamp> stamps_;
+};
 
 class FakeSerioKernel : public SerioWait {
  public:
@@ -115,6 +158,7 @@ class FakeSerioKernel : public SerioWait {
         if (poll(&p, 1, 10) <= 0) continue;
         std::uint8_t b;
         if (read(master_, &b, 1) != 1) continue;
+        ByteStamp stamp{StampClock::now(), {}};
         if (wire.count() > 0) {
           timespec until{};
           clock_gettime(CLOCK_MONOTONIC, &until);
@@ -125,6 +169,9 @@ class FakeSerioKernel : public SerioWait {
           }
         }
         Answer(b);
+        stamp.out = StampClock::now();
+        std::lock_guard<std::mutex> lock(mutex_);
+        stamps_.push_back(stamp);
       }
     });
   }
@@ -178,6 +225,11 @@ class FakeSerioKernel : public SerioWait {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
+  // The stamps of the bytes answered from the thread, in order.
+  std::vector<ByteStamp> stamps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stamps_;
+  }
   sim::SimKeyboard& keyboard() { return *keyboard_; }
 
  private:
@@ -198,6 +250,7 @@ class FakeSerioKernel : public SerioWait {
   std::thread thread_;
   std::mutex mutex_;
   Bytes received_;
+  std::vector<ByteStamp> stamps_;
 };
 
 }  // namespace tq780

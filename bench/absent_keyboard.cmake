@@ -1,2 +1,0 @@
-add_executable(bench_absent_keyboard ${CMAKE_CURRENT_LIST_DIR}/absent_keyboard_bench.cc)
-target_link_libraries(bench_absent_keyboard PRIVATE tq780_console tq780_terminal benchmark::benchmark util)

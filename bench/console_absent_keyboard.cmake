@@ -1,0 +1,2 @@
+add_executable(bench_console_absent_keyboard ${CMAKE_CURRENT_LIST_DIR}/console_absent_keyboard_bench.cc)
+target_link_libraries(bench_console_absent_keyboard PRIVATE tq780_console tq780_terminal benchmark::benchmark util)
