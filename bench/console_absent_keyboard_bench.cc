@@ -42,7 +42,7 @@ struct Bench {
              ""),
         c(port, keys) {
     for (int key = 1; key <= kKeyCount; ++key) {
-      KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+      KeySlot& slot = editor.keyMap[static_cast<std::size_t>(key)];
       slot.codes[0] = 64;
       for (int j = 1; j <= 64; ++j)
         slot.codes[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(j);
@@ -58,6 +58,7 @@ struct Bench {
   sim::SimController port;
   ScriptedKeys keys;
   Console c;
+  Editor editor;
   Terminal term;
   bool open = true;
 };
@@ -70,7 +71,7 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    if (!DownloadKeyCodes(b.c, DownloadScope::kAllKeys).ok())
+    if (!DownloadKeyCodes(b.c, b.editor, DownloadScope::kAllKeys).ok())
       return state.SkipWithError("a byte was refused");
     bytes += 84L * 64 * 5;
   }
@@ -79,7 +80,7 @@ void BM_AcknowledgedDownload(benchmark::State& state) {
 }
 
 // Give-ups per run: `giveUps`; the ratio needs the acknowledged byte's cost measured first.
-void GiveUps(benchmark::State& state, long giveUps, bool (*run)(Console&)) {
+void GiveUps(benchmark::State& state, long giveUps, bool (*run)(Console&, Editor&)) {
   const bool drawn = state.range(0) != 0;
   Bench b(true, drawn);
   if (!b.open) return state.SkipWithError("no pseudo-terminal");
@@ -87,7 +88,7 @@ void GiveUps(benchmark::State& state, long giveUps, bool (*run)(Console&)) {
   const double cpu0 = CpuSeconds();
   for (auto _ : state) {
     b.keys.Add(" ");
-    if (run(b.c)) return state.SkipWithError("an absent keyboard acknowledged");
+    if (run(b.c, b.editor)) return state.SkipWithError("an absent keyboard acknowledged");
     total += giveUps;
   }
   const double perGiveUp = (CpuSeconds() - cpu0) / static_cast<double>(total);
@@ -96,12 +97,13 @@ void GiveUps(benchmark::State& state, long giveUps, bool (*run)(Console&)) {
 }
 
 void BM_AbsentDownload(benchmark::State& state) {
-  GiveUps(state, 64 * 5,
-          [](Console& c) { return DownloadKeyCodes(c, DownloadScope::kAllKeys).ok(); });
+  GiveUps(state, 64 * 5, [](Console& c, Editor& e) {
+    return DownloadKeyCodes(c, e, DownloadScope::kAllKeys).ok();
+  });
 }
 
 void BM_AbsentSetting(benchmark::State& state) {
-  GiveUps(state, 5, [](Console& c) { return SendSetting(c, kSettingBuzzer, 0).ok(); });
+  GiveUps(state, 5, [](Console& c, Editor&) { return SendSetting(c, kSettingBuzzer, 0).ok(); });
 }
 
 BENCHMARK(BM_AcknowledgedDownload)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

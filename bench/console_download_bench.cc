@@ -28,7 +28,7 @@ void BM_FullTableDownloadOnTheTerminal(benchmark::State& state) {
   }
   TestConsole t;
   for (int key = 1; key <= kKeyCount; ++key) {
-    KeySlot& slot = t.c.keyMap[static_cast<std::size_t>(key)];
+    KeySlot& slot = t.screens.editor.keyMap[static_cast<std::size_t>(key)];
     slot.codes[0] = 64;
     for (int j = 1; j <= 64; ++j)
       slot.codes[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(j);
@@ -44,7 +44,7 @@ void BM_FullTableDownloadOnTheTerminal(benchmark::State& state) {
   const long before = pty.bytes();
   for (auto _ : state) {
     t.keys.Add(" ");  // for "<Press any key to continue>"
-    DownloadKeyCodes(t.c, DownloadScope::kAllKeys);
+    DownloadKeyCodes(t.c, t.screens.editor, DownloadScope::kAllKeys);
     if (t.c.screen.Text(24, 65, 14) != "PROGRAM OK    ") {
       state.SkipWithError("the download failed");
       break;

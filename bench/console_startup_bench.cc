@@ -17,17 +17,17 @@
 namespace tq780::console {
 namespace {
 
-void StartUpAndDrawMenu(Console& c, ScriptedKeys& keys) {
-  const StartupResult r = StartUp(c, TQ780_DATA_DIR);
+void StartUpAndDrawMenu(TestConsole& t) {
+  const StartupResult r = StartUp(t.c, t.screens, TQ780_DATA_DIR);
   if (!r.ok) std::abort();
-  keys.Add("5");
-  RunMainMenu(c);
+  t.keys.Add("5");
+  RunMainMenu(t.c, t.screens);
 }
 
 void BM_StartupToMenuOnTheScreenModel(benchmark::State& state) {
   for (auto _ : state) {
     TestConsole t;
-    StartUpAndDrawMenu(t.c, t.keys);
+    StartUpAndDrawMenu(t);
     benchmark::DoNotOptimize(t.c.screen.At(1, 1));
   }
 }
@@ -43,7 +43,7 @@ void BM_StartupToMenuOnAPseudoTerminal(benchmark::State& state) {
   for (auto _ : state) {
     TestConsole t;
     Terminal term;
-    const StartupResult r = StartUp(t.c, TQ780_DATA_DIR);
+    const StartupResult r = StartUp(t.c, t.screens, TQ780_DATA_DIR);
     if (!r.ok) std::abort();
     std::string error;
     if (!term.Open(t.c.screen, &error, pty.in(), pty.out())) {
@@ -52,7 +52,7 @@ void BM_StartupToMenuOnAPseudoTerminal(benchmark::State& state) {
     }
     t.keys.onRead = [&] { term.Flush(); };  // the terminal's own key read draws first
     t.keys.Add("5");
-    RunMainMenu(t.c);
+    RunMainMenu(t.c, t.screens);
     term.Close();
   }
 }

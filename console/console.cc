@@ -4,7 +4,8 @@
 
 namespace tq780::console {
 
-Console::Console(ControllerPort& port, KeyInput& input) : link(port, &linkStatus), keys(input) {
+Console::Console(ControllerPort& port, KeyInput& input)
+    : link(port, &linkStatus), keys(input, screen) {
   BuildNameTable(nameTable);
 }
 

@@ -86,22 +86,23 @@ TEST_F(DataFilesTest, ConsoleRunsOnInstalledDataAlone) {
   Put("user", "TQ780-US.COD", "1,2,3\n");
   TestConsole t;
   t.c.dataFolders = folders_;
-  const StartupResult r = StartUp(t.c);
+  const StartupResult r = StartUp(t.c, t.screens);
   ASSERT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(t.c.tables.make[0x1C][1], 0x1C);  // the A key's row
+  EXPECT_EQ(t.screens.keystrokes.tables.make[0x1C][1], 0x1C);  // the A key's row
   EXPECT_TRUE(DrawLayoutScreen(t.c));
   std::string status;
+  KeyboardType us;
   // The user's own COD file comes before the installed one, and is refused as it is short.
-  EXPECT_FALSE(LoadUsCharacterTable(t.c, &status));
+  EXPECT_FALSE(LoadUsCharacterTable(t.c, &us, &status));
   fs::remove(root_ / "user" / "TQ780-US.COD");
-  EXPECT_TRUE(LoadUsCharacterTable(t.c, &status)) << status;
+  EXPECT_TRUE(LoadUsCharacterTable(t.c, &us, &status)) << status;
 }
 
 // A file found nowhere names every folder; one found but unusable names the folder it is in.
 TEST_F(DataFilesTest, FailuresNameTheFolders) {
   TestConsole t;
   t.c.dataFolders = folders_;
-  const StartupResult r = StartUp(t.c);
+  const StartupResult r = StartUp(t.c, t.screens);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "cannot open MAKE.DAT: it is not in " + Dir("work") + ", " + Dir("user") +
                            " or " + Dir("installed"));
@@ -110,7 +111,7 @@ TEST_F(DataFilesTest, FailuresNameTheFolders) {
   fs::create_symlink("MAKE.DAT", root_ / "user" / "MAKE.DAT");  // a loop: cannot be opened
   TestConsole again;
   again.c.dataFolders = folders_;
-  EXPECT_EQ(StartUp(again.c).message,
+  EXPECT_EQ(StartUp(again.c, again.screens).message,
             "cannot open MAKE.DAT in " + Dir("user") + ": " + std::strerror(ELOOP));
 }
 

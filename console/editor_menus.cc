@@ -13,10 +13,6 @@ void ClearStrokeNames(KeySlot& slot) {
   SetStrokeCount(slot, 0);
 }
 
-void Redraw(Console& c) {
-  if (DrawLayoutScreen(c)) ShowSelectedKey(c);
-}
-
 // Rows 21 to 23 of a menu; the cursor stays visible after the last line while it waits.
 void WriteMenu(Console& c, const char* all, const char* one, const char* abort) {
   Screen& s = c.screen;
@@ -29,45 +25,47 @@ void WriteMenu(Console& c, const char* all, const char* one, const char* abort) 
 
 }  // namespace
 
-void ClearAllKeys(Console& c) {
+void ClearAllKeys(KeyMap& keyMap) {
   for (int key = 1; key <= 84; ++key) {
-    ClearKeyCodes(c, key);
-    ClearStrokeNames(c.keyMap[static_cast<std::size_t>(key)]);
+    KeySlot& slot = keyMap[static_cast<std::size_t>(key)];
+    ClearKeyCodes(slot);
+    ClearStrokeNames(slot);
   }
 }
 
-void RunClearMenu(Console& c) {
-  Redraw(c);
+void RunClearMenu(Console& c, Editor& e) {
+  RedrawEditor(c, e);
   ShowStatusMessage(c, "CLEAR          ");
   c.screen.ClearRows(19, 22);
   WriteMenu(c, "[1] CLEAR ALL MAP.", "[2] CLEAR SPECIFIC KEY.", "[3] ABORT TO CLEAR KEY.  SELECT:");
-  const std::string key = NextKey(c);
+  const std::string key = c.keys.NextKey();
   const char* message = "ABORT CLEAR   ";
   if (key == "1") {
-    ClearAllKeys(c);
+    ClearAllKeys(e.keyMap);
     message = "CLEAR ALL OK   ";
   } else if (key == "2") {
-    ClearKeyCodes(c, c.selected + 1);
-    ClearStrokeNames(c.keyMap[static_cast<std::size_t>(c.selected + 1)]);
+    KeySlot& slot = e.keyMap[static_cast<std::size_t>(e.selected + 1)];
+    ClearKeyCodes(slot);
+    ClearStrokeNames(slot);
     message = "CLEAR KEY OK   ";
   }
-  Redraw(c);
+  RedrawEditor(c, e);
   ShowStatusMessage(c, message);
 }
 
-void RunProgramMenu(Console& c) {
+void RunProgramMenu(Console& c, Editor& e) {
   ShowStatusMessage(c, "PROGRAM        ");
   c.screen.ClearRows(19, 23);
   WriteMenu(c, "[1] PROGRAM ALL MAP.", "[2] PROGRAM SPECIFIC KEY.",
             "[3] ABORT TO PROGRAM KEY.  SELECT:");
-  const std::string key = NextKey(c);
+  const std::string key = c.keys.NextKey();
   c.screen.ClearRows(19, 23);
   if (key == "1" || key == "2") {
-    DownloadKeyCodes(c, key == "1" ? DownloadScope::kAllKeys : DownloadScope::kSelectedKey);
-    Redraw(c);
+    DownloadKeyCodes(c, e, key == "1" ? DownloadScope::kAllKeys : DownloadScope::kSelectedKey);
+    RedrawEditor(c, e);
     return;
   }
-  Redraw(c);
+  RedrawEditor(c, e);
   ShowStatusMessage(c, "ABORT PROGRAM ");
 }
 

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "console/console.h"
+#include "console/editor.h"
 
 namespace tq780::console {
 
-void RunClearMenu(Console& c);
-void RunProgramMenu(Console& c);
+void RunClearMenu(Console& c, Editor& e);
+void RunProgramMenu(Console& c, Editor& e);
 // Every key's code count and code entries 1..65 become 0, and its stroke names are emptied.
-void ClearAllKeys(Console& c);
+void ClearAllKeys(KeyMap& keyMap);
 
 }  // namespace tq780::console

@@ -21,15 +21,15 @@ class EditorMenus : public EditorTest {
     SetCodes(13, {0x32, 0xF0, 0x32});
     Slot(13).names[0] = " 1";
     Slot(13).names[1] = "B";
-    c().selected = c().previous = 11;  // key 12
+    editor.selected = editor.previous = 11;  // key 12
     DrawLayoutScreen(c());
-    ShowSelectedKey(c());
+    ShowSelectedKey(c(), editor);
   }
 };
 
 TEST_F(EditorMenus, ClearAll) {
   keys.Add("1");
-  RunClearMenu(c());
+  RunClearMenu(c(), editor);
   for (int key = 1; key <= 84; ++key) {
     EXPECT_EQ(Slot(key).codes[0], 0);
     EXPECT_EQ(Slot(key).codes[1], 0) << key;  // the end marker of start-up too
@@ -42,7 +42,7 @@ TEST_F(EditorMenus, ClearSelectedKey) {
   std::string menuRow23;
   keys.onRead = [&] { menuRow23 = screen().Row(23); };
   keys.Add("2");
-  RunClearMenu(c());
+  RunClearMenu(c(), editor);
   EXPECT_THAT(Codes(12), IsEmpty());
   EXPECT_EQ(Slot(12).codes[2], 0);
   EXPECT_THAT(Names(12), IsEmpty());
@@ -55,10 +55,10 @@ TEST_F(EditorMenus, ClearSelectedKey) {
 TEST_F(EditorMenus, AnswersOtherThanOneOrTwoAbort) {
   for (const std::string& answer : {kEsc, std::string("3"), std::string("x")}) {
     keys.Add(answer);
-    RunClearMenu(c());
+    RunClearMenu(c(), editor);
     EXPECT_EQ(Status().substr(0, 14), "ABORT CLEAR   ");
     keys.Add(answer);
-    RunProgramMenu(c());
+    RunProgramMenu(c(), editor);
     EXPECT_EQ(Status().substr(0, 14), "ABORT PROGRAM ");
     EXPECT_THAT(Codes(12), ElementsAre(0x1C, 0xF0, 0x1C));
     EXPECT_TRUE(Sent().empty());
@@ -69,7 +69,7 @@ TEST_F(EditorMenus, ClearMenuKeepsRow23AndProgramMenuBlanksIt) {
   // Ten long names fill row 22 and the first half of row 23.
   Slot(12).names[0] = " 10";
   for (int i = 1; i <= 10; ++i) Slot(12).names[i] = "<Backspace>";
-  ShowSelectedKey(c());
+  ShowSelectedKey(c(), editor);
   const std::string namesOn23 = screen().Text(23, 33, 8);
   ASSERT_NE(namesOn23, std::string(8, ' '));
   struct Seen {
@@ -84,9 +84,9 @@ TEST_F(EditorMenus, ClearMenuKeepsRow23AndProgramMenuBlanksIt) {
                     screen().cursorVisible()});
   };
   keys.Add("3");
-  RunClearMenu(c());
+  RunClearMenu(c(), editor);
   keys.Add("3");
-  RunProgramMenu(c());
+  RunProgramMenu(c(), editor);
   ASSERT_EQ(seen.size(), 2u);
   const auto menu = [](const std::string& r21, const std::string& r22, const std::string& r23) {
     return std::string(160, ' ') + r21 + std::string(80 - r21.size(), ' ') + r22 +
@@ -109,7 +109,7 @@ TEST_F(EditorMenus, ProgramSelectedKeySendsOnlyThatKey) {
   keys.onRead = [&] { seen.push_back(Status() + "|" + screen().Row(19) + screen().Row(23)); };
   keys.Add("2");
   keys.Add(" ");
-  RunProgramMenu(c());
+  RunProgramMenu(c(), editor);
   ASSERT_EQ(seen.size(), 2u);
   // The menu: its message, rows 19 to 23 blanked and the three lines.
   EXPECT_EQ(seen[0], "PROGRAM         |" + std::string(80, ' ') +

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/editor.h"
+#include "console/keystrokes.h"
 #include "console/startup.h"
 #include "console/test_console.h"
 #include "device/sim_controller.h"
@@ -91,9 +93,9 @@ class EditorTest : public ::testing::Test {
         std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *parsed),
         (dir_ / "trace.txt").string());
     console = std::make_unique<Console>(*port, keys);
-    FillTranslationTables(console->tables);
-    UseUsualSequenceRows(console->tables);
-    SetUpKeyMap(*console);
+    FillTranslationTables(keystrokes.tables);
+    UseUsualSequenceRows(keystrokes.tables);
+    SetUpKeyMap(editor.keyMap);
   }
   ~EditorTest() override {
     std::filesystem::current_path(old_);
@@ -102,7 +104,7 @@ class EditorTest : public ::testing::Test {
 
   Console& c() { return *console; }
   Screen& screen() { return console->screen; }
-  KeySlot& Slot(int key) { return console->keyMap[static_cast<std::size_t>(key)]; }
+  KeySlot& Slot(int key) { return editor.keyMap[static_cast<std::size_t>(key)]; }
   void Type(std::initializer_list<std::string> ks) {
     for (const auto& k : ks) keys.Add(k);
   }
@@ -146,6 +148,8 @@ class EditorTest : public ::testing::Test {
   EditorKeys keys;
   std::unique_ptr<sim::SimController> port;
   std::unique_ptr<Console> console;
+  Editor editor;
+  Keystrokes keystrokes;
 
  private:
   std::filesystem::path dir_, old_;

@@ -110,8 +110,8 @@ TEST_F(EvdevSource, CaptureRecordsShiftAroundAAsTyped) {
   Key(KEY_UP, 1);
   Key(KEY_UP, 0);
   Key(KEY_F12, 1);
-  c().selected = 0;
-  CaptureKeyCodes(c(), *source_);
+  editor.selected = 0;
+  CaptureKeyCodes(c(), Slot(editor.selected + 1), keystrokes.tables, *source_);
   // The test's tables give each row its make code and F0 + make code (no E0 prefixes).
   EXPECT_THAT(Codes(1), ElementsAre(0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x75, 0xF0, 0x75));
   EXPECT_THAT(Names(1), ElementsAre("<Shift>", "A", "<Up>"));

@@ -25,27 +25,28 @@ bool IsModifierOrF11(int row) {
 // taken back.
 class Recording {
  public:
-  Recording(Console& c, KeySlot& slot) : c_(c), slot_(slot) {}
+  Recording(Console& c, KeySlot& slot, const Tables& tables)
+      : c_(c), slot_(slot), tables_(tables) {}
 
   void Press(int row) {
-    for (int i = 1; i <= 4; ++i) Add(c_.tables.make[static_cast<std::size_t>(row)][i]);
+    for (int i = 1; i <= 4; ++i) Add(tables_.make[static_cast<std::size_t>(row)][i]);
     if (working_ >= kStringMax) return;  // no name once the string is full
     if (strokes_ >= kNameRoom) return;   // the name list is full
     const std::string last = pending_.size() >= 4 ? pending_.substr(pending_.size() - 4) : "";
     const std::string name = LookupKeyName(c_, last);
-    AppendNameText(c_, name);
+    AppendNameText(c_.screen, names_, name);
     slot_.names[static_cast<std::size_t>(++strokes_)] = name;
   }
 
   void Release(int row) {
-    for (int i = 1; i <= 6; ++i) Add(c_.tables.brk[static_cast<std::size_t>(row)][i]);
+    for (int i = 1; i <= 6; ++i) Add(tables_.brk[static_cast<std::size_t>(row)][i]);
     if (working_ > kStringMax) {
       c_.screen.Beep();
       ShowStatusMessage(c_, "FULL PRESS [F12]");
       TakeBack();
       return;
     }
-    AppendCodeText(c_, pending_);
+    AppendCodeText(c_.screen, codes_, pending_);
     pending_.clear();
     accepted_ = working_;
     acceptedStrokes_ = strokes_;
@@ -77,6 +78,8 @@ class Recording {
 
   Console& c_;
   KeySlot& slot_;
+  const Tables& tables_;
+  RunningDisplay codes_, names_;  // each capture starts its displays afresh
   int working_ = 0, accepted_ = 0, strokes_ = 0, acceptedStrokes_ = 0;
   std::string pending_;
 };
@@ -87,7 +90,7 @@ std::uint16_t ReadShiftState(KeystrokeSource& source) {
   return static_cast<std::uint16_t>(source.ReadShiftWord() & kShiftMask);
 }
 
-KeyEvent PollKeyEvent(Console& c, KeystrokeSource& source, PollState& state) {
+KeyEvent PollKeyEvent(const Tables& tables, KeystrokeSource& source, PollState& state) {
   KeyEvent e;
   for (int tries = kWatchTries;;) {
     if (--tries <= 0) {
@@ -101,7 +104,7 @@ KeyEvent PollKeyEvent(Console& c, KeystrokeSource& source, PollState& state) {
     const std::uint8_t b = source.ReadData();
     source.Pause(kReadPause);
     if (b >= 0x80) continue;  // a release code, a prefix or a reply
-    const int row = c.tables.set1[b];
+    const int row = tables.set1[b];
     if (row == state.lastKey) break;  // a held key's repeat
     if (IsModifierOrF11(row)) {
       state.lastKey = kNoKey;  // modifiers come from the shift watch
@@ -118,17 +121,16 @@ KeyEvent PollKeyEvent(Console& c, KeystrokeSource& source, PollState& state) {
   for (int bit = 15; bit >= 0; --bit) {
     if (!(changed & (1u << bit))) continue;
     e = {(s & (1u << bit)) ? KeyEvent::kMake : KeyEvent::kRelease,
-         c.tables.modifier[static_cast<std::size_t>(bit)]};
+         tables.modifier[static_cast<std::size_t>(bit)]};
     state.lastKey = kNoKey;
   }
   state.oldShift = s;
   return e;
 }
 
-void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
+void CaptureKeyCodes(Console& c, KeySlot& slot, const Tables& tables, KeystrokeSource& source) {
   Screen& s = c.screen;
-  KeySlot& slot = c.keyMap[static_cast<std::size_t>(c.selected + 1)];
-  const EveryKeyRecorded recorded(c.keys);  // Ctrl+C too is a keystroke here
+  const EveryKeyRecorded recorded(c.keys.input());  // Ctrl+C too is a keystroke here
   s.Beep();
   ShowStatusMessage(c, "EDIT KEY      ");
   source.Begin();
@@ -143,9 +145,9 @@ void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
   }
   s.Present();
 
-  Recording recording(c, slot);
+  Recording recording(c, slot, tables);
   for (;;) {
-    const KeyEvent e = PollKeyEvent(c, source, state);
+    const KeyEvent e = PollKeyEvent(tables, source, state);
     if (e.kind == KeyEvent::kNone) continue;
     if (e.row == kRowF12) {
       s.Beep();
@@ -159,19 +161,17 @@ void CaptureKeyCodes(Console& c, KeystrokeSource& source) {
     s.Present();
   }
   recording.End();
-  AppendCodeText(c, "RESET");
-  AppendNameText(c, "RESET");
   source.FlushBuffer();
   s.Clear();
 }
 
-void CaptureKeyCodes(Console& c) {
-  if (c.keystrokes) {
-    CaptureKeyCodes(c, *c.keystrokes);
+void CaptureKeyCodes(Console& c, KeySlot& slot, const Keystrokes& k) {
+  if (k.source) {
+    CaptureKeyCodes(c, slot, k.tables, *k.source);
     return;
   }
-  PortKeystrokeSource port(c.link.port(), nullptr, [&c] { FlushKeyboard(c.keys); });
-  CaptureKeyCodes(c, port);
+  PortKeystrokeSource port(c.link.port(), nullptr, [&c] { FlushKeyboard(c.keys.input()); });
+  CaptureKeyCodes(c, slot, k.tables, port);
 }
 
 }  // namespace tq780::console

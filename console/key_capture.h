@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/keystroke_source.h"
+#include "console/keystrokes.h"
 
 namespace tq780::console {
 
@@ -34,11 +35,11 @@ std::uint16_t ReadShiftState(KeystrokeSource& source);
 // One poll of the controller's data register and of the shift state. A release is seen
 // when the register shows no make (a byte of 0x80 or more, or one still waiting) through
 // four reads, and belongs to the last key recorded; a held key's repeats record nothing.
-KeyEvent PollKeyEvent(Console& c, KeystrokeSource& source, PollState& state);
+KeyEvent PollKeyEvent(const Tables& tables, KeystrokeSource& source, PollState& state);
 
-// Records the selected key's string until F12; returns with the screen cleared.
-void CaptureKeyCodes(Console& c, KeystrokeSource& source);
-// The same from the console's keystroke source (the link's controller port when unset).
-void CaptureKeyCodes(Console& c);
+// Records the string of the key in `slot` until F12; returns with the screen cleared.
+void CaptureKeyCodes(Console& c, KeySlot& slot, const Tables& tables, KeystrokeSource& source);
+// The same from the screens' keystroke source (the link's controller port when unset).
+void CaptureKeyCodes(Console& c, KeySlot& slot, const Keystrokes& k);
 
 }  // namespace tq780::console

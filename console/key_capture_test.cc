@@ -21,8 +21,8 @@ class KeyCapture : public EditorTest {
  protected:
   // Captures into key 1 from the script, which must end with F12.
   void Capture() {
-    c().selected = 0;
-    CaptureKeyCodes(c(), script);
+    editor.selected = 0;
+    CaptureKeyCodes(c(), Slot(editor.selected + 1), keystrokes.tables, script);
     EXPECT_FALSE(script.overrun()) << "capture went on after the script's F12";
   }
   // Taps `n` different letters (3 bytes each with the usual rows).
@@ -52,7 +52,7 @@ TEST_F(KeyCapture, OneKeyAddsMakeBreakAndAName) {
   Slot(1).names[0] = " 2";
   Slot(1).names[1] = "B";
   Slot(1).names[2] = "A";
-  ShowSelectedKey(c());
+  ShowSelectedKey(c(), editor);
   const int beeps = screen().beeps();
   std::vector<std::string> shown;
   std::string start;
@@ -75,6 +75,19 @@ TEST_F(KeyCapture, OneKeyAddsMakeBreakAndAName) {
   EXPECT_EQ(shown.back(), "1C  F0  1C  |A ");
 }
 
+// A capture's running displays are its own: the next capture writes from column 1 again.
+TEST_F(KeyCapture, EachCaptureStartsItsDisplaysAtTheLeft) {
+  TapLetters(3);
+  script.Send(kF12);
+  Capture();
+  std::string shown;
+  screen().SetPresenter([&] { shown = screen().Text(19, 1, 12) + "|" + screen().Text(22, 1, 2); });
+  script.Tap(kA).Send(kF12);
+  Capture();
+  EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
+  EXPECT_EQ(shown, "1C  F0  1C  |A ");
+}
+
 TEST_F(KeyCapture, ShiftHeldAroundALetter) {
   script.Shift(0x0002, 0).Send(kLeftShift).Tap(kA).Send(0xAA, 0).Shift(0).Send(kF12);
   Capture();
@@ -92,8 +105,8 @@ TEST_F(KeyCapture, HeldKeyAndF11RecordNothingMore) {
 
 TEST_F(KeyCapture, FullStringTakesBackTheLastStroke) {
   // Space with one byte each way (set-1 39), so that 62 bytes can be reached.
-  c().tables.make[0x29] = {0, 0x29, 0xFF, 0xFF, 0xFF, 0};
-  c().tables.brk[0x29] = {0, 0x29, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+  keystrokes.tables.make[0x29] = {0, 0x29, 0xFF, 0xFF, 0xFF, 0};
+  keystrokes.tables.brk[0x29] = {0, 0x29, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
   const struct {
     int letters;   // 3 bytes each
     int spaces;    // 2 bytes each
@@ -229,7 +242,7 @@ TEST_F(KeyCapture, PollSeesAReleaseAfterFourTriesWithoutAMake) {
     ReadByRead source(tc.reads);
     PollState state;
     state.lastKey = tc.lastKey;
-    EXPECT_EQ(PollKeyEvent(c(), source, state), tc.event);
+    EXPECT_EQ(PollKeyEvent(keystrokes.tables, source, state), tc.event);
     EXPECT_EQ(state.lastKey, tc.lastKeyAfter);
     EXPECT_EQ(source.dataReads, tc.dataReads);
   }
@@ -241,7 +254,7 @@ TEST_F(KeyCapture, PollsTheSimulatedController) {
   PortKeystrokeSource source(
       *port, [this] { return port->shiftState(); }, [this] { port->TakeHandled(); });
   PollState state;
-  const auto poll = [&] { return PollKeyEvent(c(), source, state); };
+  const auto poll = [&] { return PollKeyEvent(keystrokes.tables, source, state); };
   port->Type(kA);
   EXPECT_EQ(poll(), (KeyEvent{KeyEvent::kMake, 0x1C}));
   EXPECT_EQ(poll(), KeyEvent{});  // held

@@ -1,8 +1,8 @@
 // Main menu "2": key buzzer and delay factor, each sent at once as one setting packet.
 #include <string>
 
+#include "console/key_reader.h"
 #include "console/line_input.h"
-#include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
 
@@ -29,7 +29,7 @@ void RunKeyConfiguration(Console& c) {
     c.screen.WriteLineAt(10, 25, "[1]  KEY BUZZER SWITCH");
     c.screen.WriteLineAt(12, 25, "[2]  SET DELAY TIME");
     c.screen.WriteLineAt(14, 25, "[3]  BACK TO MAIN MENU");
-    switch (ReadChar(c)) {
+    switch (c.keys.ReadChar()) {
       case '1':
         RunOnOffStep(c, 18, 35, "KEY BUZZER (1)ON or (2)OFF :", kSettingBuzzer);
         break;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/read_char.h"
+#include "console/key_reader.h"
 #include "console/screen_test_fixture.h"
 #include "console/screens.h"
 
@@ -37,7 +37,7 @@ TEST_F(KeyConfigurationTest, OtherKeysBeepOnceAndLeaveTheRestOfAKeyForTheNextMen
   keys_.Press(std::string{'\0', 72});  // Up: 0 and its extended code
   RunKeyConfiguration(c());
   EXPECT_EQ(c().screen.beeps(), 2);
-  EXPECT_EQ(ReadChar(c()), 72);  // what the main menu reads next
+  EXPECT_EQ(c().keys.ReadChar(), 72);  // what the main menu reads next
   EXPECT_TRUE(Sent().empty());
 }
 

@@ -3,17 +3,16 @@
 #include <numeric>
 #include <vector>
 
+#include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
-#include "console/read_char.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
 namespace {
 
 // One key's packets; the key map keeps the count cut to 64 and the end marker.
-Bytes KeyPackets(Console& c, int key) {
-  KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+Bytes KeyPackets(KeySlot& slot, int key) {
   if (slot.codes[0] > kStringMax) slot.codes[0] = kStringMax;
   const int count = UsableCount(slot);
   if (count < kStringMax) slot.codes[static_cast<std::size_t>(count + 1)] = kEndMarker;
@@ -21,9 +20,11 @@ Bytes KeyPackets(Console& c, int key) {
   return MakeKeyCodePackets(key, codes, count, EndRule::kConsole);
 }
 
-keyboard::KeysVerdict TransferKeyCodes(Console& c, std::span<const int> keys) {
+keyboard::KeysVerdict TransferKeyCodes(Console& c, KeyMap& keyMap, std::span<const int> keys) {
   keyboard::KeyDownloadSteps steps;
-  steps.packets = [&c](int key) { return KeyPackets(c, key); };
+  steps.packets = [&keyMap](int key) {
+    return KeyPackets(keyMap[static_cast<std::size_t>(key)], key);
+  };
   steps.beforePacket = [&c](int key) {
     c.screen.Locate(23, 1);
     c.screen.Write("NOW PROGRAM KEY NO. :" + FormatNumber(key));
@@ -33,16 +34,16 @@ keyboard::KeysVerdict TransferKeyCodes(Console& c, std::span<const int> keys) {
 
 }  // namespace
 
-keyboard::KeysVerdict DownloadKeyCodes(Console& c, DownloadScope scope) {
+keyboard::KeysVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
   std::vector<int> keys;
   if (scope == DownloadScope::kAllKeys) {
     keys.resize(kKeyCount);
     std::iota(keys.begin(), keys.end(), 1);
   } else {
-    keys.push_back(c.selected + 1);
+    keys.push_back(e.selected + 1);
   }
   ShowStatusMessage(c, "PROGRAMMING     ");
-  const keyboard::KeysVerdict sent = TransferKeyCodes(c, keys);
+  const keyboard::KeysVerdict sent = TransferKeyCodes(c, e.keyMap, keys);
   if (sent.verdict.result == keyboard::Result::kPortError)
     c.screen.WriteAt(23, 1, sent.verdict.portError.substr(0, Screen::kCols));
   if (!sent.ok()) {
@@ -53,7 +54,7 @@ keyboard::KeysVerdict DownloadKeyCodes(Console& c, DownloadScope scope) {
     c.screen.Beep();
   }
   c.screen.WriteAt(25, 25, "<Press any key to continue>");
-  WaitForKey(c);
+  c.keys.WaitForKey();
   return sent;
 }
 

@@ -42,12 +42,12 @@ TEST_F(KeyDownload, SelectedKeyPackets) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.key);
     SetCodes(tc.key, tc.codes);
-    c().selected = tc.key - 1;
+    editor.selected = tc.key - 1;
     const std::size_t before = Sent().size();
     keys.Add(" ");
     std::string shown;
     keys.onRead = [&] { shown = Status(); };
-    DownloadKeyCodes(c(), DownloadScope::kSelectedKey);
+    DownloadKeyCodes(c(), editor, DownloadScope::kSelectedKey);
     const std::vector<int> all = Sent();
     const std::vector<int> sent(all.begin() + static_cast<long>(before), all.end());
     EXPECT_THAT(sent, ElementsAreArray(Packets(tc.key, tc.sent)));
@@ -75,7 +75,7 @@ TEST_F(KeyDownload, AllEmptyKeys) {
     prompt = screen().Text(25, 25, 27);
   };
   const int beeps = screen().beeps();
-  DownloadKeyCodes(c(), DownloadScope::kAllKeys);
+  DownloadKeyCodes(c(), editor, DownloadScope::kAllKeys);
   std::vector<int> expected;
   for (int key = 1; key <= 84; ++key) {
     const auto p = Packets(key, {0xF7});
@@ -103,7 +103,7 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
   std::string shown;
   keys.onRead = [&] { shown = Status(); };
   const int beeps = screen().beeps();
-  DownloadKeyCodes(c(), DownloadScope::kAllKeys);
+  DownloadKeyCodes(c(), editor, DownloadScope::kAllKeys);
   std::vector<int> expected;
   for (int key = 1; key <= 5; ++key) {
     const auto p =
@@ -140,10 +140,11 @@ TEST(KeyDownloadPort, PortThatCannotBeOpenedFailsWithItsReason) {
   RefusingPort port;
   EditorKeys keys;
   Console c(port, keys);
+  Editor e;
   std::string shown;
   keys.onRead = [&] { shown = c.screen.Text(24, 65, 15) + "|" + c.screen.Text(23, 1, 9); };
   keys.Add(" ");
-  DownloadKeyCodes(c, DownloadScope::kAllKeys);
+  DownloadKeyCodes(c, e, DownloadScope::kAllKeys);
   EXPECT_EQ(shown, "PROGRAM FAIL   |port busy");
   EXPECT_EQ(c.screen.beeps(), 3);
   EXPECT_TRUE(port.keyboard().memory() == sim::NewKeyboardMemory());

@@ -1,14 +1,12 @@
 #include "console/key_editor.h"
 
-#include <utility>
-
 #include "console/editor_menus.h"
 #include "console/key_capture.h"
 #include "console/key_map_commands.h"
+#include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/names.h"
-#include "console/read_char.h"
 #include "console/screens.h"
 
 namespace tq780::console {
@@ -19,9 +17,9 @@ constexpr std::uint8_t kEditorCommand = 0xD0;
 // The editor cannot run without its picture: say which file is wanted and go back to the
 // main menu. The key map stays as it is.
 void LeaveWithoutForm(Console& c) {
-  ShowLayoutFormFailure(c);
+  ShowLayoutFormFailure(c.screen);
   c.screen.WriteAt(25, 25, "<Press any key to continue>");
-  WaitForKey(c);
+  c.keys.WaitForKey();
 }
 
 bool IsExtended(const std::string& key, int code) {
@@ -46,21 +44,11 @@ const std::array<SetToChoice, 6>& SetToChoices() {
   return choices;
 }
 
-std::string NextKey(Console& c) {
-  if (!c.typeAhead.empty()) return std::exchange(c.typeAhead, std::string());
-  c.screen.Present();
-  for (;;) {
-    std::string key = c.keys.ReadKey(true);
-    if (!key.empty()) return key;
-  }
-}
-
-void ClearKeyCodes(Console& c, int keyNumber) {
-  KeySlot& slot = c.keyMap[static_cast<std::size_t>(keyNumber)];
+void ClearKeyCodes(KeySlot& slot) {
   for (int j = 0; j <= 65; ++j) slot.codes[static_cast<std::size_t>(j)] = 0;
 }
 
-void RunSetToMenu(Console& c) {
+void RunSetToMenu(Console& c, Editor& e) {
   Screen& s = c.screen;
   for (;;) {
     s.ClearRows(19, 22);
@@ -71,12 +59,11 @@ void RunSetToMenu(Console& c) {
     s.WriteAt(20, 35, "[5] CTRL + F11");
     s.WriteAt(21, 35, "[6] CTRL + F12");
     s.WriteAt(22, 12, "Select :");
-    const std::string key = NextKey(c);
+    const std::string key = c.keys.NextKey();
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') {
       const SetToChoice& choice = SetToChoices()[static_cast<std::size_t>(key[0] - '1')];
-      const int n = c.selected + 1;
-      ClearKeyCodes(c, n);
-      KeySlot& slot = c.keyMap[static_cast<std::size_t>(n)];
+      KeySlot& slot = e.keyMap[static_cast<std::size_t>(e.selected + 1)];
+      ClearKeyCodes(slot);
       slot.codes[0] = static_cast<std::int16_t>(choice.codes.size());
       for (std::size_t i = 0; i < choice.codes.size(); ++i) slot.codes[i + 1] = choice.codes[i];
       SetStrokeCount(slot, static_cast<int>(choice.names.size()));
@@ -85,52 +72,53 @@ void RunSetToMenu(Console& c) {
     }
     if (Is(key, kKeyEsc)) break;
   }
-  ShowSelectedKey(c);
+  ShowSelectedKey(c, e);
 }
 
-void RunKeyCodeEditor(Console& c) {
+void RunKeyCodeEditor(Console& c, Editor& e, const Keystrokes& k) {
   if (!DrawLayoutScreen(c)) {
     LeaveWithoutForm(c);
     return;
   }
-  c.selected = 0;
-  c.previous = 0;
+  e.formMissing = false;
+  e.selected = 0;
+  e.previous = 0;
   c.link.WriteControllerCommand(kEditorCommand);
-  FlushKeyboard(c.keys);
-  c.typeAhead.clear();
+  c.keys.Flush();
   for (;;) {
-    if (c.layoutFormMissing) {
+    if (e.formMissing) {
       LeaveWithoutForm(c);
       return;
     }
-    ShowSelectedKey(c);
-    const std::string key = NextKey(c);
+    ShowSelectedKey(c, e);
+    const std::string key = c.keys.NextKey();
     if (Is(key, kKeyEnter)) {
-      RunSetToMenu(c);
+      RunSetToMenu(c, e);
     } else if (Is(key, kKeyF11)) {
-      CaptureKeyCodes(c);
-      if (DrawLayoutScreen(c)) {
-        ShowSelectedKey(c);
+      CaptureKeyCodes(c, e.keyMap[static_cast<std::size_t>(e.selected + 1)], k);
+      e.formMissing = !DrawLayoutScreen(c);
+      if (!e.formMissing) {
+        ShowSelectedKey(c, e);
         ShowStatusMessage(c, "EDIT OK         ");
       }
     } else if (IsExtended(key, kExtUp)) {
-      MoveSelection(c, Direction::kUp);
+      MoveSelection(c, e, Direction::kUp);
     } else if (IsExtended(key, kExtDown)) {
-      MoveSelection(c, Direction::kDown);
+      MoveSelection(c, e, Direction::kDown);
     } else if (IsExtended(key, kExtLeft)) {
-      MoveSelection(c, Direction::kLeft);
+      MoveSelection(c, e, Direction::kLeft);
     } else if (IsExtended(key, kExtRight)) {
-      MoveSelection(c, Direction::kRight);
+      MoveSelection(c, e, Direction::kRight);
     } else if (Is(key, kKeyF1)) {
-      LoadDefaultKeyMap(c);
+      LoadDefaultKeyMap(c, e);
     } else if (Is(key, kKeyF1 + 1)) {
-      LoadKeyMap(c);
+      LoadKeyMap(c, e);
     } else if (Is(key, kKeyF1 + 3)) {
-      RunClearMenu(c);
+      RunClearMenu(c, e);
     } else if (Is(key, kKeyF1 + 2)) {
-      SaveKeyMap(c);
+      SaveKeyMap(c, e);
     } else if (Is(key, kKeyF1 + 4)) {
-      RunProgramMenu(c);
+      RunProgramMenu(c, e);
     } else if (Is(key, kKeyEsc)) {
       return;
     }

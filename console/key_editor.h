@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/editor.h"
 
 namespace tq780::console {
 
@@ -20,12 +21,9 @@ struct SetToChoice {
 const std::array<SetToChoice, 6>& SetToChoices();
 
 // The Set To menu for the selected key (Enter in the editor).
-void RunSetToMenu(Console& c);
+void RunSetToMenu(Console& c, Editor& e);
 
 // Code count and code entries 1..65 of the key become 0; the stroke names stay.
-void ClearKeyCodes(Console& c, int keyNumber);
-
-// Waits for one key and returns it whole (the rest of a half-read key, if one is left).
-std::string NextKey(Console& c);
+void ClearKeyCodes(KeySlot& slot);
 
 }  // namespace tq780::console

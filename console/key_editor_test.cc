@@ -30,14 +30,14 @@ TEST_F(KeyEditor, SetToStrings) {
       {{0x14, 0x07, 0xF0, 0x07, 0xF0, 0x14}, {"<Ctrl>", "<F12>"}},
   };
   ASSERT_TRUE(DrawLayoutScreen(c()));
-  c().selected = c().previous = 9;  // key 10
+  editor.selected = editor.previous = 9;  // key 10
   for (int choice = 1; choice <= 6; ++choice) {
     SCOPED_TRACE(choice);
     // A longer string before: what lies past the new one is cleared up to entry 65.
     SetCodes(10, std::vector<int>(20, 0x33));
     Slot(10).codes[66] = 0x44;
     keys.Add(std::to_string(choice));
-    RunSetToMenu(c());
+    RunSetToMenu(c(), editor);
     const auto& tc = cases[choice - 1];
     EXPECT_THAT(Codes(10), ElementsAreArray(tc.codes));
     EXPECT_THAT(Names(10), ElementsAreArray(tc.names));
@@ -55,7 +55,7 @@ TEST_F(KeyEditor, SetToMenuAsksAgainUntilAChoiceOrEsc) {
   SetCodes(1, {0x1C, 0xF0, 0x1C});
   Slot(1).names[0] = " 1";
   Slot(1).names[1] = "A";
-  ShowSelectedKey(c());
+  ShowSelectedKey(c(), editor);
   const std::string panel = screen().Row(19) + screen().Row(22);
   int menus = 0;
   keys.onRead = [&] {
@@ -65,7 +65,7 @@ TEST_F(KeyEditor, SetToMenuAsksAgainUntilAChoiceOrEsc) {
     screen().WriteAt(22, 12, "        ");  // so each showing counts once
   };
   Type({"7", "x", kEsc});
-  RunSetToMenu(c());
+  RunSetToMenu(c(), editor);
   EXPECT_EQ(menus, 3);
   EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
   EXPECT_EQ(screen().Row(19) + screen().Row(22), panel);
@@ -84,9 +84,9 @@ TEST_F(KeyEditor, CommandLoop) {
   SetCodes(2, {0x1C, 0xF0, 0x1C});
   // Keys that are no command change nothing.
   Type({kDown, Fn(6), Fn(7), Fn(8), Fn(9), Fn(10), Fn(12), "q", " ", kEsc});
-  RunKeyCodeEditor(c());
+  RunKeyCodeEditor(c(), editor, keystrokes);
   EXPECT_TRUE(firstShown);
-  EXPECT_EQ(c().selected, 1);
+  EXPECT_EQ(editor.selected, 1);
   EXPECT_THAT(Codes(2), ElementsAre(0x1C, 0xF0, 0x1C));
   EXPECT_EQ(keys.left(), 0u);
   EXPECT_EQ(Trace().substr(0, 6), "cc D0\n");
@@ -94,8 +94,8 @@ TEST_F(KeyEditor, CommandLoop) {
 
   // Entering again starts at key 1 with the key map as it was.
   Type({kRight, kEnter, "1", kEsc});
-  RunKeyCodeEditor(c());
-  EXPECT_EQ(c().selected, 7);
+  RunKeyCodeEditor(c(), editor, keystrokes);
+  EXPECT_EQ(editor.selected, 7);
   EXPECT_THAT(Codes(8), ElementsAre(0x78, 0xF0, 0x78));
   EXPECT_THAT(Codes(2), ElementsAre(0x1C, 0xF0, 0x1C));
 }
@@ -104,8 +104,8 @@ TEST_F(KeyEditor, KeysTypedBeforeEntryAreDropped) {
   // Acted on, these would clear every key and leave the editor.
   for (const std::string& k : {Fn(4), std::string("1"), kEsc}) keys.AddWaiting(k);
   Type({kDown, kEsc});
-  RunKeyCodeEditor(c());
-  EXPECT_EQ(c().selected, 1);
+  RunKeyCodeEditor(c(), editor, keystrokes);
+  EXPECT_EQ(editor.selected, 1);
   EXPECT_EQ(keys.left(), 0u);
   EXPECT_THAT(Codes(1), ElementsAre());
   EXPECT_EQ(Slot(1).codes[1], 0xF7);
@@ -114,11 +114,11 @@ TEST_F(KeyEditor, KeysTypedBeforeEntryAreDropped) {
 TEST_F(KeyEditor, F11CapturesTheSelectedKey) {
   ScriptedKeystrokeSource script;
   script.Tap(0x1E).Send(0x58);
-  c().keystrokes = &script;
+  keystrokes.source = &script;
   std::string status;
   keys.onRead = [&] { status = Status(); };
   Type({kDown, kDown, Fn(11), kEsc});
-  RunKeyCodeEditor(c());
+  RunKeyCodeEditor(c(), editor, keystrokes);
   EXPECT_THAT(Codes(3), ElementsAre(0x1C, 0xF0, 0x1C));
   EXPECT_THAT(Names(3), ElementsAre("A"));
   EXPECT_EQ(status, "EDIT OK         ");
@@ -132,7 +132,7 @@ TEST_F(KeyEditor, MissingFormLeavesForTheMainMenu) {
   std::string shown;
   keys.onRead = [&] { shown = screen().Row(1) + screen().Row(25); };
   Type({" "});
-  RunKeyCodeEditor(c());
+  RunKeyCodeEditor(c(), editor, keystrokes);
   EXPECT_THAT(shown, HasSubstr("LOAD TQ780a.FRM FILE FAILURE."));
   EXPECT_THAT(shown, HasSubstr("<Press any key to continue>"));
   EXPECT_EQ(keys.left(), 0u);
@@ -144,7 +144,7 @@ TEST_F(KeyEditor, MissingFormLeavesForTheMainMenu) {
     if (screen().Text(23, 1, 6) == "[3] AB") std::filesystem::remove("TQ780a.FRM");
   };
   Type({Fn(4), "3", " "});
-  RunKeyCodeEditor(c());
+  RunKeyCodeEditor(c(), editor, keystrokes);
   EXPECT_EQ(keys.left(), 0u);
   EXPECT_EQ(screen().Text(1, 1, 29), "LOAD TQ780a.FRM FILE FAILURE.");
 }

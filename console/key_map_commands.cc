@@ -1,10 +1,10 @@
 #include "console/key_map_commands.h"
 
+#include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
 #include "console/line_input.h"
 #include "console/names.h"
-#include "console/read_char.h"
 #include "keyboard/data_files.h"
 #include "layout/key_map_file.h"
 
@@ -17,21 +17,17 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-void Redraw(Console& c) {
-  if (DrawLayoutScreen(c)) ShowSelectedKey(c);
-}
-
 // A file that could not be used: the text stays until the operator has seen it, then the
 // editor comes back with the key map untouched.
-void ShowFileFailure(Console& c, const std::string& what, const std::string& name) {
+void ShowFileFailure(Console& c, Editor& e, const std::string& what, const std::string& name) {
   Screen& s = c.screen;
   s.Beep();
   s.Normal();
   s.Clear();
   s.WriteLineAt(1, 1, what + " " + name + " FILE FAILURE.");
   s.WriteAt(25, 25, "<Press any key to continue>");
-  WaitForKey(c);
-  Redraw(c);
+  c.keys.WaitForKey();
+  RedrawEditor(c, e);
 }
 
 void SetSingleName(KeySlot& slot, const std::string& name) {
@@ -51,62 +47,62 @@ std::string AskFileName(Console& c) {
   return name;
 }
 
-void LoadDefaultKeyMap(Console& c) {
+void LoadDefaultKeyMap(Console& c, Editor& e) {
   layout::KeyMapImage image;
   if (layout::ReadKeyMapFile(keyboard::FindDataFile(c.dataFolders, layout::kDefaultKeyMapFile),
                              &image) != layout::KeyMapRead::kOk) {
-    ShowFileFailure(c, "LOAD", layout::kDefaultKeyMapFile);
+    ShowFileFailure(c, e, "LOAD", layout::kDefaultKeyMapFile);
     return;
   }
-  layout::ImageToKeyMap(image, c.keyMap);
+  layout::ImageToKeyMap(image, e.keyMap);
   for (int key = 1; key <= 84; ++key) {
-    KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+    KeySlot& slot = e.keyMap[static_cast<std::size_t>(key)];
     SetSingleName(slot, LookupKeyName(c, Hex(static_cast<unsigned>(slot.codes[1]) & 0xFF)));
   }
   // Key 28 carries two strokes, and keys 71 and 78 always carry F11 and F12.
-  KeySlot& k28 = c.keyMap[28];
+  KeySlot& k28 = e.keyMap[28];
   SetStrokeCount(k28, 2);
   k28.names[2] = "0";
   const std::pair<int, std::int16_t> fixed[] = {{71, 0x78}, {78, 0x07}};
   for (const auto& [key, code] : fixed) {
-    KeySlot& slot = c.keyMap[static_cast<std::size_t>(key)];
+    KeySlot& slot = e.keyMap[static_cast<std::size_t>(key)];
     slot.codes[0] = 3;
     slot.codes[1] = code;
     slot.codes[2] = 0xF0;
     slot.codes[3] = code;
     SetSingleName(slot, code == 0x78 ? "<F11>" : "<F12>");
   }
-  Redraw(c);
+  RedrawEditor(c, e);
   ShowStatusMessage(c, "LOAD OK         ");
 }
 
-void LoadKeyMap(Console& c) {
+void LoadKeyMap(Console& c, Editor& e) {
   const std::string name = AskFileName(c);
   layout::KeyMapImage image;
   switch (layout::ReadKeyMapFile(name, &image)) {
     case layout::KeyMapRead::kAbsent:
-      Redraw(c);
+      RedrawEditor(c, e);
       ShowStatusMessage(c, "FILE NOT FOUND");
       return;
     case layout::KeyMapRead::kFailed:
-      ShowFileFailure(c, "LOAD", name);
+      ShowFileFailure(c, e, "LOAD", name);
       return;
     case layout::KeyMapRead::kOk:
       break;
   }
-  layout::ImageToKeyMap(image, c.keyMap);
-  Redraw(c);
-  BuildKeyNames(c);
+  layout::ImageToKeyMap(image, e.keyMap);
+  RedrawEditor(c, e);
+  BuildKeyNames(c.nameTable, e.keyMap);
   ShowStatusMessage(c, "LOAD OK         ");
 }
 
-void SaveKeyMap(Console& c) {
+void SaveKeyMap(Console& c, Editor& e) {
   const std::string name = AskFileName(c);
-  if (!layout::WriteKeyMapFile(name, layout::KeyMapToImage(c.keyMap))) {
-    ShowFileFailure(c, "SAVE", name);
+  if (!layout::WriteKeyMapFile(name, layout::KeyMapToImage(e.keyMap))) {
+    ShowFileFailure(c, e, "SAVE", name);
     return;
   }
-  Redraw(c);
+  RedrawEditor(c, e);
   ShowStatusMessage(c, "SAVE OK       ");
 }
 

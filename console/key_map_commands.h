@@ -6,14 +6,15 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/editor.h"
 
 namespace tq780::console {
 
 // Row 23: asks for a file name; an empty answer is "TQ780-U.KEY".
 std::string AskFileName(Console& c);
 
-void LoadDefaultKeyMap(Console& c);  // F1
-void LoadKeyMap(Console& c);         // F2
-void SaveKeyMap(Console& c);         // F3
+void LoadDefaultKeyMap(Console& c, Editor& e);  // F1
+void LoadKeyMap(Console& c, Editor& e);         // F2
+void SaveKeyMap(Console& c, Editor& e);         // F3
 
 }  // namespace tq780::console

@@ -53,7 +53,7 @@ class KeyMapFiles : public EditorTest {
  protected:
   KeyMapFiles() {
     DrawLayoutScreen(c());
-    ShowSelectedKey(c());
+    ShowSelectedKey(c(), editor);
   }
   // Types `name` and Enter at the file name prompt.
   void Name(const std::string& name) {
@@ -64,7 +64,7 @@ class KeyMapFiles : public EditorTest {
 
 TEST_F(KeyMapFiles, SaveRightAfterStartUp) {
   Name("");
-  SaveKeyMap(c());
+  SaveKeyMap(c(), editor);
   std::string expected;
   for (int k = 1; k <= 84; ++k) expected += std::string("\x00\xF7", 2) + std::string(63, '\0');
   EXPECT_EQ(ReadAll("TQ780-U.KEY"), expected);
@@ -77,13 +77,13 @@ TEST_F(KeyMapFiles, SaveAndLoadBackWithTheDefaultName) {
   SetCodes(3, {0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12});
   SetCodes(84, {0xE0, 0x14, 0xE0, 0xF0, 0x14});
   Name("");
-  SaveKeyMap(c());
+  SaveKeyMap(c(), editor);
   EXPECT_EQ(prompt, "KEYIN KEYCODE FILENAME [TQ780-U.KEY] : ");
-  const layout::KeyMap before = c().keyMap;
-  ClearAllKeys(c());
+  const layout::KeyMap before = editor.keyMap;
+  ClearAllKeys(editor.keyMap);
   keys.onRead = nullptr;
   Name("");
-  LoadKeyMap(c());
+  LoadKeyMap(c(), editor);
   EXPECT_EQ(Status().substr(0, 16), "LOAD OK         ");
   for (int k = 1; k <= 84; ++k) {
     for (int j = 0; j <= 64; ++j) ASSERT_EQ(Slot(k).codes[j], before[k].codes[j]) << k << " " << j;
@@ -101,7 +101,7 @@ TEST_F(KeyMapFiles, EmptyNameIsTheUserKeyMap) {
 
 TEST_F(KeyMapFiles, DefaultKeyMapCorrections) {
   WriteAll("TQ780.KEY", Image({{71, {0x1C}}, {78, {0x15, 0xF0, 0x15, 0x16}}, {5, {}}}));
-  LoadDefaultKeyMap(c());
+  LoadDefaultKeyMap(c(), editor);
   EXPECT_EQ(Status().substr(0, 16), "LOAD OK         ");
   EXPECT_THAT(Codes(71), ElementsAre(0x78, 0xF0, 0x78));
   EXPECT_THAT(Names(71), ElementsAre("<F11>"));
@@ -139,16 +139,16 @@ TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
     SCOPED_TRACE(tc.name);
     std::filesystem::remove("TQ780.KEY");
     if (tc.content) WriteAll(tc.name, std::string(tc.content, layout::kKeyMapFileSize - 1));
-    const layout::KeyMap before = c().keyMap;
+    const layout::KeyMap before = editor.keyMap;
     if (!tc.defaultMap) Name(tc.name);
     std::string shown;
     keys.onRead = [&] { shown = screen().Row(1) + screen().Row(25); };
     keys.Add(" ");
     const int beeps = screen().beeps();
     if (tc.defaultMap) {
-      LoadDefaultKeyMap(c());
+      LoadDefaultKeyMap(c(), editor);
     } else {
-      LoadKeyMap(c());
+      LoadKeyMap(c(), editor);
     }
     keys.onRead = nullptr;
     EXPECT_THAT(shown, HasSubstr(tc.shown));
@@ -156,8 +156,8 @@ TEST_F(KeyMapFiles, IncompleteFilesLeaveTheKeyMapUnchanged) {
     EXPECT_EQ(screen().beeps() - beeps, 1);
     EXPECT_EQ(keys.left(), 0u);
     for (int k = 1; k <= 84; ++k) {
-      ASSERT_EQ(c().keyMap[k].codes, before[k].codes) << k;
-      ASSERT_EQ(c().keyMap[k].names, before[k].names) << k;
+      ASSERT_EQ(editor.keyMap[k].codes, before[k].codes) << k;
+      ASSERT_EQ(editor.keyMap[k].names, before[k].names) << k;
     }
     EXPECT_EQ(screen().Text(24, 1, 65), kPromptLine);  // the editor is back
   }
@@ -168,7 +168,7 @@ TEST_F(KeyMapFiles, MissingOrEmptyNamedFileIsNotFound) {
   SetCodes(9, {0x1C, 0xF0, 0x1C});
   for (const char* name : {"nothing.KEY", "empty.KEY"}) {
     Name(name);
-    LoadKeyMap(c());
+    LoadKeyMap(c(), editor);
     EXPECT_EQ(Status().substr(0, 14), "FILE NOT FOUND");
     EXPECT_THAT(Codes(9), ElementsAre(0x1C, 0xF0, 0x1C));
   }
@@ -180,12 +180,12 @@ TEST_F(KeyMapFiles, LongerFileLoadsAndLargeCountsAreCut) {
   image[65] = static_cast<char>(200);
   WriteAll("long.KEY", image);
   Name("long.KEY");
-  LoadKeyMap(c());
+  LoadKeyMap(c(), editor);
   EXPECT_EQ(Status().substr(0, 16), "LOAD OK         ");
   EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
   EXPECT_EQ(Slot(2).codes[0], 200);
-  c().selected = 1;
-  ShowSelectedKey(c());
+  editor.selected = 1;
+  ShowSelectedKey(c(), editor);
   EXPECT_EQ(screen().Text(18, 1, 30), "SCAN CODE LENGTH [MAX.64]: 64 ");
 }
 
@@ -197,7 +197,7 @@ TEST_F(KeyMapFiles, SaveThatCannotBeWrittenKeepsTheEditor) {
     std::string shown;
     keys.onRead = [&] { shown = screen().Row(1); };
     keys.Add(" ");
-    SaveKeyMap(c());
+    SaveKeyMap(c(), editor);
     keys.onRead = nullptr;
     EXPECT_THAT(shown, HasSubstr(std::string("SAVE ") + name + " FILE FAILURE."));
     EXPECT_EQ(screen().Text(24, 1, 65), kPromptLine);
@@ -219,7 +219,7 @@ TEST_F(KeyMapFiles, SaveReplacesAnOldFile) {
   WriteAll(stale, "half");
   SetCodes(1, {0x1C, 0xF0, 0x1C});
   Name("  mine.KEY  ");
-  SaveKeyMap(c());
+  SaveKeyMap(c(), editor);
   const std::string saved = ReadAll("mine.KEY");
   ASSERT_EQ(saved.size(), static_cast<std::size_t>(layout::kKeyMapFileSize));
   EXPECT_EQ(saved.substr(0, 5), std::string("\x03\x1C\xF0\x1C\x00", 5));

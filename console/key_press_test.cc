@@ -44,42 +44,42 @@ void WriteHexRow(Screen& s, int row, unsigned value) {
 // Keys typed during the test must not reach the test menu.
 void ReadAwayKeys(Console& c, KeystrokeSource& source) {
   source.FlushBuffer();
-  c.typeAhead.clear();
-  FlushKeyboard(c.keys);
+  c.keys.Flush();
 }
 
 }  // namespace
 
-void RunKeyPressTest(Console& c, KeystrokeSource& source) {
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Tables& tables,
+                            KeystrokeSource& source) {
   Screen& s = c.screen;
-  keyboard::PositionCodes codes = c.positionCodes;
-  const keyboard::PositionFileRead read =
-      keyboard::ReadPositionCodeFile(keyboard::kPositionCodeFile, &codes);
-  if (read.error != keyboard::PositionFileError::kNone) {
-    ShowPositionFileRefused(c, read, "NO KEY PRESS TEST IS RUN.");
-    return;
+  PressCounts presses{};
+  keyboard::PositionCodes read = codes;
+  const keyboard::PositionFileRead file =
+      keyboard::ReadPositionCodeFile(keyboard::kPositionCodeFile, &read);
+  if (file.error != keyboard::PositionFileError::kNone) {
+    ShowPositionFileRefused(c, file, "NO KEY PRESS TEST IS RUN.");
+    return presses;
   }
-  c.positionCodes = codes;
+  codes = read;
 
   if (!DrawLayoutScreen(c)) {
     PressAnyKey(c);
-    return;
+    return presses;
   }
   s.WriteAt(25, 1, kKeyPressExitText);
-  c.pressCounts.fill(0);
   int seen = 0;
 
   TestSession session(source);
-  const EveryKeyRecorded recorded(c.keys);  // Ctrl+C typed on the keyboard is a key too
+  const EveryKeyRecorded recorded(c.keys.input());  // Ctrl+C typed on the keyboard is a key too
   if (!session.ok()) {
     ShowPortError(c, 21, 1, session.error());
     s.WriteAt(22, 1, "NO KEY PRESS TEST IS RUN.");
     PressAnyKey(c);
-    return;
+    return presses;
   }
   source.Begin();
   s.Present();
-  const std::span<const int> positionCodes(c.positionCodes);
+  const std::span<const int> positionCodes(codes);
   for (;;) {
     // One pass: the sources that are played or typed move on at each poll.
     source.ReadShiftWord();
@@ -89,34 +89,32 @@ void RunKeyPressTest(Console& c, KeystrokeSource& source) {
       const std::uint8_t b = source.ReadData();
       if (b < 0x80) {
         WriteHexRow(s, 1, b);
-        const int row = c.tables.set1[b];
+        const int row = tables.set1[b];
         WriteHexRow(s, 2, static_cast<std::uint16_t>(row));
         bool matched = false;
         for (int p = 0; p < keyboard::kPositionCount; ++p) {
-          if (c.positionCodes[static_cast<std::size_t>(p)] != row) continue;
-          int& count = c.pressCounts[static_cast<std::size_t>(p)];
+          if (codes[static_cast<std::size_t>(p)] != row) continue;
+          int& count = presses[static_cast<std::size_t>(p)];
           if (count == 0) ++seen;
           ++count;
           matched = true;
         }
-        if (matched) DrawPositionCodeGrid(c, positionCodes, c.pressCounts);
+        if (matched) DrawPositionCodeGrid(s, positionCodes, presses);
         s.Present();
         if (seen >= kPositionsToSee) break;
       }
     }
-    const std::string atPc = source.TakeTerminalKey(c.keys);
+    const std::string atPc = source.TakeTerminalKey(c.keys.input());
     if (atPc == kKeyPressExitKey || atPc == kKeyPressSecondExitKey) break;
   }
   ReadAwayKeys(c, source);
+  return presses;
 }
 
-void RunKeyPressTest(Console& c) {
-  if (c.keystrokes) {
-    RunKeyPressTest(c, *c.keystrokes);
-    return;
-  }
-  PortKeystrokeSource port(c.link.port(), nullptr, [&c] { FlushKeyboard(c.keys); });
-  RunKeyPressTest(c, port);
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Keystrokes& k) {
+  if (k.source) return RunKeyPressTest(c, codes, k.tables, *k.source);
+  PortKeystrokeSource port(c.link.port(), nullptr, [&c] { FlushKeyboard(c.keys.input()); });
+  return RunKeyPressTest(c, codes, k.tables, port);
 }
 
 }  // namespace tq780::console

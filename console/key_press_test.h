@@ -3,10 +3,13 @@
 // seen or the operator leaves with F10 or Ctrl+] at the PC's own terminal.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "console/console.h"
 #include "console/keystroke_source.h"
+#include "console/keystrokes.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
 
@@ -19,9 +22,14 @@ inline const std::string kKeyPressSecondExitKey(1, '\x1D');
 inline constexpr const char* kKeyPressExitText =
     "KEY PRESS TEST ( PRESS [F10] OR [CTRL+]] KEY TO EXIT )";
 
-// Reads TQ780.KEY and runs the test on the console's keystroke source (the controller
-// port when it has none).
-void RunKeyPressTest(Console& c);
-void RunKeyPressTest(Console& c, KeystrokeSource& source);
+// Presses seen at each grid place (position 0..83) during one test.
+using PressCounts = std::array<int, 84>;
+
+// Reads TQ780.KEY over `codes`, which keep what it gave, and runs the test on the screens'
+// keystroke source (the controller port when they have none). Returns the presses counted,
+// all 0 when no test was run.
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Keystrokes& k);
+PressCounts RunKeyPressTest(Console& c, keyboard::PositionCodes& codes, const Tables& tables,
+                            KeystrokeSource& source);
 
 }  // namespace tq780::console

@@ -72,8 +72,8 @@ class KeyPressTest : public ScreenTest {
     sim_ = std::make_unique<sim::SimController>(
         std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "");
     console_ = std::make_unique<Console>(*sim_, terminal_);
-    FillTranslationTables(console_->tables);
-    console_->keystrokes = &script_;
+    FillTranslationTables(keystrokes_.tables);
+    keystrokes_.source = &script_;
     terminal_.clock = [this] { return script_.polls(); };
   }
   void TearDown() override {
@@ -92,13 +92,13 @@ class KeyPressTest : public ScreenTest {
   }
 
   // The sequence row (set-2 make code) of a set-1 make code.
-  int Row(std::uint8_t set1) const { return console_->tables.set1[set1]; }
+  int Row(std::uint8_t set1) const { return keystrokes_.tables.set1[set1]; }
 
   // Cell of position p on the grid: row 2r + 6, column 3c + 43.
   const Cell& GridCell(int p) const { return screen().At(2 * (p % 7) + 6, 3 * (p / 7) + 43); }
   std::string GridText(int p) const { return screen().Text(2 * (p % 7) + 6, 3 * (p / 7) + 43, 2); }
 
-  void Run() { RunKeyPressTest(*console_, script_); }
+  PressCounts Run() { return RunKeyPressTest(*console_, codes_, keystrokes_.tables, script_); }
 
   Console& con() { return *console_; }
   const Screen& screen() const { return console_->screen; }
@@ -107,6 +107,8 @@ class KeyPressTest : public ScreenTest {
   ScriptedKeystrokeSource script_;
   std::unique_ptr<sim::SimController> sim_;
   std::unique_ptr<Console> console_;
+  Keystrokes keystrokes_;
+  keyboard::PositionCodes codes_{};  // what the test screen keeps between runs
 };
 
 TEST_F(KeyPressTest, PressCountsColourTheGrid) {
@@ -120,11 +122,11 @@ TEST_F(KeyPressTest, PressCountsColourTheGrid) {
   script_.Send(c, 9).Send(c | 0x80, 1);
   script_.Send(d, 7).Send(d | 0x80, 2);
   terminal_.At(1 + 1 + 8 + 1 + 9 + 1 + 7 + 1, kF10);
-  Run();
+  const PressCounts presses = Run();
 
   EXPECT_FALSE(script_.overrun());
   EXPECT_EQ(script_.polls(), 29);  // ended by F10, at the pass it came
-  const std::vector<int> counts(con().pressCounts.begin(), con().pressCounts.begin() + 8);
+  const std::vector<int> counts(presses.begin(), presses.begin() + 8);
   EXPECT_EQ(counts, (std::vector<int>{1, 8, 9, 7, 0, 0, 0, 1}));
 
   struct Expect {
@@ -133,8 +135,7 @@ TEST_F(KeyPressTest, PressCountsColourTheGrid) {
   for (const Expect& x : {Expect{0, 0, 1}, Expect{1, 0, 1}, Expect{2, 0, 1}, Expect{3, 0, 7},
                           Expect{4, 7, 0}, Expect{7, 0, 1}}) {
     SCOPED_TRACE(x.p);
-    EXPECT_EQ(GridText(x.p),
-              Hex2(static_cast<unsigned>(con().positionCodes[static_cast<std::size_t>(x.p)])));
+    EXPECT_EQ(GridText(x.p), Hex2(static_cast<unsigned>(codes_[static_cast<std::size_t>(x.p)])));
     EXPECT_EQ(GridCell(x.p).fg, x.fg);
     EXPECT_EQ(GridCell(x.p).bg, x.bg);
   }
@@ -155,7 +156,7 @@ TEST_F(KeyPressTest, CodeAtNoPositionChangesOnlyRowsOneAndTwo) {
   script_.Send(0x9E, 2).Send(0x1E, 1).Send(0x9E, 1);  // A: the grid is drawn once
   script_.Send(0x2C, 3).Send(0xAC, 2);                // Z: at no position
   terminal_.At(9, kF10);
-  Run();
+  const PressCounts presses = Run();
   ASSERT_TRUE(before);
   EXPECT_EQ(screen().Text(1, 1, 3), "2C ");
   EXPECT_EQ(screen().Text(2, 1, 3), "1A ");
@@ -167,8 +168,8 @@ TEST_F(KeyPressTest, CodeAtNoPositionChangesOnlyRowsOneAndTwo) {
       ASSERT_EQ(screen().At(row, col), before->At(row, col)) << row << "," << col;
     }
   }
-  EXPECT_EQ(con().pressCounts[0], 1);
-  EXPECT_EQ(con().pressCounts[1], 0);
+  EXPECT_EQ(presses[0], 1);
+  EXPECT_EQ(presses[1], 0);
 }
 
 // The test ends right after the 82nd different place has been seen; a held key counts on
@@ -189,16 +190,16 @@ TEST_F(KeyPressTest, EndsAfterTheEightySecondPlaceWithPendingKeysReadAway) {
   const int last = 50 + 1 + 80 * 2 + 1;              // the pass of the 82nd make
 
   // "1" would start the input test if it reached the menu; "3" leaves it.
-  terminal_.At(0, "K");
   terminal_.At(last, "1");
   terminal_.At(last, "2");
   terminal_.Waiting("3");
-  RunTestScreen(con());
+  const PressCounts presses = Run();
+  RunTestScreen(con(), codes_, keystrokes_);
 
   EXPECT_EQ(terminal_.left(), 0u);
   EXPECT_EQ(script_.polls(), last);
-  EXPECT_EQ(con().pressCounts[0], 50);
-  for (std::size_t p = 1; p < 82; ++p) ASSERT_EQ(con().pressCounts[p], 1) << p;
+  EXPECT_EQ(presses[0], 50);
+  for (std::size_t p = 1; p < 82; ++p) ASSERT_EQ(presses[p], 1) << p;
   EXPECT_EQ(screen().Text(8, 20, 23), "***** TEST SCREEN *****");
   EXPECT_EQ(screen().beeps(), 0);
 }
@@ -210,9 +211,9 @@ TEST_F(KeyPressTest, OnlyF10AtThePcLeaves) {
   script_.Send(0x44, 3).Send(0xC4, 3);
   terminal_.At(1, "x");  // another key at the PC does nothing
   terminal_.At(5, kF10);
-  Run();
+  const PressCounts presses = Run();
   EXPECT_EQ(script_.polls(), 5);
-  EXPECT_EQ(con().pressCounts[0], 3);
+  EXPECT_EQ(presses[0], 3);
   EXPECT_FALSE(script_.overrun());
 }
 
@@ -225,11 +226,11 @@ TEST_F(KeyPressTest, TerminalKeysAreTypedOnTheSimulatedKeyboardButTheExitKeys) {
   for (const std::string& exit : {kF10, kKeyPressSecondExitKey}) {
     terminal_.At(0, "a");
     terminal_.At(0, exit);
-    RunKeyPressTest(con(), source);
+    const PressCounts presses = RunKeyPressTest(con(), codes_, keystrokes_.tables, source);
     // A terminal key is held for a few polls, and counted on each.
-    EXPECT_EQ(con().pressCounts[0], TerminalKeystrokeSource::kHoldPolls);
-    EXPECT_EQ(con().pressCounts[1], 0);
-    EXPECT_EQ(con().pressCounts[2], 0);
+    EXPECT_EQ(presses[0], TerminalKeystrokeSource::kHoldPolls);
+    EXPECT_EQ(presses[1], 0);
+    EXPECT_EQ(presses[2], 0);
     EXPECT_EQ(terminal_.left(), 0u);
   }
 
@@ -250,7 +251,7 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
     SCOPED_TRACE(k.why);
     std::filesystem::remove(keyboard::kPositionCodeFile);
     if (k.shipped) CopyDataFile(keyboard::kPositionCodeFile);
-    con().positionCodes.fill(5);
+    codes_.fill(5);
     std::unique_ptr<Screen> shown;
     terminal_.onRead = [&] { shown = std::make_unique<Screen>(screen()); };
     terminal_.Waiting(" ");
@@ -268,7 +269,7 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
     EXPECT_EQ(shown->Text(25, 30, 27), "<Press any key to continue>");
     EXPECT_EQ(screen().beeps(), beeps + 1);
     EXPECT_EQ(script_.polls(), 0);
-    EXPECT_EQ(con().positionCodes[0], 5);
+    EXPECT_EQ(codes_[0], 5);
     EXPECT_EQ(std::filesystem::exists(keyboard::kPositionCodeFile), k.shipped);
   }
 }
@@ -290,10 +291,10 @@ TEST_F(KeyPressTest, PortThatCannotBeBorrowedRunsNoTest) {
   port.Type(0x1E);  // a make code waiting in the data register
   PortKeystrokeSource source(port, nullptr, nullptr);
   terminal_.Waiting(" ");
-  RunKeyPressTest(con(), source);
+  const PressCounts presses = RunKeyPressTest(con(), codes_, keystrokes_.tables, source);
   EXPECT_EQ(screen().Text(21, 1, 35), "serio0: the keyboard port is in use");
   EXPECT_EQ(screen().Text(22, 1, 25), "NO KEY PRESS TEST IS RUN.");
-  EXPECT_EQ(con().pressCounts[0], 0);
+  EXPECT_EQ(presses[0], 0);
   EXPECT_EQ(terminal_.left(), 0u);
 }
 

@@ -33,8 +33,7 @@ std::optional<std::vector<std::string>> ReadLayoutForm(const std::string& path) 
   return lines;
 }
 
-void ShowLayoutFormFailure(Console& c) {
-  Screen& s = c.screen;
+void ShowLayoutFormFailure(Screen& s) {
   s.Normal();
   s.Clear();
   s.WriteLineAt(1, 1, std::string("LOAD ") + kLayoutFormFile + " FILE FAILURE.");
@@ -45,10 +44,9 @@ bool DrawLayoutScreen(Console& c) {
   s.Normal();
   s.Clear();
   const auto form = ReadLayoutForm(keyboard::FindDataFile(c.dataFolders, kLayoutFormFile));
-  c.layoutFormMissing = !form;
   if (!form) {
     s.Beep();
-    ShowLayoutFormFailure(c);
+    ShowLayoutFormFailure(s);
     return false;
   }
   for (int i = 1; i <= kLayoutFormLines; ++i) {
@@ -58,21 +56,26 @@ bool DrawLayoutScreen(Console& c) {
   return true;
 }
 
-void ShowSelectedKey(Console& c) {
+void RedrawEditor(Console& c, Editor& e) {
+  e.formMissing = !DrawLayoutScreen(c);
+  if (!e.formMissing) ShowSelectedKey(c, e);
+}
+
+void ShowSelectedKey(Console& c, const Editor& e) {
   Screen& s = c.screen;
-  const KeySlot& slot = c.keyMap[static_cast<std::size_t>(c.selected + 1)];
+  const KeySlot& slot = e.keyMap[static_cast<std::size_t>(e.selected + 1)];
   s.ShowCursor(false);
-  s.Locate(LabelRow(c.previous), LabelCol(c.previous));
+  s.Locate(LabelRow(e.previous), LabelCol(e.previous));
   s.Normal();
-  s.Write(KeyLabel(c.previous + 1));
-  s.Locate(LabelRow(c.selected), LabelCol(c.selected));
+  s.Write(KeyLabel(e.previous + 1));
+  s.Locate(LabelRow(e.selected), LabelCol(e.selected));
   s.Reverse();
-  s.Write(KeyLabel(c.selected + 1));
+  s.Write(KeyLabel(e.selected + 1));
   s.Normal();
 
   const auto codes = ShownCodes(slot);
   s.WriteAt(17, 1, std::string(18, ' '));
-  s.WriteLineAt(17, 1, "KEY POSITION : " + FormatNumber(c.selected + 1));
+  s.WriteLineAt(17, 1, "KEY POSITION : " + FormatNumber(e.selected + 1));
   s.WriteAt(18, 1, std::string(25, ' '));
   s.WriteAt(18, 1, "SCAN CODE LENGTH [MAX.64]:" + FormatNumber(codes[0]));
   s.ClearRows(19, 23);
@@ -83,9 +86,9 @@ void ShowSelectedKey(Console& c) {
   s.ResetWindow();
 }
 
-void MoveSelection(Console& c, Direction direction) {
-  const int s = c.selected + 1;
-  c.previous = c.selected;
+void MoveSelection(Console& c, Editor& e, Direction direction) {
+  const int s = e.selected + 1;
+  e.previous = e.selected;
   int next = s;
   switch (direction) {
     case Direction::kUp:
@@ -105,17 +108,16 @@ void MoveSelection(Console& c, Direction direction) {
     c.screen.Beep();
     ShowStatusMessage(c, "OUT OF RANGE   ");
   } else {
-    c.selected = next - 1;
+    e.selected = next - 1;
     ShowStatusMessage(c, "SELECT KEY     ");
   }
-  ShowSelectedKey(c);
+  ShowSelectedKey(c, e);
 }
 
 void ShowStatusMessage(Console& c, std::string_view text) { c.screen.WriteAt(24, 65, text); }
 
-void DrawPositionCodeGrid(Console& c, std::span<const int> positionCodes,
+void DrawPositionCodeGrid(Screen& s, std::span<const int> positionCodes,
                           std::span<const int> pressCounts) {
-  Screen& s = c.screen;
   for (int col = 0; col < layout::kGridColumns; ++col) {
     for (int row = 0; row < layout::kGridRows; ++row) {
       const auto p = static_cast<std::size_t>(layout::KeyAt(col, row) - 1);

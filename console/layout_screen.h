@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/editor.h"
 #include "layout/grid.h"
 
 namespace tq780::console {
@@ -33,27 +34,31 @@ std::string KeyLabel(int keyNumber);
 std::optional<std::vector<std::string>> ReadLayoutForm(const std::string& path);
 
 // Clears the screen, draws the layout form on rows 1 to 16 and the prompt line. When the
-// form is missing or short it shows a message naming the file instead, sets
-// `c.layoutFormMissing` and returns false; callers then leave for the main menu.
+// form is missing or short it shows a message naming the file instead and returns false;
+// callers then leave for the main menu.
 bool DrawLayoutScreen(Console& c);
 
+// The editor's screen anew: the layout screen and the selected key. A missing form is kept in
+// `e.formMissing`, for the editor to leave on.
+void RedrawEditor(Console& c, Editor& e);
+
 // The screen that stands for a missing or short layout form: the file's name.
-void ShowLayoutFormFailure(Console& c);
+void ShowLayoutFormFailure(Screen& s);
 
 // The previous key's label in normal video, the selected key's in reverse, and the key
 // information panel of the selected key.
-void ShowSelectedKey(Console& c);
+void ShowSelectedKey(Console& c, const Editor& e);
 
 // Moves the selection one key along the numbering (up, down) or one column across (left,
 // right); a move off the keyboard is refused with a beep. Ends with ShowSelectedKey.
-void MoveSelection(Console& c, Direction direction);
+void MoveSelection(Console& c, Editor& e, Direction direction);
 
 // Row 24, column 65, no line end.
 void ShowStatusMessage(Console& c, std::string_view text);
 
 // For each position p whose code is not 0x60: the code in two hex digits at row 2r + 6,
 // column 3c + 43, on a background of its press count mod 8 (0 taken as 1) once pressed.
-void DrawPositionCodeGrid(Console& c, std::span<const int> positionCodes,
+void DrawPositionCodeGrid(Screen& s, std::span<const int> positionCodes,
                           std::span<const int> pressCounts);
 
 }  // namespace tq780::console

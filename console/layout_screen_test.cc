@@ -60,7 +60,9 @@ TEST_F(LayoutScreen, MissingOrShortFormNamesTheFile) {
     std::filesystem::remove("TQ780a.FRM");
     if (tc.content) std::ofstream("TQ780a.FRM", std::ios::binary) << tc.content;
     EXPECT_EQ(DrawLayoutScreen(c()), tc.ok) << (tc.content ? tc.content : "(none)");
-    EXPECT_EQ(c().layoutFormMissing, !tc.ok);
+    editor.formMissing = tc.ok;
+    RedrawEditor(c(), editor);  // what the editor leaves on
+    EXPECT_EQ(editor.formMissing, !tc.ok);
     if (tc.ok) {
       EXPECT_EQ(screen().Text(16, 1, 3), "16 ");
     } else {
@@ -85,7 +87,7 @@ TEST_F(LayoutScreen, SelectedKeyAndPanel) {
   Slot(1).names[0] = " 1";
   Slot(1).names[1] = "A";
   ASSERT_TRUE(DrawLayoutScreen(c()));
-  ShowSelectedKey(c());
+  ShowSelectedKey(c(), editor);
   EXPECT_TRUE(Reversed(screen(), 3, 10));
   EXPECT_EQ(screen().Row(17).substr(0, 19), "KEY POSITION :  1  ");
   EXPECT_EQ(screen().Text(18, 1, 30), "SCAN CODE LENGTH [MAX.64]: 3  ");
@@ -102,7 +104,7 @@ TEST_F(LayoutScreen, CountAboveTheStringLimitShowsSixtyFour) {
   s.codes[0] = 200;  // as a key map file may hold it
   for (int j = 1; j <= 70; ++j) s.codes[j] = static_cast<std::int16_t>(j);
   ASSERT_TRUE(DrawLayoutScreen(c()));
-  ShowSelectedKey(c());
+  ShowSelectedKey(c(), editor);
   EXPECT_EQ(screen().Text(18, 1, 30), "SCAN CODE LENGTH [MAX.64]: 64 ");
   EXPECT_EQ(screen().Text(19, 1, 8), "19  1A  ");  // the last 40 of 64: codes 25..64
   EXPECT_EQ(screen().Text(20, 77, 4), "40  ");
@@ -124,12 +126,12 @@ TEST_F(LayoutScreen, MoveSelection) {
   };
   for (const auto& tc : cases) {
     ASSERT_TRUE(DrawLayoutScreen(c()));
-    c().selected = c().previous = tc.from - 1;
-    ShowSelectedKey(c());
+    editor.selected = editor.previous = tc.from - 1;
+    ShowSelectedKey(c(), editor);
     const int beeps = screen().beeps();
-    MoveSelection(c(), tc.d);
+    MoveSelection(c(), editor, tc.d);
     SCOPED_TRACE(::testing::Message() << "from " << tc.from << " direction " << int(tc.d));
-    EXPECT_EQ(c().selected, tc.to - 1);
+    EXPECT_EQ(editor.selected, tc.to - 1);
     EXPECT_EQ(screen().beeps() - beeps, tc.refused ? 1 : 0);
     EXPECT_EQ(Status().substr(0, 15), tc.refused ? "OUT OF RANGE   " : "SELECT KEY     ");
     EXPECT_TRUE(Reversed(screen(), LabelRow(tc.to - 1), LabelCol(tc.to - 1)));
@@ -154,7 +156,7 @@ TEST_F(LayoutScreen, PositionCodeGrid) {
     presses[tc.p] = tc.presses;
   }
   const std::string before = screen().Text(2 * 5 + 6, 3 * 0 + 43, 2);  // p = 5 has code 0x60
-  DrawPositionCodeGrid(c(), codes, presses);
+  DrawPositionCodeGrid(screen(), codes, presses);
   for (const auto& tc : cases) {
     const int row = 2 * (tc.p % 7) + 6, col = 3 * (tc.p / 7) + 43;
     SCOPED_TRACE(tc.p);

@@ -39,7 +39,7 @@ std::string ReadLine(Console& c) {
   s.ShowCursor(true);
   for (;;) {
     s.Present();
-    const std::string key = c.keys.ReadKey(true);
+    const std::string key = c.keys.input().ReadKey(true);
     if (key.empty()) continue;
     const unsigned char ch = static_cast<unsigned char>(key[0]);
     if (ch == kKeyEnter) break;

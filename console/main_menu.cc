@@ -1,5 +1,5 @@
 // The main menu: drawn anew before every choice, until "5" ends the program.
-#include "console/read_char.h"
+#include "console/key_reader.h"
 #include "console/screens.h"
 
 namespace tq780::console {
@@ -24,15 +24,15 @@ void DrawMainMenu(Screen& s) {
 
 }  // namespace
 
-void RunMainMenu(Console& c) {
+void RunMainMenu(Console& c, Screens& screens) {
   Screen& s = c.screen;
   for (;;) {
     DrawMainMenu(s);
     // One character at a time: a key that gives two (0 and an extended code) is two choices.
-    switch (ReadChar(c)) {
+    switch (c.keys.ReadChar()) {
       case '1':
         s.Clear();
-        RunKeyCodeEditor(c);
+        RunKeyCodeEditor(c, screens.editor, screens.keystrokes);
         break;
       case '2':
         RunKeyConfiguration(c);
@@ -41,7 +41,7 @@ void RunMainMenu(Console& c) {
         RunMsrConfiguration(c);
         break;
       case '4':
-        RunTestScreen(c);
+        RunTestScreen(c, screens.positionCodes, screens.keystrokes);
         break;
       case '5':
         s.Clear();

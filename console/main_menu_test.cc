@@ -34,7 +34,7 @@ struct MenuRun {
       if (!seen) seen = std::make_unique<Screen>(t.c.screen);
       ++reads;
     };
-    RunMainMenu(t.c);
+    RunMainMenu(t.c, t.screens);
   }
   TestConsole t;
   std::unique_ptr<Screen> seen;
@@ -89,7 +89,7 @@ TEST(MainMenu, IsDrawnAnewAfterEachWrongCharacter) {
     atBeep.push_back(s.Text(25, 1, 3) + "|" + s.Text(18, 23, 9));
     s.WriteAt(25, 1, "old");  // gone only if the menu is drawn again
   });
-  RunMainMenu(t.c);
+  RunMainMenu(t.c, t.screens);
   EXPECT_EQ(atBeep, (std::vector<std::string>{"   |[5]  QUIT", "   |[5]  QUIT"}));
 }
 
@@ -100,7 +100,7 @@ TEST(MainMenu, DrawsInNormalColoursOverTheWholeScreen) {
   t.keys.Add("5");
   std::unique_ptr<Screen> seen;
   t.keys.onRead = [&] { seen = std::make_unique<Screen>(t.c.screen); };
-  RunMainMenu(t.c);
+  RunMainMenu(t.c, t.screens);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->Text(4, 22, 6), "TQ780-");
   EXPECT_EQ(seen->At(4, 22).fg, 7);

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "console/key_reader.h"
 #include "console/msr_configuration.h"
-#include "console/read_char.h"
 #include "console/test_screen.h"
 #include "keyboard/manufacture.h"
 
@@ -13,21 +13,21 @@ namespace {
 constexpr int kResultCol = 60;
 constexpr int kNoteCol = 20;
 
-// The run takes the U.S. table into the console's own, as a keyboard type step would.
-keyboard::TableSource UsTable(Console& c, const std::string& dir) {
-  return [&c, dir](std::span<const std::int16_t>* table, std::string* why) {
-    if (!LoadCharacterTable(c, keyboard::kUsChoice, dir, why)) return false;
-    *table = c.charTable;
+// The run reads the U.S. table into `us`, which holds it while the step sends it.
+keyboard::TableSource UsTable(const Console& c, const std::string& dir, KeyboardType& us) {
+  return [&c, dir, &us](std::span<const std::int16_t>* table, std::string* why) {
+    if (!LoadCharacterTable(c, keyboard::kUsChoice, dir, &us, why)) return false;
+    *table = us.characters;
     return true;
   };
 }
 
 }  // namespace
 
-void RunManufacture(Console& c) {
+void RunManufacture(Console& c, keyboard::PositionCodes& codes) {
   Screen& s = c.screen;
   const keyboard::ManufactureCodes m =
-      keyboard::ReadManufactureCodes(keyboard::kPositionCodeFile, c.positionCodes);
+      keyboard::ReadManufactureCodes(keyboard::kPositionCodeFile, codes);
   if (!m.usable()) {
     ShowPositionFileRefused(c, m.read, "NOTHING IS PROGRAMMED.");
     return;
@@ -38,7 +38,7 @@ void RunManufacture(Console& c) {
   s.Clear();
   if (m.writeFailed)
     s.WriteAt(17, kNoteCol, std::string(keyboard::kPositionCodeFile) + " COULD NOT BE WRITTEN");
-  c.positionCodes = m.codes;
+  codes = m.codes;
   static constexpr int kRows[] = {10, 11, 12};
   static constexpr int kNoteRows[] = {14, 15, 16};
   keyboard::ManufactureHooks hooks;
@@ -55,12 +55,13 @@ void RunManufacture(Console& c) {
     s.WriteAt(kRows[step], kResultCol, ok ? "PROGRAM OK  " : "PROGRAM FAIL");
     s.Present();
   };
-  keyboard::SendManufactureSteps(c.session, c.positionCodes, UsTable(c, ""), hooks);
+  KeyboardType us;
+  keyboard::SendManufactureSteps(c.session, codes, UsTable(c, "", us), hooks);
 
   s.WriteLineAt(20, 22, "*** MANUFACTURE PROGRAMMING IS FINISHED ***");
   s.WriteLineAt(21, 22, "     < Press Any Key to Back Main >");
   s.Beep();
-  WaitForKey(c);
+  c.keys.WaitForKey();
 }
 
 }  // namespace tq780::console

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "console/console.h"
+#include "keyboard/position_code_file.h"
 
 namespace tq780::console {
 
-void RunManufacture(Console& c);
+// Reads TQ780.KEY over `codes`, which keep what the run sent.
+void RunManufacture(Console& c, keyboard::PositionCodes& codes);
 
 }  // namespace tq780::console

@@ -69,7 +69,7 @@ class ManufactureTest : public ScreenTest {
   const Screen& Run() {
     keys_.shots.clear();
     keys_.Type(" ");
-    RunManufacture(c());
+    RunManufacture(c(), screens().positionCodes);
     EXPECT_EQ(keys_.left(), 0u);
     return keys_.shots.back();
   }
@@ -88,7 +88,7 @@ TEST_F(ManufactureTest, WithoutPositionFileCreatesItAndProgramsTheKeyboard) {
   std::string all96;
   for (int i = 0; i < 128; ++i) all96 += " 96 \r\n";
   EXPECT_EQ(ReadFile("TQ780.KEY"), all96);
-  for (int code : c().positionCodes) ASSERT_EQ(code, 96);
+  for (int code : screens().positionCodes) ASSERT_EQ(code, 96);
 
   const Packet s1 = Step1(std::vector<int>(84, 0x60)), s2 = Step2(), s3 = Step3();
   EXPECT_EQ(s1.size(), 420u);
@@ -120,7 +120,6 @@ TEST_F(ManufactureTest, WithoutPositionFileCreatesItAndProgramsTheKeyboard) {
               us[static_cast<std::size_t>(i)] & 0xFF)
         << i;
   }
-  EXPECT_EQ(c().keyboardType, 0);
 }
 
 // An empty file is taken like a missing one: filled with 128 numbers 96 and programmed so.
@@ -178,14 +177,14 @@ TEST_F(ManufactureTest, BinaryKeyMapIsRefusedAndNothingIsProgrammed) {
   Open();
   CopyDataFile(keyboard::kPositionCodeFile);
   const std::string before = ReadFile(keyboard::kPositionCodeFile);
-  c().positionCodes.fill(5);
+  screens().positionCodes.fill(5);
   const Screen& s = Run();
   EXPECT_EQ(s.Text(10, 10, 57), "TQ780.KEY: ITEM 1 IS NOT A WHOLE NUMBER (A KEY MAP FILE?)");
   EXPECT_EQ(s.Text(12, 10, 22), "NOTHING IS PROGRAMMED.");
   EXPECT_EQ(s.Text(25, 30, 27), "<Press any key to continue>");
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ReadFile(keyboard::kPositionCodeFile), before);
-  EXPECT_EQ(c().positionCodes[0], 5);
+  EXPECT_EQ(screens().positionCodes[0], 5);
   EXPECT_EQ(c().screen.beeps(), 1);
 }
 
@@ -207,7 +206,8 @@ TEST_F(ManufactureTest, PortThatCannotBeBorrowedFailsEachStep) {
   Console con(port, keys);
   keys.Watch(&con.screen);
   keys.Type(" ");
-  RunManufacture(con);
+  keyboard::PositionCodes codes{};
+  RunManufacture(con, codes);
   const Screen& s = keys.shots.back();
   EXPECT_EQ(Results(s), (std::vector<std::string>{"PROGRAM FAIL", "PROGRAM FAIL", "PROGRAM FAIL"}));
   for (int row = 14; row <= 16; ++row) {

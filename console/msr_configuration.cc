@@ -1,9 +1,7 @@
 #include "console/msr_configuration.h"
 
-#include <algorithm>
-
+#include "console/key_reader.h"
 #include "console/line_input.h"
-#include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
 #include "keyboard/cod_file.h"
@@ -15,35 +13,37 @@ namespace {
 
 // Reads the whole file before taking any of it, so a bad file leaves the table as it was
 // and the keyboard untouched.
-bool LoadTable(Console& c, int choice, const std::string& dir, std::string* status,
-               std::string* problem = nullptr) {
+bool LoadTable(const Console& c, int choice, const std::string& dir, KeyboardType* type,
+               std::string* status, std::string* problem = nullptr) {
   keyboard::CodTable table;
   // "" is the console's data folders, the working folder first.
   if (!keyboard::ReadKeyboardTypeTable(choice, dir, c.dataFolders, &table, status, problem))
     return false;
-  c.keyboardType = keyboard::KeyboardTypeNumber(choice);
-  std::copy(table.begin(), table.end(), c.charTable.begin());
+  type->number = keyboard::KeyboardTypeNumber(choice);
+  type->characters = table;
   return true;
 }
 
-void ShowCharacter(Console& c, int character) {
+void ShowCharacter(Console& c, const keyboard::CodTable& characters, int character) {
   const int x = 2 * character;
   auto hex = [](std::int16_t v) { return Hex(static_cast<std::uint16_t>(v)); };
   c.screen.WriteAt(23, 10, "LOCATE CODE : " + Hex(static_cast<unsigned>(character)));
-  c.screen.WriteAt(23, 29, "ATTR : " + hex(c.charTable[x]));
-  c.screen.WriteLineAt(23, 43, "CODE : " + hex(c.charTable[x + 1]));
+  c.screen.WriteAt(23, 29, "ATTR : " + hex(characters[x]));
+  c.screen.WriteLineAt(23, 43, "CODE : " + hex(characters[x + 1]));
 }
 
 // The keyboard type packet and the 128 character pair frames as one transfer.
-keyboard::TypeVerdict TransferKeyboardType(Console& c, const std::function<void(int)>& beforeFrame,
+keyboard::TypeVerdict TransferKeyboardType(Console& c, const KeyboardType& type,
+                                           const std::function<void(int)>& beforeFrame,
                                            const std::function<void(int)>& afterFrame) {
-  return keyboard::SendKeyboardType(c.session, c.keyboardType, c.charTable, beforeFrame,
+  return keyboard::SendKeyboardType(c.session, type.number, type.characters, beforeFrame,
                                     afterFrame);
 }
 
 void KeyboardTypeStep(Console& c) {
+  KeyboardType type;
   std::string status, problem;
-  if (!SelectKeyboardType(c, &status, &problem)) {
+  if (!SelectKeyboardType(c, &type, &status, &problem)) {
     // Under the prompt, where the OPEN line would stand: what the reader found wrong.
     c.screen.WriteAt(22, 20, problem.substr(0, Screen::kCols - 20 + 1));
     c.screen.WriteAt(25, 60, status);
@@ -52,7 +52,7 @@ void KeyboardTypeStep(Console& c) {
     return;
   }
   const keyboard::TypeVerdict sent = TransferKeyboardType(
-      c, [&c](int character) { ShowCharacter(c, character); },
+      c, type, [&](int character) { ShowCharacter(c, type.characters, character); },
       [&c](int) { c.screen.WriteAt(25, 60, "STATUS:"); });
   if (sent.verdict.result == keyboard::Result::kPortError) {
     c.screen.WriteAt(24, 1, sent.verdict.portError.substr(0, Screen::kCols));
@@ -72,25 +72,25 @@ void KeyboardTypeStep(Console& c) {
 
 }  // namespace
 
-bool LoadCharacterTable(Console& c, int choice, const std::string& dir, std::string* status,
-                        std::string* problem) {
-  return LoadTable(c, choice, dir, status, problem);
+bool LoadCharacterTable(const Console& c, int choice, const std::string& dir, KeyboardType* type,
+                        std::string* status, std::string* problem) {
+  return LoadTable(c, choice, dir, type, status, problem);
 }
 
-bool SelectKeyboardType(Console& c, std::string* status, std::string* problem) {
+bool SelectKeyboardType(Console& c, KeyboardType* type, std::string* status, std::string* problem) {
   int answer;
   do {
     c.screen.Locate(20, 20);
     answer = InputNumber(c, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ");
   } while (answer < 1 || answer > 4);
-  if (!LoadTable(c, answer, "", status, problem)) return false;
+  if (!LoadTable(c, answer, "", type, status, problem)) return false;
   c.screen.WriteLineAt(
       21, 20, std::string("OPEN ") + keyboard::KeyboardTypeFile(answer) + " LOAD TO TQ780");
   return true;
 }
 
-bool LoadUsCharacterTable(Console& c, std::string* status) {
-  return LoadTable(c, keyboard::kUsChoice, "", status);
+bool LoadUsCharacterTable(const Console& c, KeyboardType* type, std::string* status) {
+  return LoadTable(c, keyboard::kUsChoice, "", type, status);
 }
 
 void RunMsrConfiguration(Console& c) {
@@ -103,7 +103,7 @@ void RunMsrConfiguration(Console& c) {
     c.screen.WriteLineAt(16, 25, "[4]  BACK TO MAIN MENU");
     c.screen.Locate(1, 1);
     c.screen.ShowCursor(false);
-    switch (ReadChar(c)) {
+    switch (c.keys.ReadChar()) {
       case '1':
         RunOnOffStep(c, 18, 40, "MSR ADD SS/ES (1)ON or (2)OFF : ", kSettingSentinels);
         break;

@@ -141,8 +141,6 @@ TEST_F(MsrConfigurationTest, KeyboardTypeDownloadsTheWholeTable) {
 
     for (int i = 0; i < keyboard::kCodNumbers; ++i) ASSERT_EQ(memory().charTable[i], table[i]) << i;
     EXPECT_EQ(memory().settings.at(1), k.type);
-    EXPECT_EQ(c().keyboardType, k.type);
-    EXPECT_TRUE(std::equal(table.begin(), table.end(), c().charTable.begin()));
 
     auto waits = PressAnyKeyShots();
     ASSERT_EQ(waits.size(), 1u);
@@ -234,8 +232,6 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
         out << "X\x1B"
             << "1";
     }
-    c().keyboardType = 0x11;
-    c().charTable.fill(-7);
     // The message stays until a key is pressed; then the menu comes back.
     keys_.Type("32\r 4");
     const int beeps = c().screen.beeps();
@@ -250,8 +246,6 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
     EXPECT_EQ(waits[0]->Text(21, 20, 4), "    ");  // no OPEN .. LOAD line
     EXPECT_EQ(waits[0]->Text(7, 20, 5), "*****");  // the message did not scroll the screen
     EXPECT_EQ(keys_.shots.back().Text(7, 20, 5), "*****");
-    EXPECT_EQ(c().keyboardType, 0x11);
-    for (int i = 0; i < 301; ++i) ASSERT_EQ(c().charTable[i], -7);
     ResetTrace();
   }
 }
@@ -259,16 +253,17 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
 TEST_F(MsrConfigurationTest, UsTableLoadsWithoutScreenOrKeyboard) {
   Open();
   std::string status;
-  c().keyboardType = 0x10;
-  EXPECT_FALSE(LoadUsCharacterTable(c(), &status));
+  KeyboardType type;
+  type.number = 0x10;
+  EXPECT_FALSE(LoadUsCharacterTable(c(), &type, &status));
   EXPECT_EQ(status, "MISSING TQ780-US.COD ");
-  EXPECT_EQ(c().keyboardType, 0x10);
+  EXPECT_EQ(type.number, 0x10);  // a refused file leaves the type as it was
 
   CopyDataFile("TQ780-US.COD");
   const keyboard::CodTable table = DataTable("TQ780-US.COD");
-  EXPECT_TRUE(LoadUsCharacterTable(c(), &status));
-  EXPECT_EQ(c().keyboardType, 0);
-  EXPECT_TRUE(std::equal(table.begin(), table.end(), c().charTable.begin()));
+  EXPECT_TRUE(LoadUsCharacterTable(c(), &type, &status));
+  EXPECT_EQ(type.number, 0);
+  EXPECT_EQ(type.characters, table);
   for (int row = 1; row <= Screen::kRows; ++row)
     EXPECT_EQ(c().screen.Row(row), std::string(80, ' '));
   EXPECT_TRUE(Sent().empty());

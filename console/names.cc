@@ -96,17 +96,12 @@ void ShowNameList(Screen& screen, const std::array<std::string, 31>& names) {
   screen.ResetWindow();
 }
 
-void AppendCodeText(Console& c, std::string_view text) {
-  Append(c.screen, c.codeDisplay, 19, text, true);
+void AppendCodeText(Screen& screen, RunningDisplay& display, std::string_view text) {
+  Append(screen, display, 19, text, true);
 }
 
-void AppendNameText(Console& c, std::string_view text) {
-  Append(c.screen, c.nameDisplay, 22, text, false);
-}
-
-void FlushKeyboard(KeyInput& keys) {
-  while (!keys.ReadKey(false).empty()) {
-  }
+void AppendNameText(Screen& screen, RunningDisplay& display, std::string_view text) {
+  Append(screen, display, 22, text, false);
 }
 
 }  // namespace tq780::console

@@ -14,13 +14,12 @@
 namespace tq780::console {
 
 // The table's lookups, for the console's state.
+using layout::BuildKeyNames;
 using layout::BuildNameTable;
 using layout::LookupKeyName;
 inline std::string LookupKeyName(const Console& c, std::string_view codeText) {
   return LookupKeyName(c.nameTable, codeText);
 }
-// Rebuilds the stroke names of keys 1..84 of the console's key map.
-inline void BuildKeyNames(Console& c) { layout::BuildKeyNames(c.nameTable, c.keyMap); }
 
 // Writes a code list (element 0 the count, then the bytes) on rows 19 and 20: the last 40
 // bytes when there are more.
@@ -29,11 +28,17 @@ void ShowCodeList(Screen& screen, const std::array<std::int16_t, 71>& codes);
 // last names that fit the two rows.
 void ShowNameList(Screen& screen, const std::array<std::string, 31>& names);
 
-// Running displays of the key capture; "RESET" starts one over.
-void AppendCodeText(Console& c, std::string_view text);
-void AppendNameText(Console& c, std::string_view text);
+// A running display of the key capture: used width of the current line, the current line
+// (0 or 1) and the current screen row.
+struct RunningDisplay {
+  int width = 0;
+  int line = 0;
+  int row = 0;
+};
 
-// Drops every key waiting in the input.
-void FlushKeyboard(KeyInput& keys);
+// The running displays of the key capture, codes on rows 19 and 20 and names on rows 22 and
+// 23; "RESET" starts one over.
+void AppendCodeText(Screen& screen, RunningDisplay& display, std::string_view text);
+void AppendNameText(Screen& screen, RunningDisplay& display, std::string_view text);
 
 }  // namespace tq780::console

@@ -99,56 +99,47 @@ TEST(NameDisplay, ShowNameListReadsTheCountText) {
 }
 
 TEST(NameDisplay, AppendNameTextWrapsOverRows22And23) {
-  TestConsole t;
-  Screen& s = t.c.screen;
+  Screen s;
+  RunningDisplay names;
   s.WriteAt(23, 1, std::string(80, 'x'));
-  AppendNameText(t.c, "<Shift>");
-  AppendNameText(t.c, "RESET");
+  AppendNameText(s, names, "<Shift>");
+  AppendNameText(s, names, "RESET");
   const std::string before = Rows(s, 1, 25);
-  AppendNameText(t.c, "RESET");
+  AppendNameText(s, names, "RESET");
   EXPECT_EQ(Rows(s, 1, 25), before);  // RESET writes nothing
   const std::string ten = "<PageDown>";
   for (int i = 1; i <= 7; ++i) {
-    AppendNameText(t.c, ten);
+    AppendNameText(s, names, ten);
     EXPECT_EQ(s.Text(22, 11 * (i - 1) + 1, 11), ten + " ") << "name " << i;
   }
-  AppendNameText(t.c, "<Up>");  // used width 77 + 4: the second line, cleared first
+  AppendNameText(s, names, "<Up>");  // used width 77 + 4: the second line, cleared first
   EXPECT_EQ(s.Row(23), Padded("<Up> ", 80));
-  EXPECT_EQ(t.c.nameDisplay.row, 23);
-  for (int i = 2; i <= 7; ++i) AppendNameText(t.c, ten);  // width 5 + 66 = 71
-  AppendNameText(t.c, ten);                               // 81: back to row 22, cleared
+  EXPECT_EQ(names.row, 23);
+  for (int i = 2; i <= 7; ++i) AppendNameText(s, names, ten);  // width 5 + 66 = 71
+  AppendNameText(s, names, ten);                               // 81: back to row 22, cleared
   EXPECT_EQ(s.Row(22), Padded(ten + " ", 80));
   EXPECT_EQ(s.Text(23, 1, 5), "<Up> ");
 }
 
 TEST(NameDisplay, AppendCodeTextHasItsOwnDisplayOnRows19And20) {
-  TestConsole t;
-  Screen& s = t.c.screen;
-  AppendCodeText(t.c, "RESET");
-  AppendNameText(t.c, "RESET");
+  Screen s;
+  RunningDisplay codes, names;
+  AppendCodeText(s, codes, "RESET");
+  AppendNameText(s, names, "RESET");
   const std::string stroke = "1C  F0  1C  ";  // 12 characters, no blank added
   for (int i = 1; i <= 6; ++i) {
-    AppendCodeText(t.c, stroke);
-    AppendNameText(t.c, "A");
+    AppendCodeText(s, codes, stroke);
+    AppendNameText(s, names, "A");
     EXPECT_EQ(s.Text(19, 12 * (i - 1) + 1, 12), stroke);
     EXPECT_EQ(s.Text(22, 2 * (i - 1) + 1, 2), "A ");
   }
-  AppendCodeText(t.c, stroke);  // used width 84: row 20, column 1
+  AppendCodeText(s, codes, stroke);  // used width 84: row 20, column 1
   EXPECT_EQ(s.Row(20), Padded(stroke, 80));
-  EXPECT_EQ(t.c.codeDisplay.row, 20);
-  EXPECT_EQ(t.c.nameDisplay.row, 22);
-  AppendCodeText(t.c, "RESET");
-  AppendCodeText(t.c, "12  ");
+  EXPECT_EQ(codes.row, 20);
+  EXPECT_EQ(names.row, 22);
+  AppendCodeText(s, codes, "RESET");
+  AppendCodeText(s, codes, "12  ");
   EXPECT_EQ(s.Text(19, 1, 8), "12  F0  ");  // over the old first stroke
-}
-
-TEST(NameDisplay, FlushKeyboardDropsEveryWaitingKey) {
-  TestConsole t;
-  t.keys.Add("a");
-  t.keys.Add(Ext(kExtUp));
-  t.keys.Add(Char(kKeyF1));
-  FlushKeyboard(t.keys);  // would throw if it waited for a key
-  EXPECT_EQ(t.keys.left(), 0u);
 }
 
 }  // namespace

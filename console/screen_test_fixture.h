@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screens.h"
 #include "device/sim_controller.h"
 
 namespace tq780::console {
@@ -69,6 +70,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    screens_.reset();
     console_.reset();
     port_.reset();
     std::filesystem::current_path(oldDir_);
@@ -84,6 +86,7 @@ class ScreenTest : public ::testing::Test {
         std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", *parsed),
         (dir_ / "trace.txt").string());
     console_ = std::make_unique<Console>(*port_, keys_);
+    screens_ = std::make_unique<Screens>();
     keys_.Watch(&console_->screen);
   }
 
@@ -114,6 +117,7 @@ class ScreenTest : public ::testing::Test {
   }
 
   Console& c() { return *console_; }
+  Screens& screens() { return *screens_; }
   const sim::Memory& memory() { return port_->keyboard().memory(); }
 
   RecordingKeys keys_;
@@ -123,6 +127,7 @@ class ScreenTest : public ::testing::Test {
   std::filesystem::path oldDir_;
   std::unique_ptr<sim::SimController> port_;
   std::unique_ptr<Console> console_;
+  std::unique_ptr<Screens> screens_;
 };
 
 }  // namespace tq780::console

@@ -1,7 +1,7 @@
 #include "console/setting_step.h"
 
+#include "console/key_reader.h"
 #include "console/line_input.h"
-#include "console/read_char.h"
 #include "keyboard/operations.h"
 
 namespace tq780::console {
@@ -15,7 +15,7 @@ keyboard::Verdict SendSetting(Console& c, int settingId, int value) {
 
 void PressAnyKey(Console& c) {
   c.screen.WriteAt(25, 30, "<Press any key to continue>");
-  WaitForKey(c);
+  c.keys.WaitForKey();
 }
 
 void ShowSettingVerdict(Console& c, const keyboard::Verdict& verdict) {

@@ -76,9 +76,9 @@ void FillTranslationTables(Tables& t) {
   for (const auto& [bit, row] : kModifierRows) t.modifier[bit] = static_cast<std::int16_t>(row);
 }
 
-void SetUpKeyMap(Console& c) {
-  for (std::size_t k = 1; k < c.keyMap.size(); ++k) {
-    KeySlot& slot = c.keyMap[k];
+void SetUpKeyMap(KeyMap& keyMap) {
+  for (std::size_t k = 1; k < keyMap.size(); ++k) {
+    KeySlot& slot = keyMap[k];
     slot.codes.fill(0);
     slot.codes[1] = kEndMarkerEntry;
     for (std::string& n : slot.names) n.clear();
@@ -110,18 +110,19 @@ SequenceLoad ReadSequenceRows(std::istream& in, int entries,
   return load;
 }
 
-StartupResult StartUp(Console& c, const std::string& dir) {
+StartupResult StartUp(Console& c, Screens& screens, const std::string& dir) {
   c.dataFolders = {dir};
-  return StartUp(c);
+  return StartUp(c, screens);
 }
 
-StartupResult StartUp(Console& c) {
+StartupResult StartUp(Console& c, Screens& screens) {
   // The scan-code name table was built with the Console.
-  FillTranslationTables(c.tables);
-  FileResult r = LoadSequenceFile(c, "MAKE.DAT", kMakeEntries, c.tables.make);
-  if (r.ok) r = LoadSequenceFile(c, "BREAK.DAT", kBreakEntries, c.tables.brk);
+  Tables& tables = screens.keystrokes.tables;
+  FillTranslationTables(tables);
+  FileResult r = LoadSequenceFile(c, "MAKE.DAT", kMakeEntries, tables.make);
+  if (r.ok) r = LoadSequenceFile(c, "BREAK.DAT", kBreakEntries, tables.brk);
   if (!r.ok) return {false, r.message};
-  SetUpKeyMap(c);
+  SetUpKeyMap(screens.editor.keyMap);
   return {};
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/editor.h"
+#include "console/keystrokes.h"
+#include "console/screens.h"
 
 namespace tq780::console {
 
@@ -20,7 +23,7 @@ void FillTranslationTables(Tables& t);
 
 // The key map of a fresh start: every slot 1..128 with code count 0, the end marker in
 // entry 1, everything else 0 and no stroke names.
-void SetUpKeyMap(Console& c);
+void SetUpKeyMap(KeyMap& keyMap);
 
 struct SequenceLoad {
   enum Result { kOk, kShort, kOverflow } result = kOk;
@@ -42,12 +45,13 @@ struct StartupResult {
   std::string message;
 };
 
-// Runs the start-up steps on the files found in the console's data folders. A short file
-// writes its failure text on the screen, after a beep; a file that cannot be opened or an item
-// that overflows gives a message naming the file (and the item).
-StartupResult StartUp(Console& c);
+// Runs the start-up steps on the files found in the console's data folders: the screens'
+// keystroke tables and a fresh key map. A short file writes its failure text on the screen,
+// after a beep; a file that cannot be opened or an item that overflows gives a message naming
+// the file (and the item).
+StartupResult StartUp(Console& c, Screens& screens);
 
 // StartUp with `dir` as the only data folder.
-StartupResult StartUp(Console& c, const std::string& dir);
+StartupResult StartUp(Console& c, Screens& screens, const std::string& dir);
 
 }  // namespace tq780::console

@@ -92,9 +92,9 @@ class StartUpTest : public ::testing::Test {
 TEST_F(StartUpTest, LoadsFullFilesWhateverTheirLines) {
   WriteItems("MAKE.DAT", 508, 7);
   WriteItems("BREAK.DAT", 762, 1000, "99999,junk\n");  // past the last item: never read
-  const StartupResult r = StartUp(t.c, dir_);
+  const StartupResult r = StartUp(t.c, t.screens, dir_);
   ASSERT_TRUE(r.ok) << r.message;
-  const Tables& tb = t.c.tables;
+  const Tables& tb = t.screens.keystrokes.tables;
   EXPECT_EQ(tb.make[0][1], 1);
   EXPECT_EQ(tb.make[0][4], 4);
   EXPECT_EQ(tb.make[1][1], 5);
@@ -111,10 +111,10 @@ TEST_F(StartUpTest, LoadsFullFilesWhateverTheirLines) {
 TEST_F(StartUpTest, FillsTheTranslationTablesAndAnEmptyKeyMap) {
   WriteItems("MAKE.DAT", 508, 4);
   WriteItems("BREAK.DAT", 762, 6);
-  t.c.keyMap[7].codes[0] = 3;
-  t.c.keyMap[7].names[1] = "A";
-  ASSERT_TRUE(StartUp(t.c, dir_).ok);
-  const Tables& tb = t.c.tables;
+  t.screens.editor.keyMap[7].codes[0] = 3;
+  t.screens.editor.keyMap[7].names[1] = "A";
+  ASSERT_TRUE(StartUp(t.c, t.screens, dir_).ok);
+  const Tables& tb = t.screens.keystrokes.tables;
   const struct {
     int code, row;
   } set1[] = {{0x01, 0x76}, {0x1E, 0x1C}, {0x2A, 0x12}, {0x36, 0x12}, {0x37, 0x37},
@@ -125,11 +125,11 @@ TEST_F(StartUpTest, FillsTheTranslationTablesAndAnEmptyKeyMap) {
                             0x10, 0x7E, 0x77, 0x58, 0x70, 0, 0, 0, 0,    0};
   for (int bit = 0; bit <= 20; ++bit) EXPECT_EQ(tb.modifier[bit], modifier[bit]) << bit;
   for (int k = 1; k <= 128; ++k) {
-    EXPECT_EQ(t.c.keyMap[k].count(), 0) << k;
-    EXPECT_EQ(t.c.keyMap[k].codes[1], 0xF7) << k;
-    EXPECT_EQ(t.c.keyMap[k].strokeCount(), 0) << k;
+    EXPECT_EQ(t.screens.editor.keyMap[k].count(), 0) << k;
+    EXPECT_EQ(t.screens.editor.keyMap[k].codes[1], 0xF7) << k;
+    EXPECT_EQ(t.screens.editor.keyMap[k].strokeCount(), 0) << k;
   }
-  EXPECT_EQ(t.c.keyMap[7].names[1], "");
+  EXPECT_EQ(t.screens.editor.keyMap[7].names[1], "");
 }
 
 TEST_F(StartUpTest, ShortFilesStopWithTheirFailureText) {
@@ -144,7 +144,7 @@ TEST_F(StartUpTest, ShortFilesStopWithTheirFailureText) {
     WriteItems("MAKE.DAT", k.makeItems, 10);
     WriteItems("BREAK.DAT", k.breakItems, 10);
     fresh.c.screen.WriteAt(10, 10, "old text");
-    const StartupResult r = StartUp(fresh.c, dir_);
+    const StartupResult r = StartUp(fresh.c, fresh.screens, dir_);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "");  // the text is on the screen
     EXPECT_EQ(fresh.c.screen.Row(1),
@@ -157,7 +157,7 @@ TEST_F(StartUpTest, ShortFilesStopWithTheirFailureText) {
 
 TEST_F(StartUpTest, MakeFailureStopsBeforeBreakIsRead) {
   WriteItems("MAKE.DAT", 507, 10);  // no BREAK.DAT at all
-  const StartupResult r = StartUp(t.c, dir_);
+  const StartupResult r = StartUp(t.c, t.screens, dir_);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "");
   EXPECT_EQ(t.c.screen.Text(1, 1, 27), "LOAD MAKE.DAT FILE FAILURE.");
@@ -183,7 +183,7 @@ TEST_F(StartUpTest, UnusableFilesAreNamedInTheMessage) {
     }
     if (k.brk) WriteItems("BREAK.DAT", *k.brk ? 0 : 762, 10, k.brk);
     TestConsole fresh;
-    const StartupResult r = StartUp(fresh.c, dir_);
+    const StartupResult r = StartUp(fresh.c, fresh.screens, dir_);
     EXPECT_FALSE(r.ok);
     for (const std::string& w : k.words)
       EXPECT_NE(r.message.find(w), std::string::npos) << w << " in " << r.message;
@@ -194,7 +194,7 @@ TEST_F(StartUpTest, UnusableFilesAreNamedInTheMessage) {
 
 TEST_F(StartUpTest, AFolderInPlaceOfAFileIsRefused) {
   fs::create_directory(dir_ + "/MAKE.DAT");
-  const StartupResult r = StartUp(t.c, dir_);
+  const StartupResult r = StartUp(t.c, t.screens, dir_);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message.find("MAKE.DAT"), std::string::npos);
 }
@@ -221,7 +221,7 @@ TEST_F(StartUpTest, WhatIsNoFileIsRefusedWithoutWaitingOnIt) {
       fs::resize_file(make, (1u << 20) + 1);
     }
     TestConsole fresh;
-    const StartupResult r = StartUp(fresh.c, dir_);
+    const StartupResult r = StartUp(fresh.c, fresh.screens, dir_);
     EXPECT_FALSE(r.ok) << k.kind;
     EXPECT_NE(r.message.find("cannot open MAKE.DAT"), std::string::npos) << r.message;
     EXPECT_NE(r.message.find(k.reason), std::string::npos) << r.message;
@@ -231,9 +231,9 @@ TEST_F(StartUpTest, WhatIsNoFileIsRefusedWithoutWaitingOnIt) {
 // The files shipped in data/ against scan code set 2.
 TEST(ShippedDataFiles, RowsHoldSet2Codes) {
   TestConsole t;
-  const StartupResult r = StartUp(t.c, TQ780_DATA_DIR);
+  const StartupResult r = StartUp(t.c, t.screens, TQ780_DATA_DIR);
   ASSERT_TRUE(r.ok) << r.message;
-  const Tables& tb = t.c.tables;
+  const Tables& tb = t.screens.keystrokes.tables;
   auto make = [&](int row) {
     std::vector<int> v;
     for (int e = 1; e <= 4; ++e)

@@ -82,8 +82,8 @@ TEST_F(TerminalCapture, KeysTypedInTheTerminalAreRecorded) {
     }
     TerminalKeystrokeSource source(throughSim ? port.get() : nullptr, typed,
                                    std::chrono::microseconds(0));
-    c().selected = 4;
-    CaptureKeyCodes(c(), source);
+    editor.selected = 4;
+    CaptureKeyCodes(c(), Slot(editor.selected + 1), keystrokes.tables, source);
     EXPECT_THAT(Codes(5), ElementsAre(0x76, 0xF0, 0x76, 0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x32,
                                       0xF0, 0x32));
     EXPECT_THAT(Names(5), ElementsAre("<ESC>", "<Shift>", "A", "B"));
@@ -93,8 +93,8 @@ TEST_F(TerminalCapture, KeysTypedInTheTerminalAreRecorded) {
     // F12's release was still on its way when the capture ended; the next capture does not
     // take its press for a new F12.
     for (const std::string& k : {std::string("b"), Fn(12)}) typed.Add(k);
-    c().selected = 5;
-    CaptureKeyCodes(c(), source);
+    editor.selected = 5;
+    CaptureKeyCodes(c(), Slot(editor.selected + 1), keystrokes.tables, source);
     EXPECT_THAT(Codes(6), ElementsAre(0x32, 0xF0, 0x32));
   }
 }

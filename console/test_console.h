@@ -1,5 +1,5 @@
 // Test fixture of the console: a Console on the simulated keyboard (memory only) with
-// scripted keys.
+// scripted keys, and the screens' own state.
 #pragma once
 
 #include <deque>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/screens.h"
 #include "device/sim_controller.h"
 
 namespace tq780::console {
@@ -52,6 +53,7 @@ struct TestConsole {
   sim::SimController port;
   ScriptedKeys keys;
   Console c;
+  Screens screens;
 };
 
 }  // namespace tq780::console

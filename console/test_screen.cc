@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/key_press_test.h"
+#include "console/key_reader.h"
 #include "console/manufacture.h"
-#include "console/read_char.h"
 #include "console/screens.h"
 #include "console/setting_step.h"
 #include "keyboard/operations.h"
@@ -22,19 +22,6 @@ void DrawTestMenu(Screen& s) {
   s.WriteLineAt(14, 15, "[3]  BACK TO MAIN MENU");
 }
 
-// One whole key: a half-read key left by a menu counts first.
-std::string NextKey(Console& c) {
-  if (!c.typeAhead.empty()) {
-    std::string key;
-    key.swap(c.typeAhead);
-    return key;
-  }
-  c.screen.Present();
-  std::string key;
-  while (key.empty()) key = c.keys.ReadKey(true);
-  return key;
-}
-
 }  // namespace
 
 void RunKeyboardInputTest(Console& c) {
@@ -44,7 +31,7 @@ void RunKeyboardInputTest(Console& c) {
   s.ShowCursor(true);
   s.WriteLine("MSR & KEYBOARD TEST ( PRESS [ESC] KEY TO EXIT )");
   for (;;) {
-    const std::string key = NextKey(c);
+    const std::string key = c.keys.NextKey();
     // Enter (and the carriage return after card data) starts a new line, as on a PC
     // console; every other character is shown as it is.
     if (key == "\r") {
@@ -89,11 +76,11 @@ void ShowPortError(Console& c, int row, int col, std::string_view error) {
   c.screen.WriteAt(row, col, error.substr(0, room));
 }
 
-void RunTestScreen(Console& c) {
+void RunTestScreen(Console& c, keyboard::PositionCodes& codes, const Keystrokes& k) {
   for (;;) {
     DrawTestMenu(c.screen);
     // The whole key: the rest of an extended key must not reach the next menu.
-    const std::string key = NextKey(c);
+    const std::string key = c.keys.NextKey();
     switch (key[0]) {
       case '1':
         RunKeyboardInputTest(c);
@@ -102,10 +89,10 @@ void RunTestScreen(Console& c) {
         RunKeyboardReset(c);
         break;
       case 'K':
-        RunKeyPressTest(c);
+        RunKeyPressTest(c, codes, k);
         break;
       case 'M':
-        RunManufacture(c);
+        RunManufacture(c, codes);
         break;
       case '3':
         return;

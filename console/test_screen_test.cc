@@ -25,7 +25,7 @@ bool IsTestMenu(const Screen& s) {
 TEST_F(TestScreenTest, MenuShowsItsChoicesAndThreeLeaves) {
   Open();
   keys_.Type("3");
-  RunTestScreen(c());
+  RunTestScreen(c(), screens().positionCodes, screens().keystrokes);
   ASSERT_EQ(keys_.shots.size(), 1u);
   EXPECT_TRUE(IsTestMenu(keys_.shots[0]));
   EXPECT_EQ(keys_.shots[0].Row(1), std::string(80, ' '));
@@ -40,10 +40,10 @@ TEST_F(TestScreenTest, KeysThatAreNoChoiceBeepAndLeave) {
     Open();
     keys_.shots.clear();
     keys_.Press(key);
-    RunTestScreen(c());
+    RunTestScreen(c(), screens().positionCodes, screens().keystrokes);
     EXPECT_EQ(c().screen.beeps(), 1);
     EXPECT_EQ(keys_.shots.size(), 1u);
-    EXPECT_TRUE(c().typeAhead.empty());
+    EXPECT_FALSE(c().keys.HalfRead());
     EXPECT_TRUE(Sent().empty());
   }
 }
@@ -51,7 +51,7 @@ TEST_F(TestScreenTest, KeysThatAreNoChoiceBeepAndLeave) {
 TEST_F(TestScreenTest, MainMenuFourReachesTheTestScreenAndComesBack) {
   Open();
   keys_.Type("4k5");
-  RunMainMenu(c());
+  RunMainMenu(c(), screens());
   ASSERT_GE(keys_.shots.size(), 3u);
   EXPECT_TRUE(IsTestMenu(keys_.shots[1]));
   EXPECT_EQ(keys_.shots[2].Text(16, 23, 15), "[4]  TEST TQ780");  // the main menu again
@@ -65,7 +65,7 @@ TEST_F(TestScreenTest, InputTestWritesEveryKeyAsItComesUntilEsc) {
   keys_.Press(Char(171));  // F1
   keys_.Type("\rb\x1b");
   keys_.Type("3");
-  RunTestScreen(c());
+  RunTestScreen(c(), screens().positionCodes, screens().keystrokes);
   // The screen as the test ended, before the menu was drawn again.
   const Screen& s = keys_.shots[keys_.shots.size() - 1];
   EXPECT_TRUE(IsTestMenu(s));
@@ -92,7 +92,7 @@ TEST_F(TestScreenTest, InputTestWritesTheEscItEndsOn) {
 TEST_F(TestScreenTest, ResetAcknowledgedShowsResetOk) {
   Open();
   keys_.Type("2 3");
-  RunTestScreen(c());
+  RunTestScreen(c(), screens().positionCodes, screens().keystrokes);
   const auto waits = PressAnyKeyShots();
   ASSERT_EQ(waits.size(), 1u);
   const Screen& s = *waits[0];
@@ -109,7 +109,7 @@ TEST_F(TestScreenTest, ResetWithoutKeyboardShowsNoResponceThenResetFail) {
   std::vector<std::string> shown;
   c().screen.SetPresenter([&] { shown.push_back(c().screen.Text(25, 60, 20)); });
   keys_.Type("2 3");
-  RunTestScreen(c());
+  RunTestScreen(c(), screens().positionCodes, screens().keystrokes);
   const auto waits = PressAnyKeyShots();
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_EQ(waits[0]->Text(25, 60, 20), "STATUS : RESET FAIL ");

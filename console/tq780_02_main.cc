@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/keystroke_select.h"
-#include "console/program_end.h"
+#include "console/last_screen_text.h"
 #include "console/screens.h"
 #include "console/startup.h"
 #include "console/terminal.h"
@@ -84,9 +84,10 @@ int main(int argc, char** argv) {
   std::string error;
   const auto keystrokes = OpenKeystrokeSource(link.sim, terminal, &error);
   if (!keystrokes) return Fail(error);
-  c.keystrokes = keystrokes.get();
   c.dataFolders = tq780::keyboard::DataFoldersFromEnvironment();
-  const StartupResult start = StartUp(c);
+  Screens screens;
+  screens.keystrokes.source = keystrokes.get();
+  const StartupResult start = StartUp(c, screens);
   if (!start.ok) {
     if (!start.message.empty()) return Fail(start.message);
     if (::isatty(STDOUT_FILENO)) std::fputc('\a', stdout);
@@ -97,16 +98,13 @@ int main(int argc, char** argv) {
   const LinkInTitle title(link.name);
   if (!terminal.Open(c.screen, &error)) return Fail(error);
   const LinkAtEnd atEnd{link.name};
-  int status = 0;
   try {
-    RunMainMenu(c);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
+    RunMainMenu(c, screens);
   } catch (const std::exception& e) {
     terminal.Close();
     return Fail(std::string("fatal error: ") + e.what());
   }
   terminal.Close();
   LeaveScreenText(c.screen);
-  return status;
+  return 0;
 }

@@ -20,15 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (layout::ReadKeyMapFile("map.key", &image) != layout::KeyMapRead::kOk) return 0;
   FUZZ_CHECK(size >= static_cast<std::size_t>(layout::kKeyMapFileSize));
   TestConsole t;
-  FillTranslationTables(t.c.tables);
-  SetUpKeyMap(t.c);
-  layout::ImageToKeyMap(image, t.c.keyMap);
-  if (DrawLayoutScreen(t.c)) ShowSelectedKey(t.c);
-  BuildKeyNames(t.c);
+  FillTranslationTables(t.screens.keystrokes.tables);
+  SetUpKeyMap(t.screens.editor.keyMap);
+  layout::ImageToKeyMap(image, t.screens.editor.keyMap);
+  if (DrawLayoutScreen(t.c)) ShowSelectedKey(t.c, t.screens.editor);
+  BuildKeyNames(t.c.nameTable, t.screens.editor.keyMap);
   for (int key = 1; key <= 84; ++key) {
-    const KeySlot& slot = t.c.keyMap[static_cast<std::size_t>(key)];
+    const KeySlot& slot = t.screens.editor.keyMap[static_cast<std::size_t>(key)];
     FUZZ_CHECK(slot.strokeCount() >= 0 && slot.strokeCount() <= 30);
   }
-  FUZZ_CHECK(layout::KeyMapToImage(t.c.keyMap) == image);
+  FUZZ_CHECK(layout::KeyMapToImage(t.screens.editor.keyMap) == image);
   return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::ScratchDir();
   fz::WriteFile("TQ780a.FRM", fz::AsText(data, size));
   TestConsole t;
-  SetUpKeyMap(t.c);
+  SetUpKeyMap(t.screens.editor.keyMap);
   const bool drawn = DrawLayoutScreen(t.c);
   FUZZ_CHECK(drawn == ReadLayoutForm("TQ780a.FRM").has_value());
   if (drawn) {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(t.c.screen.Text(24, 1, static_cast<int>(prompt.size())) == prompt);
     for (int row = kLayoutFormLines + 1; row <= 23; ++row)
       FUZZ_CHECK(t.c.screen.Row(row) == std::string(80, ' '));
-    ShowSelectedKey(t.c);
+    ShowSelectedKey(t.c, t.screens.editor);
   }
   return 0;
 }

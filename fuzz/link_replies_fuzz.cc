@@ -29,34 +29,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fz::FuzzPort port(input);
   AnyKey keys;
   console::Console c(port, keys);
-  console::FillTranslationTables(c.tables);
-  console::SetUpKeyMap(c);
+  console::Keystrokes k;
+  console::FillTranslationTables(k.tables);
+  console::Editor e;
+  console::SetUpKeyMap(e.keyMap);
   switch (data[0] % 4) {
     case 0: {  // one byte
       if (c.link.SendWithStatus(data[0]).accepted) FUZZ_CHECK(port.acksRead >= 1);
       break;
     }
     case 1: {  // the selected key's download
-      auto& slot = c.keyMap[1];
+      auto& slot = e.keyMap[1];
       slot.codes[0] = 2;
       slot.codes[1] = 0xFA;  // a code equal to the acknowledge code
       slot.codes[2] = 0x1C;
-      c.selected = 0;
+      e.selected = 0;
       // Two codes and the end marker, one packet of five bytes each, every byte acknowledged.
-      if (console::DownloadKeyCodes(c, console::DownloadScope::kSelectedKey).ok())
+      if (console::DownloadKeyCodes(c, e, console::DownloadScope::kSelectedKey).ok())
         FUZZ_CHECK(port.acksRead >= 15);
       break;
     }
     case 2: {
       fz::FuzzKeystrokes source(input);
-      c.selected = 0;
-      console::CaptureKeyCodes(c, source);
-      FUZZ_CHECK(c.keyMap[1].count() >= 0 && c.keyMap[1].count() <= 64);
+      console::CaptureKeyCodes(c, e.keyMap[1], k.tables, source);
+      FUZZ_CHECK(e.keyMap[1].count() >= 0 && e.keyMap[1].count() <= 64);
       break;
     }
     case 3: {
       fz::FuzzKeystrokes source(input);
-      console::RunKeyPressTest(c, source);
+      keyboard::PositionCodes codes{};
+      console::RunKeyPressTest(c, codes, k.tables, source);
       break;
     }
   }

@@ -1,10 +1,8 @@
-#include "console/program_end.h"
+#include "console/last_screen_text.h"
 
 #include "console/cp437.h"
 
 namespace tq780::console {
-
-void EndProgram(int status) { throw ProgramEnd{status}; }
 
 std::string LastScreenText(const Screen& screen) {
   std::string out;
