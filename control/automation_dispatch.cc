@@ -24,7 +24,10 @@ const Member kDispatch[] = {
      0,
      {},
      [](C& c) { return int{c.GetKey()}; },
-     [](C& c, int v) { c.SetKey(I(v)); },
+     [](C& c, int v) {
+       c.SetKey(I(v));
+       return true;
+     },
      nullptr},
     {TQX_DISPID_DELAYTIME,
      "DelayTime",
@@ -33,7 +36,7 @@ const Member kDispatch[] = {
      0,
      {},
      [](C& c) { return int{c.GetDelayTime()}; },
-     [](C& c, int v) { c.SetDelayTime(I(v)); },
+     [](C& c, int v) { return c.SetDelayTime(I(v)); },
      nullptr},
     {TQX_DISPID_BUZZER,
      "Buzzer",
@@ -42,7 +45,7 @@ const Member kDispatch[] = {
      0,
      {},
      [](C& c) { return int{c.GetBuzzer()}; },
-     [](C& c, int v) { c.SetBuzzer(v != 0); },
+     [](C& c, int v) { return c.SetBuzzer(v != 0); },
      nullptr},
     {TQX_DISPID_SCANCODEENABLE,
      "ScanCodeEnable",
@@ -51,7 +54,10 @@ const Member kDispatch[] = {
      0,
      {},
      [](C& c) { return int{c.GetScanCodeEnable()}; },
-     [](C& c, int v) { c.SetScanCodeEnable(v != 0); },
+     [](C& c, int v) {
+       c.SetScanCodeEnable(v != 0);
+       return true;
+     },
      nullptr},
     {TQX_DISPID_CAPKEYDATA,
      "CapKeyData",
@@ -60,7 +66,10 @@ const Member kDispatch[] = {
      0,
      {},
      [](C& c) { return int{c.GetCapKeyData()}; },
-     [](C& c, int v) { c.SetCapKeyData(v != 0); },
+     [](C& c, int v) {
+       c.SetCapKeyData(v != 0);
+       return true;
+     },
      nullptr},
     {TQX_DISPID_MSRCOUNTRY,
      "MSRCountry",
@@ -69,7 +78,10 @@ const Member kDispatch[] = {
      0,
      {},
      nullptr,
-     [](C& c, int v) { c.SetMSRCountry(I(v)); },
+     [](C& c, int v) {
+       c.SetMSRCountry(I(v));
+       return true;
+     },
      nullptr},
     {TQX_DISPID_PROGRAM,
      "Program",
@@ -311,8 +323,8 @@ tqx_result InvokeMember(CTQ780XCtrl& control, std::int32_t dispid, std::uint16_t
       if (argCount != 1) return TQX_DISP_E_BADPARAMCOUNT;
       const Param value{"value", m->type};
       if (const tqx_result r = convertAll(&value, 1); TQX_FAILED(r)) return r;
-      m->put(control, converted[0]);
-      return TQX_S_OK;
+      // A setting the keyboard did not take fails the put; the property keeps the value.
+      return m->put(control, converted[0]) ? TQX_S_OK : TQX_E_FAIL;
     }
     if (!get) return TQX_DISP_E_MEMBERNOTFOUND;
     if (argCount != 0) return TQX_DISP_E_BADPARAMCOUNT;

@@ -29,7 +29,7 @@ struct Member {
   // Properties: null `get` cannot be read, null `put` cannot be written. Values travel
   // as int: an Integer as its 16-bit value, a Boolean as 0 or 1.
   int (*get)(CTQ780XCtrl&);
-  void (*put)(CTQ780XCtrl&, int);
+  bool (*put)(CTQ780XCtrl&, int);  // false: the keyboard did not take it
   // Methods: the arguments already converted; the result (ignored for kVoid).
   int (*call)(CTQ780XCtrl&, const int* args);
 };

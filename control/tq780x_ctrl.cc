@@ -28,16 +28,18 @@ void CTQ780XCtrl::SetKey(std::int16_t key) {
   SetModifiedFlag();
 }
 
-void CTQ780XCtrl::SetDelayTime(std::int16_t value) {
+bool CTQ780XCtrl::SetDelayTime(std::int16_t value) {
   delayTime_ = value;
-  if (value <= 63) Send(MakeSettingPacket(kSettingDelay, value));
+  const bool taken = value > 63 || Send(MakeSettingPacket(kSettingDelay, value));
   SetModifiedFlag();
+  return taken;
 }
 
-void CTQ780XCtrl::SetBuzzer(bool on) {
+bool CTQ780XCtrl::SetBuzzer(bool on) {
   buzzer_ = on ? 1 : 0;
-  Send(MakeSettingPacket(kSettingBuzzer, keyboard::OnOffValue(on)));
+  const bool taken = Send(MakeSettingPacket(kSettingBuzzer, keyboard::OnOffValue(on)));
   SetModifiedFlag();
+  return taken;
 }
 
 void CTQ780XCtrl::SetScanCodeEnable(bool on) {

@@ -37,9 +37,10 @@ class CTQ780XCtrl : public ControlBase {
   std::int16_t GetKey() const { return key_; }
   void SetKey(std::int16_t key);
   std::int16_t GetDelayTime() const { return delayTime_; }
-  void SetDelayTime(std::int16_t value);
+  // The settings are sent at once; false when the keyboard did not take one.
+  bool SetDelayTime(std::int16_t value);
   bool GetBuzzer() const { return buzzer_ != 0; }
-  void SetBuzzer(bool on);
+  bool SetBuzzer(bool on);
   bool GetScanCodeEnable() const { return scanCodeEnable_ != 0; }
   void SetScanCodeEnable(bool on);
   bool GetCapKeyData() const { return capture_.IsOn(); }

@@ -153,8 +153,9 @@ TEST_F(ControlTest, WithoutThePortEveryDeviceMemberStopsAfterOpen) {
   EXPECT_FALSE(ctrl.SetSpeed(1, 11));
   EXPECT_FALSE(ctrl.DirectIOCtrl(0xFF));
   ctrl.MouseEnable(true);
-  ctrl.SetBuzzer(true);
-  ctrl.SetDelayTime(5);
+  // A setting that did not go through says so.
+  EXPECT_FALSE(ctrl.SetBuzzer(true));
+  EXPECT_FALSE(ctrl.SetDelayTime(5));
   ctrl.SetMSRCountry(0x10);
   EXPECT_EQ(driver.calls, std::vector<std::string>(9, "open"));
   // The properties keep what was written; ScanCodeEnable turns to the opposite.

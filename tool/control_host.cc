@@ -28,13 +28,20 @@ struct ControlHost::Instance {
     if (control) tqx_release(control);
   }
 
-  tqx_variant Invoke(int32_t dispid, uint16_t flags, std::initializer_list<tqx_variant> args) {
+  tqx_variant Invoke(int32_t dispid, uint16_t flags, std::initializer_list<tqx_variant> args,
+                     tqx_result* outcome = nullptr) {
     tqx_variant result{};
-    control->vtbl->Invoke(control, dispid, flags, args.begin(), static_cast<uint32_t>(args.size()),
-                          &result, nullptr);
+    const tqx_result r = control->vtbl->Invoke(
+        control, dispid, flags, args.begin(), static_cast<uint32_t>(args.size()), &result, nullptr);
+    if (outcome) *outcome = r;
     return result;
   }
-  void Put(int32_t dispid, tqx_variant value) { Invoke(dispid, TQX_DISPATCH_PROPERTYPUT, {value}); }
+  // False when the control refused the value (a setting the keyboard did not take).
+  bool Put(int32_t dispid, tqx_variant value) {
+    tqx_result r = TQX_S_OK;
+    Invoke(dispid, TQX_DISPATCH_PROPERTYPUT, {value}, &r);
+    return TQX_SUCCEEDED(r);
+  }
   int Get(int32_t dispid) { return Invoke(dispid, TQX_DISPATCH_PROPERTYGET, {}).value; }
   tqx_variant Method(int32_t dispid, std::initializer_list<tqx_variant> args) {
     return Invoke(dispid, TQX_DISPATCH_METHOD, args);
@@ -184,12 +191,12 @@ void ControlHost::setKey(int key) {
   if (instance_) instance_->Put(TQX_DISPID_KEY, tqx_i2(static_cast<int16_t>(key)));
 }
 
-void ControlHost::setDelayTime(int delay) {
-  if (instance_) instance_->Put(TQX_DISPID_DELAYTIME, tqx_i2(static_cast<int16_t>(delay)));
+bool ControlHost::setDelayTime(int delay) {
+  return instance_ && instance_->Put(TQX_DISPID_DELAYTIME, tqx_i2(static_cast<int16_t>(delay)));
 }
 
-void ControlHost::setBuzzer(bool on) {
-  if (instance_) instance_->Put(TQX_DISPID_BUZZER, tqx_bool(on));
+bool ControlHost::setBuzzer(bool on) {
+  return instance_ && instance_->Put(TQX_DISPID_BUZZER, tqx_bool(on));
 }
 
 bool ControlHost::CapKeyData() { return instance_ && instance_->Get(TQX_DISPID_CAPKEYDATA) != 0; }

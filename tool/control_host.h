@@ -24,8 +24,10 @@ class ControlHost : public QObject {
 
   int Key();
   void setKey(int key);
-  void setDelayTime(int delay);
-  void setBuzzer(bool on);
+  // Sent to the keyboard at once; false when it did not take the setting (or there is no
+  // control).
+  bool setDelayTime(int delay);
+  bool setBuzzer(bool on);
   bool CapKeyData();
   void setCapKeyData(bool on);
   bool Program(int key);

@@ -46,6 +46,8 @@ QMessageBox::StandardButton QtDialogs::Ask(QWidget* parent, const QString& title
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::Icon icon) {
   QMessageBox box(icon, title, text, buttons, parent);
+  // What went wrong can be copied into a report: a file's path, the key that failed.
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

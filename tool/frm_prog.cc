@@ -19,7 +19,9 @@
 #include <string_view>
 
 #include "layout/files.h"
+#include "layout/grid.h"
 #include "layout/key_table.h"
+#include "layout/layout_file.h"
 #include "protocol/saved_file.h"
 #include "tool/key_button.h"
 #include "tool/label_editor.h"
@@ -76,6 +78,7 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   ConnectEditing();
   ConnectProgramming();
   ConnectPrinting();
+  ConnectKeys();
   Form_Load();
 }
 
@@ -161,6 +164,10 @@ void FrmProg::BuildControls() {
 
   c_.txtLabel = Design(new LabelEditor(this), "txtLabel", Twips(960, 6600, 1275, 555), 0, 0);
   c_.txtLabel->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+  // It lies over the keys below its own: a press there (a click, a right press to merge, a
+  // Shift or Ctrl click) is meant for those keys, and its text is edited from the keyboard.
+  c_.txtLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  c_.txtLabel->setContextMenuPolicy(Qt::NoContextMenu);
   c_.txtLabel->hide();
 
   // Below the visible client area, out of reach of the mouse.
@@ -186,8 +193,8 @@ void FrmProg::Form_Load() {
   s_.KeyHeight = static_cast<int16_t>(std::lround(c_.chkKey[0]->height()));
   for (int i = 0; i < kKeyCount; ++i) {
     KeyButton* key = c_.chkKey[i];
-    key->setGeometry((i / 7) * s_.KeyWidth + 5, (i % 7) * s_.KeyHeight + 5, s_.KeyWidth,
-                     s_.KeyHeight);
+    key->setGeometry(layout::KeyColumn(i + 1) * s_.KeyWidth + 5,
+                     layout::KeyRow(i + 1) * s_.KeyHeight + 5, s_.KeyWidth, s_.KeyHeight);
     key->setText(QString::number(i + 1));
     key->setKeyId(-1);
   }
@@ -210,43 +217,83 @@ void FrmProg::Form_Unload(bool* cancel) {
     *cancel = true;
     return;
   }
-  if (!s_.Modified) return;
+  if (!ChangesMayGo()) *cancel = true;
+}
+
+bool FrmProg::ChangesMayGo() {
+  if (!s_.Modified) return true;
   const auto answer =
       dialogs_.Ask(this, ResText(100), ResText(123),
                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question);
-  if (answer == QMessageBox::Cancel) {
-    *cancel = true;
-    return;
-  }
-  if (answer != QMessageBox::Yes) return;
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer != QMessageBox::Yes) return true;
   const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
-  // A save that failed keeps the window, so that the changes are not lost with it.
-  if (!chosen.path.isEmpty() && chosen.filter_index != 0 && !SaveKeyCode(chosen.path)) {
-    *cancel = true;
-  }
+  // A save that failed keeps the changes, so that they are not lost with what comes next.
+  return chosen.path.isEmpty() || chosen.filter_index == 0 || SaveKeyCode(chosen.path);
 }
 
 FileDialogSetup FrmProg::KeyFileDialogSetup() const {
-  return {QStringLiteral("Key Data (*.bin)"), KeyFileFolder(QCoreApplication::applicationDirPath()),
-          s_.KeyFileTitle};
+  // The folder of the file in hand; before there is one, the program's (or the documents).
+  const QString folder = file_path_.isEmpty()
+                             ? KeyFileFolder(QCoreApplication::applicationDirPath())
+                             : QFileInfo(file_path_).absolutePath();
+  return {QStringLiteral("Key Data (*.bin);;Layout file (*.toml)"), folder, s_.KeyFileTitle};
+}
+
+bool FrmProg::OpenFile(const QString& path) {
+  const bool text = layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile;
+  if (!(text ? LoadLayoutText(path) : LoadKeyCode(path))) return false;
+  TakeFileName(path);
+  return true;
+}
+
+void FrmProg::TakeFileName(const QString& path) {
+  file_path_ = QFileInfo(path).absoluteFilePath();
+  s_.KeyFileTitle = QFileInfo(path).fileName();
+  setWindowTitle(kCaptionStart + s_.KeyFileTitle);
+}
+
+bool FrmProg::LoadLayoutText(const QString& path) {
+  const FileRead file = ReadRegularFile(QFile::encodeName(path).toStdString(), kLayoutFileLimit);
+  if (file.result != FileRead::kOk) {
+    ShowFileProblem(path, (file.result == FileRead::kFailed ? ResText(131) : ResText(130)) +
+                              QStringLiteral(" (%1)").arg(QString::fromStdString(file.reason)));
+    return false;
+  }
+  layout::Layout table;
+  std::string error =
+      layout::ReadLayoutText(file.text, QFileInfo(path).fileName().toStdString(), &table);
+  if (error.empty()) error = layout::CheckBlocks(table).message;
+  if (!error.empty()) {
+    ShowFileProblem(path, QString::fromStdString(error));
+    return false;
+  }
+  ShowLayout(table);
+  return true;
 }
 
 void FrmProg::LoadCommand() {
+  // What is loaded replaces the whole table.
+  if (!ChangesMayGo()) return;
   const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup());
   if (chosen.filter_index == 0 || chosen.path.isEmpty() || !QFileInfo::exists(chosen.path)) {
     return;
   }
-  if (!LoadKeyCode(chosen.path)) return;
-  s_.KeyFileTitle = chosen.file_title;
-  setWindowTitle(kCaptionStart + chosen.file_title);
+  OpenFile(chosen.path);
 }
 
 void FrmProg::SaveCommand() {
   const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
   if (chosen.path.isEmpty() || chosen.filter_index == 0) return;
-  if (!SaveKeyCode(chosen.path)) return;
-  s_.KeyFileTitle = chosen.file_title;
-  setWindowTitle(kCaptionStart + chosen.file_title);
+  if (SaveKeyCode(chosen.path)) TakeFileName(chosen.path);
+}
+
+void FrmProg::SaveBackCommand() {
+  if (file_path_.isEmpty()) {
+    SaveCommand();
+  } else {
+    SaveKeyCode(file_path_);
+  }
 }
 
 layout::Layout FrmProg::BlocksOfWindow() const {
@@ -289,12 +336,18 @@ bool FrmProg::SaveKeyCode(const QString& path) {
                     ResText(150).arg(key).arg(QString::fromStdString(bad), code_page_.name()));
     return false;
   }
-  std::vector<uint8_t> record;
-  const layout::WriteResult made =
-      layout::WriteKeyTable(table, path.toStdString(), code_page_.page(), &record);
-  if (!made.ok()) {
-    ShowFileProblem(path, QString::fromStdString(made.error));
-    return false;
+  std::string content;
+  if (layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile) {
+    content = layout::WriteLayoutText(table);
+  } else {
+    std::vector<uint8_t> record;
+    const layout::WriteResult made =
+        layout::WriteKeyTable(table, path.toStdString(), code_page_.page(), &record);
+    if (!made.ok()) {
+      ShowFileProblem(path, QString::fromStdString(made.error));
+      return false;
+    }
+    content.assign(record.begin(), record.end());
   }
 
   // Written beside the old file and renamed over it, so a failed save leaves it whole, as
@@ -302,9 +355,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   const std::string target = path.toStdString();
   RemoveStaleTempFiles(target);  // left by a save that was killed
   std::string reason;
-  if (!ReplaceFile(target,
-                   std::string_view(reinterpret_cast<const char*>(record.data()), record.size()),
-                   &reason)) {
+  if (!ReplaceFile(target, content, &reason)) {
     ShowFileProblem(path, ResText(137).arg(QString::fromStdString(reason)));
     return false;
   }
@@ -345,6 +396,10 @@ bool FrmProg::LoadKeyCode(const QString& path) {
     return false;
   }
   ShowLayout(layout::RecordToLayout(record, code_page_.page()));
+  // Whatever follows the record is no part of the key table: loaded, but not in silence.
+  if (file.text.size() > static_cast<size_t>(kKeyFileRecordBytes)) {
+    ShowFileProblem(path, ResText(157).arg(file.text.size() - kKeyFileRecordBytes));
+  }
   return true;
 }
 

@@ -22,6 +22,7 @@ class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QShortcut;
 class QSlider;
 class QTextEdit;
 class QToolButton;
@@ -76,11 +77,17 @@ class FrmProg : public QWidget {
 
   // The close request; *cancel keeps the window open.
   void Form_Unload(bool* cancel);
+  // Asks, when the table has unsaved changes, whether to save them first; false when the
+  // operator cancels or the save fails, and the changes must stay.
+  bool ChangesMayGo();
 
   // Write and read a key table file. False, after a message box that names the file and
   // what is wrong, when that cannot be done; the window then keeps what it had.
   bool SaveKeyCode(const QString& path);
   bool LoadKeyCode(const QString& path);
+  // Opens a key table (.bin) or a layout file (.toml), by its name, and takes its name for
+  // the title, the file dialogs and Ctrl+S. False, after a message, when it cannot.
+  bool OpenFile(const QString& path);
   // The key table as the window holds it: labels, blocks, codes and the two options.
   layout::Layout LayoutOfWindow();
 
@@ -96,6 +103,8 @@ class FrmProg : public QWidget {
  public slots:
   void LoadCommand();
   void SaveCommand();
+  // Ctrl+S: back into the file loaded or saved last; asks for a name before there is one.
+  void SaveBackCommand();
 
   // The link the keyboard is reached by, added to every caption the window shows
   // (" — simulated keyboard"), so that a download to the wrong one cannot pass unseen.
@@ -118,6 +127,7 @@ class FrmProg : public QWidget {
   void chkBuzzer_Click();
   void sidSpeed_Change();
   void TQ780X_KeyCodeEvent(int code);
+  void KeyLetGo();
   void PrintLegends();
 
  private:
@@ -125,9 +135,17 @@ class FrmProg : public QWidget {
   void ConnectEditing();
   void ConnectProgramming();
   void ConnectPrinting();
+  void ConnectKeys();
+  // A shortcut is off while a toggle records, sends or tests keystrokes.
+  void FollowToggles(QShortcut* shortcut);
+  void QuitCommand();
+  // Escape in the label editor closes it, unless keystrokes are recorded; true when taken.
+  bool EscapeClosesTheEditor(QKeyEvent* event);
   void Form_Load();
   FileDialogSetup KeyFileDialogSetup() const;
   void ShowFileProblem(const QString& path, const QString& problem);
+  bool LoadLayoutText(const QString& path);
+  void TakeFileName(const QString& path);
   // Only the blocks of the window, for what a download sends.
   layout::Layout BlocksOfWindow() const;
   // Shows a key table; the options run their handlers, which send them to the keyboard.
@@ -140,9 +158,6 @@ class FrmProg : public QWidget {
   void OpenLabelEditor(int index);
   void SplitBlock(int index);
   void FindNeighbour(int index);
-  void Up2x2KeyH(int t);
-  void Up2x2KeyV(int t);
-  void Up4X4Key(int t);
   void BuildBlock(int t, int units_wide, int units_high);
   // Key down and character of one key press in the label editor; true when the editor is
   // to do nothing more with it.
@@ -150,6 +165,8 @@ class FrmProg : public QWidget {
 
   // Download and key test.
   bool ProgramKey(const layout::KeyDownload& step);
+  // Says that the keyboard did not take a setting.
+  void SettingRefused();
   void TestKeyFound();
 
   Dialogs& dialogs_;
@@ -159,7 +176,9 @@ class FrmProg : public QWidget {
   WindowState s_;
   // The bytes each label was loaded with, where its text does not give them back.
   std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
-  QString link_suffix_;  // " — serio0"; empty until SetLinkName
+  QString file_path_;     // the file loaded or saved last, absolute; empty before
+  int speed_taken_ = 63;  // the slider's value the keyboard last took (or the file gave)
+  QString link_suffix_;   // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool

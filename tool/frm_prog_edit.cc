@@ -10,10 +10,13 @@
 #include <cstdint>
 
 #include "control/virtual_keys.h"
+#include "layout/grid.h"
+#include "layout/key_table.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/key_names.h"
 #include "tool/key_preview.h"
+#include "tool/label_editor.h"
 #include "tool/string_table.h"
 
 namespace tq780::tool {
@@ -35,24 +38,36 @@ bool IsCharacter(const QKeyEvent* event) {
   return !event->text().isEmpty() && event->key() != Qt::Key_Delete;
 }
 
-// The rules of the neighbour search, tried in this order. Offsets are from the clicked key.
+// The rules of the neighbour search, tried in this order, as steps on the grid (columns
+// right, rows down) from the clicked key.
+struct Step {
+  int columns, rows;
+};
 struct MergeRule {
-  bool needs_left, needs_right, needs_above, needs_below;  // the clicked key's place
-  int neighbour;                                           // checked and free
-  int also_free[2];                                        // free; 0 for none
-  int top_left;
+  Step neighbour;     // checked and free
+  Step also_free[2];  // free, for a 2 x 2 block
+  bool square;
+  Step top_left;
   int units_wide, units_high;
 };
 constexpr MergeRule kMergeRules[] = {
-    {true, false, true, false, -8, {-7, -1}, -8, 2, 2},  // up-left
-    {false, true, false, true, 8, {1, 7}, 0, 2, 2},      // down-right
-    {false, true, true, false, 6, {-1, 7}, -1, 2, 2},    // up-right
-    {true, false, false, true, -6, {-7, 1}, -7, 2, 2},   // down-left
-    {false, false, true, false, -1, {0, 0}, -1, 1, 2},   // above
-    {false, false, false, true, 1, {0, 0}, 0, 1, 2},     // below
-    {false, true, false, false, 7, {0, 0}, 0, 2, 1},     // right
-    {true, false, false, false, -7, {0, 0}, -7, 2, 1},   // left
+    {{-1, -1}, {{-1, 0}, {0, -1}}, true, {-1, -1}, 2, 2},  // up-left
+    {{1, 1}, {{0, 1}, {1, 0}}, true, {0, 0}, 2, 2},        // down-right
+    {{1, -1}, {{0, -1}, {1, 0}}, true, {0, -1}, 2, 2},     // up-right
+    {{-1, 1}, {{-1, 0}, {0, 1}}, true, {-1, 0}, 2, 2},     // down-left
+    {{0, -1}, {}, false, {0, -1}, 1, 2},                   // above
+    {{0, 1}, {}, false, {0, 0}, 1, 2},                     // below
+    {{1, 0}, {}, false, {0, 0}, 2, 1},                     // right
+    {{-1, 0}, {}, false, {-1, 0}, 2, 1},                   // left
 };
+
+// The index of the key a step away from key index, -1 outside the grid.
+int StepFrom(int index, Step step) {
+  const int number = index + 1;
+  return layout::KeyAt(layout::KeyColumn(number) + step.columns,
+                       layout::KeyRow(number) + step.rows) -
+         1;
+}
 
 }  // namespace
 
@@ -71,7 +86,11 @@ void FrmProg::ConnectEditing() {
   connect(c_.chkEdit, &QToolButton::toggled, this, &FrmProg::chkEdit_Click);
   connect(c_.cmdKB[2], &QToolButton::clicked, this, &FrmProg::ResetCommand);
   connect(c_.cmdKB[3], &QToolButton::clicked, this, &FrmProg::Capture);
-  connect(new KeyPreview(this), &KeyPreview::characterTyped, this, &FrmProg::Form_KeyPress);
+  auto* preview = new KeyPreview(this);
+  connect(preview, &KeyPreview::characterTyped, this, &FrmProg::Form_KeyPress);
+  // A key pressed in the label editor may be let go elsewhere: a Shift or Ctrl held for a
+  // click on a key button is released on that button. Anywhere in the window it counts.
+  connect(preview, &KeyPreview::keyReleased, this, &FrmProg::KeyLetGo);
 }
 
 int FrmProg::UpdateKeyId() {
@@ -94,6 +113,8 @@ void FrmProg::TQ780X_KeyCodeEvent(int code) {
   // Loading adds every code of the file; the monitor is not the place for them.
   if (!s_.Loading) ShowMonitor(code);
 }
+
+void FrmProg::KeyLetGo() { s_.KeyReleased = true; }
 
 void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   KeyButton* key = c_.chkKey[index];
@@ -144,7 +165,8 @@ void FrmProg::chkKey_Click(int index) {
 void FrmProg::OpenLabelEditor(int index) {
   const KeyButton* key = c_.chkKey[index];
   SetLabelText(key->text());
-  c_.txtLabel->move(key->x(), key->y() + key->height());
+  // Under the key, but inside the window: under the last column it would hang past the edge.
+  c_.txtLabel->move(std::min(key->x(), width() - c_.txtLabel->width()), key->y() + key->height());
   c_.txtLabel->show();
   c_.txtLabel->raise();
   c_.txtLabel->selectAll();
@@ -156,36 +178,26 @@ void FrmProg::OpenLabelEditor(int index) {
 }
 
 void FrmProg::FindNeighbour(int index) {
-  const int column = index / 7;
-  const int row = index % 7;
   const auto free = [this](int j) { return c_.chkKey[j]->keyId() < 0; };
   for (const MergeRule& rule : kMergeRules) {
-    if ((rule.needs_left && column < 1) || (rule.needs_right && column > 10) ||
-        (rule.needs_above && row < 1) || (rule.needs_below && row > 5)) {
+    const int neighbour = StepFrom(index, rule.neighbour);
+    if (neighbour < 0 || !c_.chkKey[neighbour]->isChecked() || !free(neighbour)) continue;
+    if (rule.square &&
+        (!free(StepFrom(index, rule.also_free[0])) || !free(StepFrom(index, rule.also_free[1])))) {
       continue;
     }
-    const int neighbour = index + rule.neighbour;
-    if (!c_.chkKey[neighbour]->isChecked() || !free(neighbour)) continue;
-    if (rule.also_free[0] != 0 &&
-        (!free(index + rule.also_free[0]) || !free(index + rule.also_free[1]))) {
-      continue;
-    }
-    BuildBlock(index + rule.top_left, rule.units_wide, rule.units_high);
+    BuildBlock(StepFrom(index, rule.top_left), rule.units_wide, rule.units_high);
     return;
   }
 }
 
-void FrmProg::Up2x2KeyH(int t) { BuildBlock(t, 2, 1); }
-void FrmProg::Up2x2KeyV(int t) { BuildBlock(t, 1, 2); }
-void FrmProg::Up4X4Key(int t) { BuildBlock(t, 2, 2); }
-
 void FrmProg::BuildBlock(int t, int units_wide, int units_high) {
   // The master is the top-right key: t + 7 for a double-width block, else t.
-  const int master = units_wide == 2 ? t + 7 : t;
+  const int master = units_wide == 2 ? StepFrom(t, {1, 0}) : t;
   QList<KeyButton*> block{c_.chkKey[t]};
-  if (units_high == 2) block.append(c_.chkKey[t + 1]);
-  if (units_wide == 2) block.append(c_.chkKey[t + 7]);
-  if (units_wide == 2 && units_high == 2) block.append(c_.chkKey[t + 8]);
+  if (units_high == 2) block.append(c_.chkKey[StepFrom(t, {0, 1})]);
+  if (units_wide == 2) block.append(c_.chkKey[StepFrom(t, {1, 0})]);
+  if (units_wide == 2 && units_high == 2) block.append(c_.chkKey[StepFrom(t, {1, 1})]);
 
   for (KeyButton* key : block) key->setKeyId(master);
   for (KeyButton* key : block) {
@@ -198,6 +210,7 @@ void FrmProg::BuildBlock(int t, int units_wide, int units_high) {
   top_left->setChecked(true);
   s_.CurKeyIndex = static_cast<int16_t>(t);
   control_->setKey(master + 1);
+  s_.Modified = true;  // the block is kept in the key table, as its split is
 }
 
 void FrmProg::SetLabelText(const QString& text) {
@@ -206,18 +219,22 @@ void FrmProg::SetLabelText(const QString& text) {
 }
 
 void FrmProg::txtLabel_Change() {
-  if (s_.CurKeyIndex >= 0) c_.chkKey[s_.CurKeyIndex]->setText(c_.txtLabel->toPlainText());
+  const QString text = c_.txtLabel->toPlainText();
+  if (s_.CurKeyIndex >= 0) c_.chkKey[s_.CurKeyIndex]->setText(text);
+  // Where the key table's field ends: what a save keeps of the label, in its code page.
+  const std::string kept = code_page_.page().EncodeLossy(
+      layout::LabelToFileText(text.toStdString()), layout::kLabelBytes);
+  static_cast<LabelEditor*>(c_.txtLabel)
+      ->MarkBeyond(static_cast<int>(
+          QString::fromStdString(layout::FileTextToLabel(code_page_.page().Decode(kept))).size()));
   s_.Modified = true;
 }
 
 bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == c_.txtLabel) {
     if (event->type() == QEvent::KeyPress) {
-      return txtLabel_KeyPress(static_cast<QKeyEvent*>(event));
-    }
-    // A held key repeats as releases and presses marked auto-repeat: it is not let go.
-    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      s_.KeyReleased = true;
+      auto* key = static_cast<QKeyEvent*>(event);
+      return EscapeClosesTheEditor(key) || txtLabel_KeyPress(key);
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -309,6 +326,7 @@ void FrmProg::ResetCommand() {
       key->setChecked(false);
     }
     s_.KeyFileTitle.clear();
+    file_path_.clear();  // Ctrl+S asks again: that file holds another table
     setWindowTitle(QStringLiteral("TQ780 Program"));
     return;
   }

@@ -13,6 +13,7 @@
 
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -32,12 +33,7 @@ class FrmProgEditTest : public QObject {
   QTemporaryDir dir_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    qputenv("TQ780_SIM_STATE", "");
-    InstallStringTable(UiLanguage::kEnglish);
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
 
   void leftClickSelectsAndOpensTheLabelEditor() {
     ShownWindow w;
@@ -47,9 +43,11 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(w.checked(), QList<int>{12});
     const QTextEdit* editor = w.c().txtLabel;
     QVERIFY(editor->isVisible());
-    // Directly below the key, in front of the keys below it.
+    // Directly below the key, drawn in front of the keys below it; a press there reaches
+    // the key below, the editor being edited from the keyboard.
     QCOMPARE(editor->pos(), QPoint(w.key(12)->x(), w.key(12)->y() + w.key(12)->height()));
-    QVERIFY(editor->isAncestorOf(w.frm.childAt(editor->geometry().center())));
+    QVERIFY(w.frm.children().indexOf(editor) > w.frm.children().indexOf(w.key(13)));
+    QCOMPARE(w.frm.childAt(editor->pos() + QPoint(5, 5)), w.key(13));
     QCOMPARE(editor->toPlainText(), QString("12"));
     QCOMPARE(editor->textCursor().selectedText(), QString("12"));
     QVERIFY(editor->hasFocus());
@@ -170,9 +168,9 @@ class FrmProgEditTest : public QObject {
     }
     QCOMPARE(w.control().Key(), currentKey);
     QCOMPARE(w.checked(), checked);
-    // A merge changes no key-code string, and does not count as a change.
+    // A merge changes no key-code string; the block it builds is a change of the key table.
     for (int number = 1; number <= 84; ++number) QCOMPARE(w.codes(number), QList<int>{number});
-    QVERIFY(!w.s().Modified);
+    QCOMPARE(w.s().Modified, topLeft != 0);
   }
 
   void clickingABlockPointsAtItsMaster_data() {

@@ -18,14 +18,7 @@ namespace tq780::tool {
 void FrmProg::ConnectPrinting() {
   auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
   connect(print, &QShortcut::activated, this, &FrmProg::PrintLegends);
-  // While keystrokes are recorded, sent or tested, Ctrl+P is a keystroke like any other.
-  auto follow = [this, print] {
-    print->setEnabled(!c_.chkEdit->isChecked() && !c_.chkProg->isChecked() &&
-                      !c_.chkTest->isChecked());
-  };
-  for (QToolButton* toggle : {c_.chkEdit, c_.chkProg, c_.chkTest}) {
-    connect(toggle, &QToolButton::toggled, print, follow);
-  }
+  FollowToggles(print);
 }
 
 void FrmProg::PrintLegends() {

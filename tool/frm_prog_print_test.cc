@@ -9,6 +9,7 @@
 #include "tool/frm_prog_fixture.h"
 #include "tool/legend_pieces.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -35,11 +36,7 @@ class FrmProgPrintTest : public QObject {
   QTemporaryDir dir_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    InstallStringTable(UiLanguage::kEnglish);
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
 
   void piecesAreTheKeysAsTheButtonsShowThem() {
     ShownWindow w;

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <cstdio>
 
 #include "device/stop_signals.h"
+#include "layout/grid.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/link_hold.h"
@@ -23,7 +25,9 @@ const QColor kFoundBackground(128, 128, 128);
 // The button of a test number: test numbers run along the rows, key numbers down the
 // columns.
 int ButtonOfTestNumber(int test_number) {
-  return ((test_number - 1) % 12) * 7 + (test_number - 1) / 12;
+  return layout::KeyAt((test_number - 1) % layout::kGridColumns,
+                       (test_number - 1) / layout::kGridColumns) -
+         1;
 }
 
 // The download holds the window's thread: the bar is painted at once, and what else waits
@@ -60,6 +64,17 @@ void FrmProg::Program() {
   c_.chkEdit->setChecked(false);  // capture off
 
   bool result = false;
+  int failed_key = 0;  // the first key the keyboard did not take
+  int taken = 0;       // keys it took
+  const auto send = [&](const layout::KeyDownload& step) {
+    const bool ok = ProgramKey(step);
+    if (ok) {
+      ++taken;
+    } else if (failed_key == 0) {
+      failed_key = step.key;
+    }
+    return ok;
+  };
   if (control_->Key() != 0) {
     // The selected key and every button of its block, in index order. Each of them must
     // have been taken for the download to count as done.
@@ -70,7 +85,7 @@ void FrmProg::Program() {
          layout::DownloadKeys(BlocksOfWindow(), {control_->Key()})) {
       if (StopSignal() != 0) break;
       ShowProgress(c_.prbProg);
-      all_taken = ProgramKey(step) && all_taken;
+      all_taken = send(step) && all_taken;
       programmed = true;
     }
     result = programmed && all_taken;
@@ -83,7 +98,7 @@ void FrmProg::Program() {
       if (StopSignal() != 0) break;
       c_.prbProg->setValue(index);
       ShowProgress(c_.prbProg);
-      result = ProgramKey(steps[index]);
+      result = send(steps[index]);
       if (!result) break;
     }
     // After a refused key the bar stays at its index.
@@ -100,10 +115,14 @@ void FrmProg::Program() {
     QCoreApplication::exit(StopExitStatus(sig));
     return;
   }
-  dialogs_.Ask(this, ResText(100), ResText(result ? 121 : 122), QMessageBox::Ok,
-               QMessageBox::Warning);
+  QString message = ResText(result ? 121 : 122);
+  if (!result && failed_key > 0) {
+    message += QStringLiteral("\n\n") + ResText(154).arg(failed_key);
+    if (taken == 0) message += QStringLiteral("\n") + ResText(155);
+  }
+  dialogs_.Ask(this, ResText(100), message, QMessageBox::Ok, QMessageBox::Warning);
+  // Nothing of the key table changed: a download is no reason to ask for a save.
   c_.chkProg->setChecked(false);
-  s_.Modified = true;
 }
 
 bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
@@ -113,9 +132,39 @@ bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
   return control_->Program(step.key);
 }
 
-void FrmProg::chkBuzzer_Click() { control_->setBuzzer(c_.chkBuzzer->isChecked()); }
+void FrmProg::chkBuzzer_Click() {
+  const bool taken = control_->setBuzzer(c_.chkBuzzer->isChecked());
+  if (s_.Loading) return;  // the file's value is the table's, taken or not
+  if (!taken) {
+    // The box shows what the keyboard has, as it did before the click.
+    const QSignalBlocker quiet(c_.chkBuzzer);
+    c_.chkBuzzer->setChecked(!c_.chkBuzzer->isChecked());
+    SettingRefused();
+    return;
+  }
+  s_.Modified = true;  // kept in the key table
+}
 
-void FrmProg::sidSpeed_Change() { control_->setDelayTime(63 - c_.sidSpeed->value()); }
+void FrmProg::sidSpeed_Change() {
+  const int speed = c_.sidSpeed->value();
+  const bool taken = control_->setDelayTime(63 - speed);
+  if (s_.Loading) {
+    speed_taken_ = speed;
+    return;
+  }
+  if (!taken) {
+    const QSignalBlocker quiet(c_.sidSpeed);
+    c_.sidSpeed->setValue(speed_taken_);
+    SettingRefused();
+    return;
+  }
+  speed_taken_ = speed;
+  s_.Modified = true;
+}
+
+void FrmProg::SettingRefused() {
+  dialogs_.Ask(this, ResText(100), ResText(156), QMessageBox::Ok, QMessageBox::Warning);
+}
 
 void FrmProg::chkTest_Click() {
   if (c_.chkTest->isChecked()) {

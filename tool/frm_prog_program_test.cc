@@ -16,6 +16,7 @@
 #include "device/keyboard_lock.h"
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -104,7 +105,6 @@ class FrmProgProgramTest : public QObject {
     QVERIFY(!w.c().chkProg->isChecked());
     QVERIFY(!w.c().chkEdit->isChecked());
     QVERIFY(!w.control().CapKeyData());
-    QVERIFY(w.s().Modified);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(Memory(state_).value("mousePort").toBool(false), true);
     const QStringList link = Link();
@@ -114,11 +114,7 @@ class FrmProgProgramTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    InstallStringTable(UiLanguage::kEnglish);
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
   void init() {
     const QString name = QString(QTest::currentTestFunction()) + "-" + QTest::currentDataTag();
     state_ = dir_.filePath(name + ".json");
@@ -243,8 +239,12 @@ class FrmProgProgramTest : public QObject {
     w.click(w.c().chkProg);
     QCOMPARE(Link(), QStringList{"cc A7"} + EmptyKeys(1, 6) + QStringList{"cc A8"});
     QCOMPARE(w.c().prbProg->value(), 6);
-    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
+    QCOMPARE(
+        Result(w),
+        QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 7 was not taken."));
     CheckDownloadEnded(w);
+    // Nothing of the key table changed: closing the window asks nothing.
+    QVERIFY(!w.s().Modified);
   }
 
   void aBlockCountsAsDoneOnlyWhenEveryKeyIsTaken() {
@@ -257,7 +257,9 @@ class FrmProgProgramTest : public QObject {
     qputenv("TQ780_SIM_FAULTS", "mute@1-16");
     w.click(w.c().chkProg);
     QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
-    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
+    QCOMPARE(
+        Result(w),
+        QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 3 was not taken."));
     CheckDownloadEnded(w);
   }
 
@@ -285,7 +287,9 @@ class FrmProgProgramTest : public QObject {
     w.click(w.c().chkProg);
     QCOMPARE(Link(), (QStringList{"cc A7", "cc A8"}));
     QCOMPARE(w.c().prbProg->value(), 0);
-    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
+    // The key that failed and that the keyboard took nothing at all.
+    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 30 "
+                                "was not taken.\nThe keyboard took no key of this download."));
     CheckDownloadEnded(w);
   }
 

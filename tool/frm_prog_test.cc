@@ -18,6 +18,7 @@
 #include "tool/key_button.h"
 #include "tool/scripted_dialogs.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -105,11 +106,7 @@ class FrmProgTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    qputenv("TQ780_SIM_STATE", "");
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
   void init() { InstallStringTable(UiLanguage::kEnglish); }
 
   void keyGridAtStart() {
@@ -298,7 +295,7 @@ class FrmProgTest : public QObject {
     QCOMPARE(dialogs.shown[0].icon, QMessageBox::Question);
     QCOMPARE(dialogs.file_dialogs.size(), answer == QMessageBox::Yes ? 1 : 0);
     if (!dialogs.file_dialogs.isEmpty()) {
-      QCOMPARE(dialogs.file_dialogs[0].filter, QString("Key Data (*.bin)"));
+      QCOMPARE(dialogs.file_dialogs[0].filter, QString("Key Data (*.bin);;Layout file (*.toml)"));
       QCOMPARE(dialogs.file_dialogs[0].folder, QCoreApplication::applicationDirPath());
       QCOMPARE(dialogs.file_dialogs[0].file_name, QString("TQ780"));
     }

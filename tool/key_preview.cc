@@ -11,13 +11,20 @@ KeyPreview::KeyPreview(QWidget* window) : QObject(window), window_(window) {
 }
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  const bool press = event->type() == QEvent::KeyPress;
+  const bool release = event->type() == QEvent::KeyRelease;
+  if ((!press && !release) || !watched->isWidgetType()) return false;
   // A key event goes first to the focused control and then, when it is not taken, to each
   // parent in turn: only the first delivery is reported.
   QWidget* first = QApplication::focusWidget();
   if (!first || first->window() != window_) first = window_;
   if (watched != first) return false;
-  const QString text = static_cast<QKeyEvent*>(event)->text();
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (release) {
+    if (!key->isAutoRepeat()) emit keyReleased();
+    return false;
+  }
+  const QString text = key->text();
   if (!text.isEmpty()) emit characterTyped(text);
   return false;
 }

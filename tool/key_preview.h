@@ -19,6 +19,9 @@ class KeyPreview : public QObject {
  signals:
   // The text of one key press (its character); empty texts are not reported.
   void characterTyped(const QString& character);
+  // A key let go while any control of the window has the focus; a held key's repeats are
+  // not let go.
+  void keyReleased();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

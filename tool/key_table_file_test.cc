@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include "tool/key_button.h"
 #include "tool/scripted_dialogs.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 
 using namespace tq780::tool;
 
@@ -110,12 +112,7 @@ class KeyTableFileTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-    qputenv("TQ780_SIM_STATE", "");
-    InstallStringTable(UiLanguage::kEnglish);
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
 
   void savedFileHasTheRecordLayout() {
     ScriptedDialogs dialogs;
@@ -399,15 +396,17 @@ class KeyTableFileTest : public QObject {
     window.state().Modified = true;
     window.controls().txtLabel->show();
     const Picture before = PictureOf(window);
+    dialogs.answers = {QMessageBox::No};  // the unsaved changes are not saved first
     window.LoadCommand();
     QCOMPARE(PictureOf(window), before);
     QVERIFY(window.state().Modified);
     QVERIFY(!window.state().Loading);
     QVERIFY(!window.controls().txtLabel->isHidden());
-    QCOMPARE(dialogs.shown.size(), 1);
-    QVERIFY2(dialogs.shown[0].text.contains(path), qPrintable(dialogs.shown[0].text));
-    QVERIFY2(dialogs.shown[0].text.contains(problem), qPrintable(dialogs.shown[0].text));
-    QCOMPARE(dialogs.shown[0].title, QString("TQ780 Program Kit"));
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.shown[0].text, ResText(123));
+    QVERIFY2(dialogs.shown[1].text.contains(path), qPrintable(dialogs.shown[1].text));
+    QVERIFY2(dialogs.shown[1].text.contains(problem), qPrintable(dialogs.shown[1].text));
+    QCOMPARE(dialogs.shown[1].title, QString("TQ780 Program Kit"));
   }
 
   void unreadablePathIsRefused() {
@@ -444,13 +443,14 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(window.state().KeyFileTitle, QString("shop.bin"));
     QCOMPARE(window.windowTitle(), QString("TQ780 Program - shop.bin"));
 
-    // The save dialog opens in the tool's folder again, offering the loaded name.
+    // The save dialog opens in the loaded file's folder, offering its name.
     window.state().Modified = true;
     window.SaveCommand();
     QCOMPARE(dialogs.file_dialogs.size(), 4);
-    QCOMPARE(dialogs.file_dialogs[3].folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(dialogs.file_dialogs[3].folder, QFileInfo(path).absolutePath());
+    QVERIFY(dialogs.file_dialogs[3].folder != QCoreApplication::applicationDirPath());
     QCOMPARE(dialogs.file_dialogs[3].file_name, QString("shop.bin"));
-    QCOMPARE(dialogs.file_dialogs[3].filter, QString("Key Data (*.bin)"));
+    QCOMPARE(dialogs.file_dialogs[3].filter, QString("Key Data (*.bin);;Layout file (*.toml)"));
     QVERIFY(window.state().Modified);  // cancelled: nothing written
     QVERIFY(!QFile::exists(Path("copy.bin")));
 

@@ -1,6 +1,8 @@
 #include "tool/label_editor.h"
 
 #include <QMimeData>
+#include <QTextCursor>
+#include <algorithm>
 
 namespace tq780::tool {
 
@@ -14,8 +16,22 @@ bool LabelEditor::canInsertFromMimeData(const QMimeData* source) const {
 
 void LabelEditor::insertFromMimeData(const QMimeData* source) {
   if (!canInsertFromMimeData(source)) return;
-  const QString text = source->text();
+  const qsizetype kept = toPlainText().size() - textCursor().selectedText().size();
+  const QString text = source->text().left(std::max<qsizetype>(kMostHeld - kept, 0));
   if (!text.isEmpty()) insertPlainText(text);
+}
+
+void LabelEditor::MarkBeyond(int kept) {
+  QList<ExtraSelection> marks;
+  if (kept < toPlainText().size()) {
+    ExtraSelection beyond;
+    beyond.cursor = QTextCursor(document());
+    beyond.cursor.setPosition(kept);
+    beyond.cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    beyond.format.setBackground(kBeyondColour);
+    marks.append(beyond);
+  }
+  setExtraSelections(marks);
 }
 
 }  // namespace tq780::tool

@@ -1,7 +1,8 @@
 // The label editor of the key grid: plain text, and a paste that takes the clipboard's text
-// only, or nothing when the clipboard holds none.
+// only, or nothing when the clipboard holds none, and no more of it than a label can use.
 #pragma once
 
+#include <QColor>
 #include <QTextEdit>
 
 class QMimeData;
@@ -13,6 +14,14 @@ class LabelEditor : public QTextEdit {
 
  public:
   explicit LabelEditor(QWidget* parent = nullptr);
+
+  // What the editor holds at most after a paste: many times what a key table keeps of a
+  // label, so that nothing the operator means is lost, and little enough to stay quick.
+  static constexpr int kMostHeld = 256;
+
+  // Marks the text after the first `kept` characters: a save does not keep it.
+  void MarkBeyond(int kept);
+  static inline const QColor kBeyondColour{255, 176, 176};
 
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override;

@@ -69,5 +69,8 @@ int main(int argc, char** argv) {
   });
   stopWatch.start(100);
   window.show();
+  // tq780pro FILE: the key table or layout file to edit (what Qt's own options leave).
+  const QStringList files = app->arguments().mid(1);
+  if (!files.isEmpty()) window.OpenFile(files.first());
   return app->exec();
 }

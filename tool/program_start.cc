@@ -11,10 +11,10 @@ namespace tq780::tool {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: tq780pro [--help | --version] [Qt options]\n"
+    "usage: tq780pro [--help | --version] [Qt options] [FILE]\n"
     "The programming tool of the TQ780 keyboard: one window with the 84-key grid, on the\n"
     "keyboard TQ780_LINK or the configuration file chooses (else the simulated one). See\n"
-    "tq780pro(1).\n";
+    "tq780pro(1). FILE, a key table (.bin) or a layout file (.toml), is opened at start.\n";
 constexpr const char kNoDisplay[] = "no display: set DISPLAY or run under a desktop session\n";
 
 bool Set(const char* name) {

@@ -37,6 +37,8 @@ constexpr Entry kEntries[] = {
     {138, QT_TRID_NOOP("tq780_138")}, {139, QT_TRID_NOOP("tq780_139")},
     {150, QT_TRID_NOOP("tq780_150")}, {151, QT_TRID_NOOP("tq780_151")},
     {152, QT_TRID_NOOP("tq780_152")}, {153, QT_TRID_NOOP("tq780_153")},
+    {154, QT_TRID_NOOP("tq780_154")}, {155, QT_TRID_NOOP("tq780_155")},
+    {156, QT_TRID_NOOP("tq780_156")}, {157, QT_TRID_NOOP("tq780_157")},
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

@@ -15,6 +15,7 @@
 #include "tool/frm_prog.h"
 #include "tool/scripted_dialogs.h"
 #include "tool/string_table.h"
+#include "tool/test_setup.h"
 #include "tool/ui_language.h"
 
 using namespace tq780::tool;
@@ -43,10 +44,7 @@ class CaptionsTest : public QObject {
   QTemporaryDir dir_;
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("TQ780_REGISTRY", dir_.filePath("registry.json").toUtf8());
-  }
+  void initTestCase() { QVERIFY(SetUpToolTests(dir_)); }
 
   void captionsFit_data() {
     QTest::addColumn<QString>("locale");

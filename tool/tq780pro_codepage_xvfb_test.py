@@ -10,22 +10,12 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb, stop  # noqa: E402
+from xvfb_tool import (LOAD_BUTTON, SAVE_BUTTON, Xdo, fail, key_centre, start_xvfb, stop,  # noqa: E402
+                       tool_env, wait_until, TIMEOUT)
 
-TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
-KEY_UNIT = 42
-LOAD_BUTTON = (168 + 30, 308 + 29)
-SAVE_BUTTON = (168 + 30, 370 + 29)
 FOREIGN_KEY = 6
 FOREIGN_LABEL = b"\x81\x40\x8d\x41"  # GBK: no characters of Windows-1252
-
-
-def key_centre(number):
-    index = number - 1
-    return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
 
 
 def key_table():
@@ -39,39 +29,19 @@ def key_table():
     return record
 
 
-def wait_until(what, check):
-    deadline = time.monotonic() + TIMEOUT
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.05)
-
-
 def main():
     tool = os.path.abspath(sys.argv[1])
     xvfb, display = start_xvfb("800x600x24")
     program = None
     try:
         with tempfile.TemporaryDirectory() as tmp:
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                       TQ780_SIM_STATE=os.path.join(tmp, "keyboard.json"),
-                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp)
-            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "TQ780_SIM_TRACE",
-                             "TQ780_CODEPAGE", "LC_ALL", "LC_MESSAGES"):
-                env.pop(variable, None)
+            env = tool_env(display, tmp, TQ780_SIM_STATE=os.path.join(tmp, "keyboard.json"))
             foreign = os.path.join(tmp, "foreign.bin")
             with open(foreign, "wb") as file:
                 file.write(key_table())
 
-            def xdotool(*args, check=True):
-                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
-                                      stdout=subprocess.PIPE, text=True).stdout
-
-            def visible(name):
-                return xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+            xdotool = Xdo(env)
+            visible = xdotool.visible
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
             window = wait_until("the window never appeared",

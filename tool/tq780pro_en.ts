@@ -193,5 +193,25 @@
         <extracomment>the speed of the file is out of range</extracomment>
         <translation>The keyboard speed of the file is outside 0 to 63.</translation>
     </message>
+    <message id="tq780_154">
+        <source>Key %1 was not taken.</source>
+        <extracomment>after a failed download: the key the keyboard did not take; %1 is its number</extracomment>
+        <translation>Key %1 was not taken.</translation>
+    </message>
+    <message id="tq780_155">
+        <source>The keyboard took no key of this download.</source>
+        <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
+        <translation>The keyboard took no key of this download.</translation>
+    </message>
+    <message id="tq780_156">
+        <source>The keyboard did not take the setting; the window shows what it has.</source>
+        <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
+        <translation>The keyboard did not take the setting; the window shows what it has.</translation>
+    </message>
+    <message id="tq780_157">
+        <source>Loaded; the %1 bytes after its key table were not read.</source>
+        <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
+        <translation>Loaded; the %1 bytes after its key table were not read.</translation>
+    </message>
 </context>
 </TS>

@@ -10,28 +10,11 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb, stop  # noqa: E402
+from xvfb_tool import (LOAD_BUTTON, MAIN_TITLE, MESSAGE_TITLE, SAVE_BUTTON, TIMEOUT,  # noqa: E402
+                       Xdo, fail, start_xvfb, stop, tool_env, wait_until)
 
-TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
-LOAD_BUTTON = (168 + 30, 308 + 29)
-SAVE_BUTTON = (168 + 30, 370 + 29)
 RECORD_BYTES = 13192
-MAIN_TITLE = "^TQ780 Program Kit \u2014 simulated keyboard$"
-MESSAGE_TITLE = "^TQ780 Program Kit$"
-
-
-def wait_until(what, check):
-    deadline = time.monotonic() + TIMEOUT
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.05)
 
 
 def main():
@@ -40,24 +23,14 @@ def main():
     program = None
     try:
         with tempfile.TemporaryDirectory() as tmp:
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                       TQ780_SIM_STATE=os.path.join(tmp, "keyboard.json"),
-                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
-                       XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
-            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "TQ780_SIM_TRACE",
-                             "TQ780_CODEPAGE", "LC_ALL", "LC_MESSAGES"):
-                env.pop(variable, None)
+            env = tool_env(display, tmp, TQ780_SIM_STATE=os.path.join(tmp, "keyboard.json"))
             fifo = os.path.join(tmp, "fifo.bin")
             os.mkfifo(fifo)
             zero = os.path.join(tmp, "zero.bin")
             os.symlink("/dev/zero", zero)
 
-            def xdotool(*args, check=True):
-                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
-                                      stdout=subprocess.PIPE, text=True).stdout
-
-            def visible(name):
-                return xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+            xdotool = Xdo(env)
+            visible = xdotool.visible
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
             window = wait_until("the window never appeared", lambda: visible(MAIN_TITLE))[0]

@@ -11,30 +11,11 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb, stop  # noqa: E402
+from xvfb_tool import (TIMEOUT, Xdo, fail, key_centre, start_xvfb, stop, tool_env,  # noqa: E402
+                       wait_until)
 
-TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
-KEY_UNIT = 42
 POINTS_PER_MM = 72 / 25.4
-
-
-def key_centre(number):
-    index = number - 1
-    return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
-
-
-def wait_until(what, check):
-    deadline = time.monotonic() + TIMEOUT
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.05)
 
 
 def squares(pdf):
@@ -79,17 +60,9 @@ def main():
     try:
         with tempfile.TemporaryDirectory() as tmp:
             # The print dialog offers <home>/<document name>.pdf.
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                       LANG="C.UTF-8", HOME=tmp, TQ780_SIM_STATE="",
-                       TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
-                       XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
-            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS",
-                             "TQ780_SIM_TRACE", "LC_ALL", "LC_MESSAGES", "LC_PAPER", "PRINTER"):
-                env.pop(variable, None)
-
-            def xdotool(*args, check=True):
-                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
-                                      stdout=subprocess.PIPE, text=True).stdout
+            env = tool_env(display, tmp, LANG="C.UTF-8", HOME=tmp, TQ780_SIM_STATE="",
+                           LC_PAPER=None, PRINTER=None)
+            xdotool = Xdo(env)
 
             def window_named(title):
                 return wait_until(f"no window {title!r}", lambda: xdotool(

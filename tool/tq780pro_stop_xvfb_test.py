@@ -16,31 +16,16 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb, stop  # noqa: E402
+from xvfb_tool import (DOWNLOAD_TOGGLE, LOAD_BUTTON, TIMEOUT, Xdo, fail, start_xvfb,  # noqa: E402
+                       stop, tool_env, wait_until)
 
-TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
-LOAD_BUTTON = (168 + 30, 308 + 29)
-DOWNLOAD_TOGGLE = (296 + 30, 308 + 29)
 F_SETPIPE_SZ = 1031
 KEY_BYTES = 325  # 64 codes and the end marker
 
 
 def codes(n):
     return [(n + i) % 0x70 + 1 for i in range(64)]
-
-
-def wait_until(what, check):
-    deadline = time.monotonic() + TIMEOUT
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.05)
 
 
 class TraceReader(threading.Thread):
@@ -90,12 +75,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         try:
             state = os.path.join(tmp, "keyboard.json")
-            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                       TQ780_SIM_STATE=state, TQ780_REGISTRY=os.path.join(tmp, "registry.json"),
-                       XDG_RUNTIME_DIR=tmp, XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp, HOME=tmp)
-            for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "TQ780_TRACE",
-                             "TQ780_SIM_TRACE", "TQ780_CODEPAGE", "LC_ALL", "LC_MESSAGES"):
-                env.pop(variable, None)
+            env = tool_env(display, tmp, TQ780_SIM_STATE=state, HOME=tmp)
             text = 'format = "tq780-layout 1"\n'
             for n in range(1, 85):
                 text += '[[key]]\nnumber = %d\ncodes = "%s"\n' % (
@@ -111,12 +91,8 @@ def main():
                 text=True, timeout=TIMEOUT))
             env["TQ780_SIM_TRACE"] = os.path.join(tmp, "trace.fifo")
 
-            def xdotool(*args, check=True):
-                return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
-                                      stdout=subprocess.PIPE, text=True).stdout
-
-            def visible(name):
-                return xdotool("search", "--onlyvisible", "--name", name, check=False).split()
+            xdotool = Xdo(env)
+            visible = xdotool.visible
 
             program = subprocess.Popen([tool], env=env, cwd=tmp, stderr=subprocess.PIPE,
                                        text=True)

@@ -19,42 +19,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb_display import fail, start_xvfb, stop  # noqa: E402
+from xvfb_tool import (DOWNLOAD_TOGGLE, EDIT_TOGGLE, SAVE_BUTTON, TEST_TOGGLE, TIMEOUT,  # noqa: E402
+                       Xdo, fail, key_centre, start_xvfb, stop, tool_env, wait_until)
 
-TIMEOUT = 60.0  # a bound for a loaded machine; every wait ends as soon as its event comes
 KEY = 12  # column 1, row 4 of the grid
-KEY_UNIT = 42
-
-
-def key_centre(number):
-    index = number - 1
-    return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
-
-
-# Centres of the Edit ("Program"), Download and Test toggles and of Save, in window pixels.
-EDIT_TOGGLE = (232 + 30, 370 + 29)
-DOWNLOAD_TOGGLE = (296 + 30, 308 + 29)
-TEST_TOGGLE = (296 + 30, 370 + 29)
-SAVE_BUTTON = (168 + 30, 370 + 29)
 
 # The key table file: 4 bytes of options, then 157 bytes per key, its label first.
 LABEL_BYTES = 21
 KEY_ENTRY_BYTES = 157
 RECORD_BYTES = 4 + 84 * KEY_ENTRY_BYTES
-
-
-def wait_until(what, check):
-    deadline = time.monotonic() + TIMEOUT
-    while True:
-        result = check()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            fail(what)
-        time.sleep(0.05)
 
 
 class Tool:
@@ -69,13 +43,7 @@ class Tool:
         self.state = os.path.join(tmp, "keyboard.json")
         self.trace = os.path.join(tmp, "link.trace")
         self.xvfb, display = start_xvfb("800x600x24")
-        self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                        TQ780_SIM_STATE=self.state, TQ780_SIM_TRACE=self.trace,
-                        TQ780_REGISTRY=self.registry, XDG_RUNTIME_DIR=tmp,
-                        XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
-        for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
-                         "LC_MESSAGES"):
-            self.env.pop(variable, None)
+        self.env = tool_env(display, tmp, TQ780_SIM_STATE=self.state, TQ780_SIM_TRACE=self.trace)
         self.errors = open(os.path.join(tmp, "stderr"), "w+")
         self.program = subprocess.Popen([program], env=self.env, cwd=tmp, stderr=self.errors)
         self.window = wait_until("the window never appeared", lambda: self.xdotool(
@@ -84,8 +52,7 @@ class Tool:
         self.xdotool("windowfocus", "--sync", self.window)
 
     def xdotool(self, *args, check=True):
-        return subprocess.run(["xdotool", *args], env=self.env, check=check, timeout=TIMEOUT,
-                              stdout=subprocess.PIPE, text=True).stdout
+        return Xdo(self.env)(*args, check=check)
 
     def click(self, x, y):
         self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
@@ -261,16 +228,8 @@ def on_a_real_port(program):
     """The title names the port, and as root the tool says once that it need not be root."""
     xvfb, display = start_xvfb("800x600x24")
     with tempfile.TemporaryDirectory() as tmp:
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LANGUAGE="en",
-                   TQ780_REGISTRY=os.path.join(tmp, "registry.json"), XDG_RUNTIME_DIR=tmp,
-                   XDG_CONFIG_HOME=tmp, TQ780_ETC=tmp)
-        for variable in ("WAYLAND_DISPLAY", "TQ780_LINK", "TQ780_SIM_FAULTS", "LC_ALL",
-                         "LC_MESSAGES"):
-            env.pop(variable, None)
-
-        def xdotool(*args, check=True):
-            return subprocess.run(["xdotool", *args], env=env, check=check, timeout=TIMEOUT,
-                                  stdout=subprocess.PIPE, text=True).stdout
+        env = tool_env(display, tmp)
+        xdotool = Xdo(env)
 
         tool = None
         try:

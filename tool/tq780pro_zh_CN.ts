@@ -183,5 +183,25 @@
         <extracomment>the speed of the file is out of range</extracomment>
         <translation>档案中的键盘速度不在 0 至 63 之间。</translation>
     </message>
+    <message id="tq780_154">
+        <source>Key %1 was not taken.</source>
+        <extracomment>after a failed download: the key the keyboard did not take; %1 is its number</extracomment>
+        <translation>按键 %1 未被键盘接受。</translation>
+    </message>
+    <message id="tq780_155">
+        <source>The keyboard took no key of this download.</source>
+        <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
+        <translation>键盘没有接受这次下载的任何按键。</translation>
+    </message>
+    <message id="tq780_156">
+        <source>The keyboard did not take the setting; the window shows what it has.</source>
+        <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
+        <translation>键盘没有接受这个设置;窗口显示的是键盘现有的设置。</translation>
+    </message>
+    <message id="tq780_157">
+        <source>Loaded; the %1 bytes after its key table were not read.</source>
+        <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
+        <translation>已载入;按键表之后的 %1 个字节未被读取。</translation>
+    </message>
 </context>
 </TS>

@@ -193,5 +193,25 @@
         <extracomment>the speed of the file is out of range</extracomment>
         <translation>檔案中的鍵盤速度不在 0 至 63 之間。</translation>
     </message>
+    <message id="tq780_154">
+        <source>Key %1 was not taken.</source>
+        <extracomment>after a failed download: the key the keyboard did not take; %1 is its number</extracomment>
+        <translation>按鍵 %1 未被鍵盤接受。</translation>
+    </message>
+    <message id="tq780_155">
+        <source>The keyboard took no key of this download.</source>
+        <extracomment>after a failed download in which the keyboard took no key at all</extracomment>
+        <translation>鍵盤沒有接受這次下載的任何按鍵。</translation>
+    </message>
+    <message id="tq780_156">
+        <source>The keyboard did not take the setting; the window shows what it has.</source>
+        <extracomment>the keyboard did not accept the Sound box or the speed slider</extracomment>
+        <translation>鍵盤沒有接受這個設定;視窗顯示的是鍵盤現有的設定。</translation>
+    </message>
+    <message id="tq780_157">
+        <source>Loaded; the %1 bytes after its key table were not read.</source>
+        <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
+        <translation>已載入;按鍵表之後的 %1 個位元組未被讀取。</translation>
+    </message>
 </context>
 </TS>
