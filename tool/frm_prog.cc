@@ -359,7 +359,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
     ShowFileProblem(path, ResText(137).arg(QString::fromStdString(reason)));
     return false;
   }
-  s_.Modified = false;
+  SetModified(false);
   return true;
 }
 
@@ -426,7 +426,7 @@ void FrmProg::ShowLayout(const layout::Layout& table) {
   }
   control_->setKey(0);
   s_.Loading = false;
-  s_.Modified = false;
+  SetModified(false);
 }
 
 void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {

@@ -80,6 +80,8 @@ class FrmProg : public QWidget {
   // Asks, when the table has unsaved changes, whether to save them first; false when the
   // operator cancels or the save fails, and the changes must stay.
   bool ChangesMayGo();
+  // The changed flag, and the unsaved mark in the caption that follows it.
+  void SetModified(bool modified);
 
   // Write and read a key table file. False, after a message box that names the file and
   // what is wrong, when that cannot be done; the window then keeps what it had.
@@ -132,6 +134,8 @@ class FrmProg : public QWidget {
 
  private:
   void BuildControls();
+  // title with the unsaved mark's place and the link after it.
+  QString Captioned(QString title) const;
   void ConnectEditing();
   void ConnectProgramming();
   void ConnectPrinting();
