@@ -169,6 +169,9 @@ void FrmProg::BuildControls() {
   c_.txtLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   c_.txtLabel->setContextMenuPolicy(Qt::NoContextMenu);
   c_.txtLabel->hide();
+  setAcceptDrops(true);
+  connect(static_cast<LabelEditor*>(c_.txtLabel), &LabelEditor::fileDropped, this,
+          &FrmProg::OpenDroppedFile);
 
   // Below the visible client area, out of reach of the mouse.
   c_.cmdKB[3] = Design(GraphicalButton(this, QStringLiteral("Capture"),

@@ -17,6 +17,8 @@
 #include "tool/key_file_record.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -115,6 +117,8 @@ class FrmProg : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -143,6 +147,9 @@ class FrmProg : public QWidget {
   // A shortcut is off while a toggle records, sends or tests keystrokes.
   void FollowToggles(QShortcut* shortcut);
   void QuitCommand();
+  // Drops open files only while no toggle is down.
+  bool TakesDrops() const;
+  void OpenDroppedFile(const QString& path);
   // Escape in the label editor closes it, unless keystrokes are recorded; true when taken.
   bool EscapeClosesTheEditor(QKeyEvent* event);
   void Form_Load();
