@@ -254,7 +254,7 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     }
     // A real port is also watched for keyboards plugged in between the downloads.
     std::string ignored;
-    if (ctx.linkName() != LinkDisplayName("sim")) ctx.OpenLink(&ignored);
+    if (ctx.linkIsReal()) ctx.OpenLink(&ignored);
     return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly);
   }
   const Outcome out = once();

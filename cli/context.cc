@@ -75,8 +75,7 @@ nlohmann::json Escaped(const nlohmann::json& value) {
 std::string JsonLine(const nlohmann::json& value) { return Escaped(value).dump(); }
 
 std::string Context::keyboard() const {
-  if (linkName_ == LinkDisplayName("sim")) return "the " + linkName_;
-  return "the keyboard on " + linkName_;
+  return linkReal_ ? "the keyboard on " + linkName_ : "the " + linkName_;
 }
 
 bool Context::ResolveLink(std::string* error) {
@@ -87,7 +86,9 @@ bool Context::ResolveLink(std::string* error) {
     if (const auto setting = tq780::ResolveLink(given, &resolveError_)) {
       linkValue_ = setting->value;
       linkOrigin_ = setting->origin;
-      linkName_ = LinkDisplayName(linkValue_);
+      const LinkFacts facts = DescribeLink(linkValue_);
+      linkName_ = facts.name;
+      linkReal_ = facts.real;
       // The port driver, which the layouts' downloads go through, takes the same link.
       ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
     }
@@ -102,12 +103,13 @@ bool Context::ResolveLink(std::string* error) {
 bool Context::OpenLink(std::string* error) {
   if (session_) return true;
   if (!ResolveLink(error)) return false;
-  link_ = tq780::OpenLink(linkValue_, linkOrigin_);
-  if (!link_.port) {
-    *error = link_.error;
+  LinkChoice choice = tq780::OpenLink(linkValue_, linkOrigin_);
+  if (!choice.link) {
+    *error = choice.error;
     return false;
   }
-  byteLink_ = std::make_unique<ByteLink>(*link_.port);
+  link_ = std::move(choice.link);
+  byteLink_ = std::make_unique<ByteLink>(link_->port());
   session_ = std::make_unique<keyboard::Session>(*byteLink_);
   return true;
 }

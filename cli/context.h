@@ -67,7 +67,9 @@ class Context {
   keyboard::Session& session() { return *session_; }
   // The open link's controller port, when the link sees bytes the keyboard sends on its
   // own (a real port; the simulated keyboard is never plugged in).
-  ControllerPort* plugInPort() { return link_.port && !link_.sim ? link_.port.get() : nullptr; }
+  ControllerPort* plugInPort() { return link_ && link_->real() ? &link_->port() : nullptr; }
+  // Whether the link chosen is a real keyboard (Link::real), known before it is opened.
+  bool linkIsReal() const { return linkReal_; }
 
   // Where a data file the program reads is: in the --data folder, else the first of the
   // data folders that has it (keyboard/data_files.h).
@@ -92,12 +94,13 @@ class Context {
   void Note(const std::string& text) const;
 
  private:
-  LinkChoice link_;
+  std::unique_ptr<Link> link_;
   bool resolved_ = false;
   std::string resolveError_;
   std::string linkValue_;
   std::string linkOrigin_;
   std::string linkName_;
+  bool linkReal_ = false;
   std::unique_ptr<ByteLink> byteLink_;
   std::unique_ptr<keyboard::Session> session_;
 };

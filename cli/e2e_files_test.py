@@ -14,36 +14,21 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sim_run import SimRun  # noqa: E402
+
 ARGS = None
 LIMIT = 30  # seconds: a refusal takes milliseconds; a blocked reader would take for ever
 
 LAYOUT = b'format = "tq780-layout 1"\n[[key]]\nnumber = 1\nlabel = "A"\ncodes = "1C F0 1C"\n'
 
 
-class Run:
-    """A folder with the simulated keyboard's state file and trace."""
+class Run(SimRun):
+    """A folder with the simulated keyboard's state file and trace; the link is what the
+    folder's configuration files say."""
 
     def __init__(self, test):
-        self.dir = tempfile.mkdtemp(prefix="tq780-files-")
-        test.addCleanup(shutil.rmtree, self.dir, True)
-        self.state = self.path("state.json")
-        self.trace = self.path("trace.txt")
-        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "XDG_CONFIG_HOME": self.path("config"),
-                    "TQ780_ETC": self.path("etc"), "XDG_RUNTIME_DIR": self.dir,
-                    "TQ780_SIM_STATE": self.state, "TQ780_SIM_TRACE": self.trace}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
-
-    def write(self, name, data, mode=None):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        if mode is not None:
-            os.chmod(self.path(name), mode)
-        return self.path(name)
+        super().__init__(test, ARGS.program, configured=True)
 
     def bad(self, kind, name):
         """A file of `kind` under `name`: fifo, zero (a link to /dev/zero), folder, oversize."""
@@ -61,8 +46,7 @@ class Run:
         return path
 
     def tq780(self, *args):
-        return subprocess.run([ARGS.program, *args], capture_output=True, text=True,
-                              cwd=self.dir, env=self.env, timeout=LIMIT)
+        return super().tq780(*args, timeout=LIMIT)
 
     def sent(self):
         """What reached the simulated keyboard: its trace."""
@@ -131,7 +115,7 @@ class DataFilesThatAreNoFiles(unittest.TestCase):
         for kind in REASONS:
             with self.subTest(kind=kind):
                 run = Run(self)
-                config = run.bad(kind, os.path.join("config", "tq780", "tq780.toml"))
+                config = run.bad(kind, os.path.join(".config", "tq780", "tq780.toml"))
                 r = run.tq780("reset")
                 self.assertEqual(r.returncode, 4, r.stderr)
                 self.assertIn(f"{config}: cannot read: {REASONS[kind].replace('4 MiB', '1 MiB')}",

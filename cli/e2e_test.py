@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
 from pty_harness import ConsoleRun  # noqa: E402
+from sim_run import SimRun  # noqa: E402
 
 ARGS = None
 
@@ -50,33 +51,11 @@ def key_map(keys, filler=0):
     return bytes(out)
 
 
-class Run:
+class Run(SimRun):
     """A folder with a state file and a trace for the simulated keyboard."""
 
     def __init__(self, test, faults=None):
-        self.dir = tempfile.mkdtemp(prefix="tq780-cli-")
-        test.addCleanup(shutil.rmtree, self.dir, True)
-        self.state = os.path.join(self.dir, "state.json")
-        self.trace = os.path.join(self.dir, "trace.txt")
-        self.env = {"PATH": "/usr/bin:/bin", "HOME": self.dir,
-                    "TQ780_SIM_STATE": self.state, "TQ780_SIM_TRACE": self.trace}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                self.env[name] = os.environ[name]
-        if faults:
-            self.env["TQ780_SIM_FAULTS"] = faults
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def tq780(self, *args, stdin=None):
-        return subprocess.run([ARGS.program, *args], capture_output=True, text=True,
-                              cwd=self.dir, env=self.env, input=stdin, timeout=120)
+        super().__init__(test, ARGS.program, faults, configured=True)
 
     def sent(self):
         """The data bytes the keyboard received, every attempt, as hex text."""
@@ -84,18 +63,11 @@ class Run:
             return []
         return [line.split()[1] for line in self.lines() if line.startswith("tx ")]
 
-    def lines(self):
-        return read_text(self.trace).splitlines() if os.path.exists(self.trace) else []
-
     def key_pages(self):
         """The page of every key-code packet sent with the mouse port off."""
         lines = self.lines()
         sent = [l.split()[1] for l in lines[lines.index("cc A7"):] if l.startswith("tx ")]
         return [int(b, 16) - 7 for b in sent[3::5]]
-
-    def memory(self):
-        with open(self.state) as f:
-            return json.load(f)
 
 
 def hexes(*values):

@@ -15,7 +15,11 @@ PAGE = 4096
 
 
 class SimRun:
-    def __init__(self, test, program, faults=None):
+    """`configured`: no TQ780_LINK; the link is what the configuration files of the run's
+    folder say (.config/tq780/tq780.toml, etc/tq780/tq780.toml), the simulated keyboard
+    when there are none."""
+
+    def __init__(self, test, program, faults=None, configured=False):
         self.program = program
         self.dir = tempfile.mkdtemp(prefix="tq780-run-")
         test.addCleanup(shutil.rmtree, self.dir, True)
@@ -24,23 +28,29 @@ class SimRun:
         self.env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "TQ780_LINK": "sim",
                     "XDG_RUNTIME_DIR": self.dir,
                     "TQ780_SIM_STATE": self.state, "TQ780_TRACE": self.trace}
+        if configured:
+            del self.env["TQ780_LINK"]
+            self.env["XDG_CONFIG_HOME"] = self.path(".config")
+            self.env["TQ780_ETC"] = self.path("etc")
         for name in SANITIZER_VARIABLES:
             if name in os.environ:
                 self.env[name] = os.environ[name]
         if faults:
             self.env["TQ780_SIM_FAULTS"] = faults
 
-    def path(self, name):
-        return os.path.join(self.dir, name)
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
 
-    def write(self, name, data):
+    def write(self, name, data, mode=None):
         with open(self.path(name), "wb") as f:
             f.write(data if isinstance(data, bytes) else data.encode())
+        if mode is not None:
+            os.chmod(self.path(name), mode)
         return self.path(name)
 
-    def tq780(self, *args, timeout=120):
+    def tq780(self, *args, stdin=None, timeout=120):
         return subprocess.run([self.program, *args], capture_output=True, text=True,
-                              cwd=self.dir, env=self.env, timeout=timeout)
+                              cwd=self.dir, env=self.env, input=stdin, timeout=timeout)
 
     def start(self, *args, **kwargs):
         """tq780 as a process of its own, for a test that signals it or runs a second one."""

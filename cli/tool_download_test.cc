@@ -12,6 +12,7 @@
 #include <string>
 
 #include "control/abi_test_host.h"
+#include "device/test_support/sim_environment.h"
 #include "layout/files.h"
 #include "layout/layout.h"
 #include "lnkdrv/lnkdrv.h"
@@ -40,15 +41,12 @@ class ToolDownloadTest : public ::testing::Test {
   void SetUp() override {
     dir_ = ::testing::TempDir() + "tq780_tool_download_" + std::to_string(getpid()) + "/";
     ::mkdir(dir_.c_str(), 0755);
-    setenv("TQ780_SIM_STATE", "", 1);  // memory only: each run starts from a new keyboard
-    unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_LINK");
   }
   void TearDown() override { RemoveTree(dir_); }
 
   std::string Trace(const std::string& name) {
     const std::string path = dir_ + name;
-    setenv("TQ780_SIM_TRACE", path.c_str(), 1);
+    sim_.env.Set("TQ780_SIM_TRACE", path);
     return path;
   }
 
@@ -82,6 +80,8 @@ class ToolDownloadTest : public ::testing::Test {
     return WEXITSTATUS(std::system((std::string(TQ780_CLI) + " --quiet " + args).c_str()));
   }
 
+  // Memory only: each run starts from a new keyboard.
+  test::SimEnvironment sim_{"tool_download", test::SimEnvironment::State::kMemoryOnly};
   std::string dir_;
 };
 
@@ -120,7 +120,7 @@ TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
   ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
   // Faults count within one connection, and the keys are one: the settings are 5 bytes
   // each, keys 1..4 10 each, so byte 41 is in key 5, and from there on every byte is refused.
-  setenv("TQ780_SIM_FAULTS", "fe@41-1000", 1);
+  sim_.SetFaults("fe@41-1000");
 
   const std::string tool = Trace("tool.txt");
   ToolDownload(layout);
@@ -138,7 +138,7 @@ TEST_F(ToolDownloadTest, AByteRefusedOnceRestartsTheKeyAsTheControlDoes) {
   layout.settings.delay = 63;
   const std::string bin = dir_ + "twice.bin";
   ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
-  setenv("TQ780_SIM_FAULTS", "fe@3", 1);  // the third byte of each setting and of the keys
+  sim_.SetFaults("fe@3");  // the third byte of each setting and of the keys
 
   const std::string tool = Trace("tool.txt");
   ToolDownload(layout);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/editor_test_fixture.h"
+#include "device/test_support/unlent_port.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
@@ -124,20 +125,8 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
   EXPECT_EQ(screen().beeps() - beeps, 3);
 }
 
-// A link that cannot borrow the keyboard port.
-class RefusingPort : public sim::SimController {
- public:
-  RefusingPort()
-      : SimController(
-            std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "") {}
-  bool Open(std::string* error) override {
-    *error = "port busy";
-    return false;
-  }
-};
-
 TEST(KeyDownloadPort, PortThatCannotBeOpenedFailsWithItsReason) {
-  RefusingPort port;
+  test::UnlentPort port("port busy");
   EditorKeys keys;
   Console c(port, keys);
   Editor e;

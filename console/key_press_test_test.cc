@@ -18,6 +18,7 @@
 #include "console/startup.h"
 #include "console/terminal_keystrokes.h"
 #include "device/sim_controller.h"
+#include "device/test_support/unlent_port.h"
 #include "keyboard/position_code_file.h"
 
 namespace tq780::console {
@@ -277,16 +278,7 @@ TEST_F(KeyPressTest, FileWithoutPositionCodesIsRefusedAndNothingIsTested) {
 // Read through a keyboard port, the test borrows the port for its length; a port that
 // cannot be borrowed runs no test.
 TEST_F(KeyPressTest, PortThatCannotBeBorrowedRunsNoTest) {
-  struct UnlentPort : sim::SimController {
-    UnlentPort()
-        : SimController(
-              std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "") {
-    }
-    bool Open(std::string* error) override {
-      *error = "serio0: the keyboard port is in use";
-      return false;
-    }
-  } port;
+  test::UnlentPort port;
   WritePositions({Row(0x1E)});
   port.Type(0x1E);  // a make code waiting in the data register
   PortKeystrokeSource source(port, nullptr, nullptr);

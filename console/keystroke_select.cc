@@ -5,7 +5,7 @@
 
 namespace tq780::console {
 
-std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(sim::SimController* sim, KeyInput& keys,
+std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(TypingKeyboard* typed, KeyInput& keys,
                                                      std::string* error) {
   // The keyboard's keys reach the terminal too; a reader's flush drops them there.
   auto device = OpenEvdevFromEnv(
@@ -15,7 +15,7 @@ std::unique_ptr<KeystrokeSource> OpenKeystrokeSource(sim::SimController* sim, Ke
       },
       error);
   if (device || !error->empty()) return device;
-  return std::make_unique<TerminalKeystrokeSource>(sim, keys);
+  return std::make_unique<TerminalKeystrokeSource>(typed, keys);
 }
 
 }  // namespace tq780::console

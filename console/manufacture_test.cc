@@ -10,6 +10,7 @@
 
 #include "console/screen_test_fixture.h"
 #include "device/sim_controller.h"
+#include "device/test_support/unlent_port.h"
 #include "keyboard/cod_file.h"
 #include "keyboard/position_code_file.h"
 
@@ -189,19 +190,8 @@ TEST_F(ManufactureTest, BinaryKeyMapIsRefusedAndNothingIsProgrammed) {
 }
 
 // A keyboard port that cannot be borrowed fails every step without sending.
-class UnlentPort : public sim::SimController {
- public:
-  UnlentPort()
-      : SimController(
-            std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "") {}
-  bool Open(std::string* error) override {
-    *error = "serio0: the keyboard port is in use";
-    return false;
-  }
-};
-
 TEST_F(ManufactureTest, PortThatCannotBeBorrowedFailsEachStep) {
-  UnlentPort port;
+  test::UnlentPort port;
   RecordingKeys keys;
   Console con(port, keys);
   keys.Watch(&con.screen);

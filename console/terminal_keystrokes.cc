@@ -4,7 +4,7 @@
 #include <array>
 #include <thread>
 
-#include "device/sim_controller.h"
+#include "device/typing_keyboard.h"
 
 namespace tq780::console {
 namespace {
@@ -126,7 +126,7 @@ std::optional<TerminalStroke> TranslateTerminalKey(std::string_view key) {
   return std::nullopt;
 }
 
-TerminalKeystrokeSource::TerminalKeystrokeSource(sim::SimController* sim, KeyInput& keys,
+TerminalKeystrokeSource::TerminalKeystrokeSource(TypingKeyboard* sim, KeyInput& keys,
                                                  std::chrono::microseconds idle)
     : sim_(sim), keys_(keys), idle_(idle) {}
 

@@ -16,8 +16,8 @@
 #include "console/key_input.h"
 #include "console/keystroke_source.h"
 
-namespace tq780::sim {
-class SimController;
+namespace tq780 {
+class TypingKeyboard;
 }
 
 namespace tq780::console {
@@ -47,7 +47,7 @@ class TerminalKeystrokeSource : public KeystrokeSource {
 
   // `sim` null: the source's own data register. `idle`: how long a poll sleeps when no key
   // is being sent and none was typed, so that an idle capture does not spin the processor.
-  TerminalKeystrokeSource(sim::SimController* sim, KeyInput& keys,
+  TerminalKeystrokeSource(TypingKeyboard* sim, KeyInput& keys,
                           std::chrono::microseconds idle = std::chrono::milliseconds(1));
 
   std::uint8_t ReadStatus() override;
@@ -72,7 +72,7 @@ class TerminalKeystrokeSource : public KeystrokeSource {
 
   std::uint16_t ShiftWord() const;
 
-  sim::SimController* sim_;
+  TypingKeyboard* sim_;
   KeyInput& keys_;
   std::uint8_t data_ = 0xD7;  // without the simulator: F11, which started capture, let go
   std::uint16_t shift_ = 0;

@@ -9,6 +9,7 @@
 #include "console/screen_test_fixture.h"
 #include "console/screens.h"
 #include "console/test_console.h"
+#include "device/test_support/unlent_port.h"
 
 namespace tq780::console {
 namespace {
@@ -123,16 +124,7 @@ TEST_F(TestScreenTest, ResetWithoutKeyboardShowsNoResponceThenResetFail) {
 
 // The reset is one transfer unit: a keyboard port that cannot be borrowed fails it unsent.
 TEST(TestScreenPort, ResetOnAPortThatCannotBeBorrowedFails) {
-  struct UnlentPort : sim::SimController {
-    UnlentPort()
-        : SimController(
-              std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", sim::Faults{}), "") {
-    }
-    bool Open(std::string* error) override {
-      *error = "serio0: the keyboard port is in use";
-      return false;
-    }
-  } port;
+  test::UnlentPort port;
   RecordingKeys keys;
   Console con(port, keys);
   keys.Watch(&con.screen);

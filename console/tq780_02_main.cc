@@ -76,13 +76,14 @@ int main(int argc, char** argv) {
   using namespace tq780::console;
   if (const int status = Arguments(argc, argv); status >= 0) return status;
   // Nothing touches the terminal before the link and the data files are known to be good.
-  tq780::LinkChoice link = tq780::OpenLinkFromEnv();
-  if (!link.port) return Fail(link.error);
+  tq780::LinkChoice choice = tq780::OpenLinkFromEnv();
+  if (!choice.link) return Fail(choice.error);
+  tq780::Link& link = *choice.link;
 
   Terminal terminal;
-  Console c(*link.port, terminal);
+  Console c(link.port(), terminal);
   std::string error;
-  const auto keystrokes = OpenKeystrokeSource(link.sim, terminal, &error);
+  const auto keystrokes = OpenKeystrokeSource(link.typing(), terminal, &error);
   if (!keystrokes) return Fail(error);
   c.dataFolders = tq780::keyboard::DataFoldersFromEnvironment();
   Screens screens;
@@ -95,9 +96,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const LinkInTitle title(link.name);
+  const LinkInTitle title(link.name());
   if (!terminal.Open(c.screen, &error)) return Fail(error);
-  const LinkAtEnd atEnd{link.name};
+  const LinkAtEnd atEnd{link.name()};
   try {
     RunMainMenu(c, screens);
   } catch (const std::exception& e) {

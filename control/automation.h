@@ -290,6 +290,14 @@ TQX_API tqx_result DllCanUnloadNow(void);
  * with a terminating 0 when `capacity` allows. */
 TQX_API uint32_t TQX_RegistryPath(char* buffer, uint32_t capacity);
 
+/* The keyboard link the control's device members reach, as its port driver finds it now
+ * (nothing is opened or borrowed): TQX_S_OK with its name for the operator ("simulated
+ * keyboard", "serio0") in `text`, and *real (when not NULL) 1 for a real keyboard's port, 0
+ * otherwise; TQX_E_FAIL when no link can be chosen (a configuration file that is not good),
+ * with the reason in `text`; TQX_E_NOT_SUFFICIENT_BUFFER when the text and its terminating 0
+ * do not fit in `capacity` bytes; TQX_E_POINTER when `text` is NULL. */
+TQX_API tqx_result TQX_GetLink(char* text, uint32_t capacity, int32_t* real);
+
 /* The string resources by number (1, 2, 200); NULL for another number. */
 TQX_API const char* TQX_LoadString(uint32_t id);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/abi_test_host.h"
+#include "device/test_support/sim_environment.h"
 
 extern "C" int tq780x_c_host_round_trip(void);
 
@@ -225,7 +226,7 @@ TEST(AutomationTest, SavedStateIsTheVersionStampAndTheExtentOnly) {
 }
 
 TEST(AutomationTest, OnlyKeyDelayTimeBuzzerAndMSRCountryMarkTheControlModified) {
-  setenv("TQ780_SIM_STATE", "", 1);  // memory only
+  const test::SimEnvironment sim("automation_dirty", test::SimEnvironment::State::kMemoryOnly);
   struct Case {
     int dispid;
     tqx_variant value;
@@ -241,7 +242,6 @@ TEST(AutomationTest, OnlyKeyDelayTimeBuzzerAndMSRCountryMarkTheControlModified) 
     ASSERT_EQ(ctl.Put(c.dispid, c.value), TQX_S_OK);
     EXPECT_EQ(ctl.v().IsDirty(ctl.get()), c.marks ? TQX_S_OK : TQX_S_FALSE) << c.dispid;
   }
-  unsetenv("TQ780_SIM_STATE");
 }
 
 TEST(AutomationTest, AppearanceAndActivation) {

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "control/abi_test_host.h"
 #include "device/sim_keyboard.h"
+#include "device/test_support/sim_environment.h"
 
 namespace tq780::control {
 namespace {
@@ -30,50 +32,24 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 
 class DeviceCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_ = ::testing::TempDir() + "control_device_state" + std::to_string(getpid()) + ".json";
-    trace_ = ::testing::TempDir() + "control_device_trace" + std::to_string(getpid()) + ".txt";
-    std::remove(state_.c_str());
-    std::remove(trace_.c_str());
-    setenv("TQ780_SIM_STATE", state_.c_str(), 1);
-    setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
-    unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_TRACE");
-    setenv("TQ780_LINK", "sim", 1);  // whatever a configuration file of this machine says
-    ASSERT_NE(ctl.get(), nullptr);
-  }
-  void TearDown() override {
-    unsetenv("TQ780_SIM_STATE");
-    unsetenv("TQ780_SIM_TRACE");
-    unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_LINK");
-    std::remove(state_.c_str());
-    std::remove(trace_.c_str());
-  }
+  void SetUp() override { ASSERT_NE(ctl.get(), nullptr); }
 
   // The bytes of the trace lines of one kind ("tx", "cc", "rx"), and clears the trace.
   Bytes Take(const std::string& kind) {
-    std::ifstream in(trace_);
     Bytes out;
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : sim_.TraceLines()) {
       if (line.compare(0, kind.size() + 1, kind + " ") == 0) {
         out.push_back(std::stoi(line.substr(kind.size() + 1), nullptr, 16));
       }
     }
-    in.close();
-    std::remove(trace_.c_str());
+    sim_.ClearTrace();
     return out;
   }
-  sim::Memory Keyboard() {
-    std::string error;
-    auto m = sim::LoadMemory(state_, &error);
-    EXPECT_TRUE(m) << error;
-    return m ? *m : sim::Memory{};
-  }
+  sim::Memory Keyboard() { return sim_.Memory(); }
   int Program(int key) { return ctl.CallI(TQX_DISPID_PROGRAM, {key}); }
 
+  tq780::test::SimEnvironment sim_{"control_device"};
   HostedControl ctl;
-  std::string state_, trace_;
 };
 
 TEST_F(DeviceCommandTest, ProgramZeroSendsAnEndMarkerForEveryEmptyKey) {
@@ -113,7 +89,7 @@ TEST_F(DeviceCommandTest, AFullKeyGetsItsEndMarkerAtIndexSixtyFour) {
 TEST_F(DeviceCommandTest, ProgramOutsideZeroToEightyFourTouchesNoKeyboard) {
   for (int key : {85, -1}) EXPECT_EQ(Program(key), 0) << key;
   EXPECT_TRUE(Take("tx").empty());
-  std::ifstream state(state_);
+  std::ifstream state(sim_.statePath());
   EXPECT_FALSE(state.good());  // never opened, so never written
 }
 
@@ -122,7 +98,7 @@ TEST_F(DeviceCommandTest, ProgramOutsideZeroToEightyFourTouchesNoKeyboard) {
 // byte and the keyboard keeps the key.
 TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
   ctl.Fill(5, {0x1C, 0xF0, 0x1C});
-  setenv("TQ780_SIM_FAULTS", "fe@3", 1);
+  sim_.SetFaults("fe@3");
   EXPECT_EQ(Program(5), kTrue);
   const Bytes tx = Take("tx");
   ASSERT_EQ(tx.size(), 30u);
@@ -132,7 +108,7 @@ TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
 }
 
 TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
-  setenv("TQ780_SIM_FAULTS", "fe@1-1000", 1);
+  sim_.SetFaults("fe@1-1000");
   EXPECT_EQ(Program(0), 0);
   EXPECT_EQ(Take("tx"), Join({{0xF1}, Bytes(15, 0xF4)}));
 }
@@ -141,7 +117,7 @@ TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
 // again and, with the keyboard mute on it every time, fails.
 TEST_F(DeviceCommandTest, AnUnansweredFaCodeIsRefused) {
   ctl.Fill(5, {0xFA, 0x1C});
-  setenv("TQ780_SIM_FAULTS", "mute@2-1000", 1);
+  sim_.SetFaults("mute@2-1000");
   EXPECT_EQ(Program(5), 0);
   EXPECT_TRUE(Keyboard().keys[5].empty());
   EXPECT_EQ(ctl.CallI(TQX_DISPID_DIRECTIOCTRL, {0xFA}), 0);
@@ -212,7 +188,7 @@ TEST_F(DeviceCommandTest, ScanCodeEnableTurnsBackWhenNoKeyboardAnswers) {
   EXPECT_EQ(ctl.Put(TQX_DISPID_SCANCODEENABLE, tqx_bool(1)), TQX_S_OK);
   EXPECT_EQ(ctl.Get(TQX_DISPID_SCANCODEENABLE).value, kTrue);
   EXPECT_EQ(Take("rx"), Bytes(6, 0xFA));
-  setenv("TQ780_SIM_FAULTS", "absent", 1);
+  sim_.SetFaults("absent");
   EXPECT_EQ(ctl.Put(TQX_DISPID_SCANCODEENABLE, tqx_bool(1)), TQX_S_OK);
   EXPECT_EQ(ctl.Get(TQX_DISPID_SCANCODEENABLE).value, 0);
   EXPECT_EQ(ctl.Put(TQX_DISPID_SCANCODEENABLE, tqx_bool(0)), TQX_S_OK);
@@ -230,8 +206,44 @@ TEST_F(DeviceCommandTest, MouseEnableWritesTheControllerCommandOnly) {
   EXPECT_TRUE(Take("tx").empty());
 }
 
+// A host names the keyboard the control programs from the control alone.
+TEST_F(DeviceCommandTest, TheLinkIsNamedAsThePortDriverFindsIt) {
+  struct Case {
+    const char* link;  // TQ780_LINK; null: none
+    const char* name;
+    int32_t real;
+  };
+  for (const Case& c :
+       {Case{nullptr, "simulated keyboard", 0}, Case{"serio:serio2", "serio2", 1}}) {
+    if (c.link) sim_.env.Set("TQ780_LINK", c.link);
+    char text[64] = "";
+    int32_t real = -1;
+    ASSERT_EQ(TQX_GetLink(text, sizeof text, &real), TQX_S_OK) << text;
+    EXPECT_STREQ(text, c.name);
+    EXPECT_EQ(real, c.real) << c.name;
+    char tight[6];  // "serio2" and its 0 do not fit
+    EXPECT_EQ(TQX_GetLink(tight, sizeof tight, nullptr), TQX_E_NOT_SUFFICIENT_BUFFER);
+  }
+  EXPECT_EQ(TQX_GetLink(nullptr, 64, nullptr), TQX_E_POINTER);
+  EXPECT_TRUE(Take("tx").empty());
+
+  // A configuration file that is not good: no name, but the reason.
+  const std::string config =
+      ::testing::TempDir() + "control_link_config" + std::to_string(getpid());
+  std::filesystem::create_directories(config + "/tq780");
+  std::ofstream(config + "/tq780/tq780.toml") << "link = \"\"\n";
+  sim_.env.Unset("TQ780_LINK");
+  sim_.env.Set("XDG_CONFIG_HOME", config);
+  char text[512] = "";
+  int32_t real = -1;
+  EXPECT_EQ(TQX_GetLink(text, sizeof text, &real), TQX_E_FAIL);
+  EXPECT_EQ(std::string(text).rfind(config + "/tq780/tq780.toml:1: link must be", 0), 0u) << text;
+  EXPECT_EQ(real, -1);
+  std::filesystem::remove_all(config);
+}
+
 TEST_F(DeviceCommandTest, AnUnreachableLinkFailsEveryCommand) {
-  setenv("TQ780_LINK", "nowhere", 1);
+  sim_.env.Set("TQ780_LINK", "nowhere");
   ctl.Fill(1, {0x1C});
   EXPECT_EQ(Program(1), 0);
   EXPECT_EQ(Program(0), 0);

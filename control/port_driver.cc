@@ -12,6 +12,13 @@ class LnkDrv : public PortDriver {
   int Command(unsigned char b) override { return LNK_Command(b); }
   void OutSts(unsigned char b) override { LNK_OUT_STS(b); }
   void Close() override { LNK_Close(); }
+  std::string LinkName(bool* real, std::string* error) override {
+    int isReal = 0;
+    std::string name = LNK_LinkName(&isReal);
+    *real = isReal != 0;
+    if (name.empty()) *error = LNK_LastError();
+    return name;
+  }
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 // calls; in the library it is the real liblnkdrv.so.
 #pragma once
 
+#include <string>
+
 namespace tq780::control {
 
 class PortDriver {
@@ -13,6 +15,15 @@ class PortDriver {
   virtual int Command(unsigned char b) = 0;  // LNK_Command
   virtual void OutSts(unsigned char b) = 0;  // LNK_OUT_STS
   virtual void Close() = 0;                  // LNK_Close
+
+  // Not one of the five: the link Open would reach, for the operator ("simulated keyboard",
+  // "serio0"), and whether it is a real keyboard's port; "" with `error` set when no link can
+  // be chosen.
+  virtual std::string LinkName(bool* real, std::string* error) {
+    (void)real;
+    (void)error;
+    return "";
+  }
 };
 
 // liblnkdrv.so itself.

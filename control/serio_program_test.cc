@@ -10,6 +10,7 @@
 
 #include "control/abi_test_host.h"
 #include "device/fake_serio_kernel.h"
+#include "device/test_support/scoped_env.h"
 
 namespace tq780::control {
 namespace {
@@ -22,18 +23,13 @@ class SerioProgramTest : public ::testing::Test {
         ("serio_program_" + std::to_string(::getpid()) + "_" +
          ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_TRUE(kernel_->ok());
-    setenv("TQ780_LINK", "serio:serio0", 1);
-    setenv("TQ780_SYSFS", kernel_->paths().sysfs.c_str(), 1);
-    setenv("TQ780_DEV", kernel_->paths().dev.c_str(), 1);
+    env_.Set("TQ780_LINK", "serio:serio0");
+    env_.Set("TQ780_SYSFS", kernel_->paths().sysfs);
+    env_.Set("TQ780_DEV", kernel_->paths().dev);
   }
-  void TearDown() override {
-    unsetenv("TQ780_LINK");
-    unsetenv("TQ780_SYSFS");
-    unsetenv("TQ780_DEV");
-    unsetenv("TQ780_SERIO_READ_NS");
-    kernel_.reset();
-  }
+  void TearDown() override { kernel_.reset(); }
 
+  test::ScopedEnv env_;
   std::unique_ptr<FakeSerioKernel> kernel_;
 };
 
@@ -41,7 +37,7 @@ TEST_F(SerioProgramTest, OneKeyGoesThroughByteForByte) {
   // The slowest status read the link takes: a reply may keep the keyboard's thread waiting
   // for 39 s on a loaded machine before the link gives up on it. The link does not spin
   // while it waits, so the wait costs nothing when the reply comes at once.
-  setenv("TQ780_SERIO_READ_NS", "100000", 1);
+  env_.Set("TQ780_SERIO_READ_NS", "100000");
   kernel_->StartThread();
   testing::HostedControl ctl;
   ctl.Fill(5, {0x1C, 0xF0, 0x1C});

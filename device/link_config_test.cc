@@ -108,7 +108,7 @@ TEST_F(LinkConfig, AFileThatIsNotGoodNamesItselfAndTheLine) {
   // A value no link answers to is refused with the file that set it.
   const std::string path = User("link = \"parallel\"\n");
   const LinkChoice link = OpenLinkFromEnv();
-  EXPECT_FALSE(link.port);
+  EXPECT_FALSE(link.link);
   EXPECT_NE(link.error.find(path), std::string::npos) << link.error;
   EXPECT_NE(link.error.find("parallel"), std::string::npos) << link.error;
 }

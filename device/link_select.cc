@@ -36,6 +36,32 @@ bool GoodPortName(const std::string& name) {
   return true;
 }
 
+constexpr const char* kSimName = "simulated keyboard";
+
+class SimLink : public Link {
+ public:
+  explicit SimLink(std::unique_ptr<sim::SimController> controller)
+      : Link(kSimName, false), controller_(std::move(controller)) {}
+  ControllerPort& port() override { return *controller_; }
+  TypingKeyboard* typing() override { return controller_.get(); }
+
+ private:
+  std::unique_ptr<sim::SimController> controller_;
+};
+
+class SerioLink : public Link {
+ public:
+  // `port` is `serio` itself or a trace around it.
+  SerioLink(std::string name, std::unique_ptr<ControllerPort> port, SerioPort* serio)
+      : Link(std::move(name), true), port_(std::move(port)), serio_(serio) {}
+  ControllerPort& port() override { return *port_; }
+  void KeepRepeatRate(std::uint8_t parameter) override { serio_->KeepTypematic(parameter); }
+
+ private:
+  std::unique_ptr<ControllerPort> port_;
+  SerioPort* serio_;
+};
+
 LinkChoice OpenSim(const std::string&, const std::string&) { return OpenSimFromEnv(); }
 
 LinkChoice OpenSerio(const std::string& name, const std::string& said) {
@@ -62,28 +88,29 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
       return choice;
     }
   }
-  choice.serio = port.get();
-  choice.name = name;
-  if (trace.path.empty()) {
-    choice.port = std::move(port);
-  } else {
+  SerioPort* serio = port.get();
+  std::unique_ptr<ControllerPort> traced = std::move(port);
+  if (!trace.path.empty()) {
     // Bytes that came in and went to the system are in the record too, in their place.
     auto passedOn = std::make_shared<TraceFile>(trace.path);
-    port->SetPassedOn([passedOn](std::uint8_t b) { passedOn->Write("rx", b); });
-    choice.port = std::make_unique<TracingPort>(std::move(port), trace.path);
+    serio->SetPassedOn([passedOn](std::uint8_t b) { passedOn->Write("rx", b); });
+    traced = std::make_unique<TracingPort>(std::move(traced), trace.path);
   }
+  choice.link = std::make_unique<SerioLink>(name, std::move(traced), serio);
   return choice;
 }
 
 struct LinkKind {
   const char* name;  // a name ending in ':' takes an argument after it
   const char* shown;
+  const char* named;  // its name for people; null: the argument
+  bool real;
   LinkChoice (*open)(const std::string& argument, const std::string& said);
 };
 
 constexpr LinkKind kLinks[] = {
-    {"sim", "sim", OpenSim},
-    {"serio:", "serio:NAME (for example serio:serio0)", OpenSerio},
+    {"sim", "sim", kSimName, false, OpenSim},
+    {"serio:", "serio:NAME (for example serio:serio0)", nullptr, true, OpenSerio},
 };
 
 const LinkKind* FindLink(const std::string& value, std::string* argument) {
@@ -114,17 +141,14 @@ LinkChoice OpenLink(const std::string& value, const std::string& origin) {
     choice.error = said + ": not a known link; accepted values: " + AcceptedLinkValues();
     return choice;
   }
-  LinkChoice choice = kind->open(argument, said);
-  if (choice.port && choice.name.empty()) choice.name = LinkDisplayName(value);
-  return choice;
+  return kind->open(argument, said);
 }
 
-std::string LinkDisplayName(const std::string& value) {
+LinkFacts DescribeLink(const std::string& value) {
   std::string argument;
   const LinkKind* kind = FindLink(value, &argument);
-  if (!kind) return value;
-  if (kind->open == OpenSim) return "simulated keyboard";
-  return argument;
+  if (!kind) return {value, false};
+  return {kind->named ? kind->named : argument, kind->real};
 }
 
 std::string DefaultSimStatePath() {
@@ -187,9 +211,7 @@ LinkChoice OpenSimFromEnv() {
   }
   auto controller = std::make_unique<sim::SimController>(
       std::make_unique<sim::SimKeyboard>(memory, statePath, faults), trace.path);
-  choice.sim = controller.get();
-  choice.name = "simulated keyboard";
-  choice.port = std::move(controller);
+  choice.link = std::make_unique<SimLink>(std::move(controller));
   return choice;
 }
 

@@ -6,21 +6,19 @@
 #include <memory>
 #include <string>
 
-#include "protocol/controller_port.h"
+#include "device/link.h"
 
 namespace tq780 {
 
-class SerioPort;
-namespace sim {
-class SimController;
-}
-
 struct LinkChoice {
-  std::unique_ptr<ControllerPort> port;  // not yet open: each transfer opens and closes it
-  sim::SimController* sim = nullptr;     // set when the link is the simulated keyboard
-  SerioPort* serio = nullptr;            // set when the link is a serio port
-  std::string name;                      // for the operator: "simulated keyboard", "serio0"
-  std::string error;                     // set when nothing could be opened
+  std::unique_ptr<Link> link;  // null when nothing could be opened
+  std::string error;           // why not
+};
+
+// What a link value names, without opening anything.
+struct LinkFacts {
+  std::string name;   // as Link::name; the value itself when it names no link
+  bool real = false;  // as Link::real
 };
 
 // The accepted link values, for messages.
@@ -32,9 +30,9 @@ std::string AcceptedLinkValues();
 // every event of the link goes to that file.
 LinkChoice OpenLink(const std::string& value, const std::string& origin = "");
 
-// What the operator is shown for a value: "simulated keyboard", "serio0"; the value itself
-// when it names no link.
-std::string LinkDisplayName(const std::string& value);
+// What the operator is shown for a value ("simulated keyboard", "serio0") and whether it is
+// a real keyboard, before anything is opened or checked.
+LinkFacts DescribeLink(const std::string& value);
 
 // The link chosen as ResolveLink(nothing) says: TQ780_LINK, the configuration files, "sim".
 LinkChoice OpenLinkFromEnv();

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "device/sim_controller.h"
+#include "device/test_support/sim_environment.h"
 #include "protocol/byte_link.h"
 
 namespace tq780 {
@@ -15,60 +16,53 @@ namespace {
 
 class LinkSelectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_ = ::testing::TempDir() + "link_select_state_" + std::to_string(::getpid()) + ".json";
-    std::remove(state_.c_str());
-    setenv("TQ780_SIM_STATE", state_.c_str(), 1);
-    unsetenv("TQ780_LINK");
-    unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_SIM_TRACE");
-    unsetenv("TQ780_TRACE");
-    // No configuration file of the machine's chooses the link here.
-    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
-    setenv("TQ780_ETC", "/nonexistent", 1);
+  // The simulated keyboard behind a link the table opened.
+  static sim::SimKeyboard& Keyboard(Link& link) {
+    return dynamic_cast<sim::SimController&>(link.port()).keyboard();
   }
-  void TearDown() override {
-    unsetenv("TQ780_SIM_STATE");
-    unsetenv("TQ780_LINK");
-    unsetenv("TQ780_SIM_FAULTS");
-    std::remove(state_.c_str());
-  }
-  std::string state_;
+
+  test::SimEnvironment sim_{"link_select"};
+  const std::string& state_ = sim_.statePath();
 };
 
 TEST_F(LinkSelectTest, SimulatedKeyboardIsTheDefaultAndKeepsItsMemory) {
   for (const char* link : {static_cast<const char*>(nullptr), "sim"}) {
-    if (link) setenv("TQ780_LINK", link, 1);
+    if (link) sim_.env.Set("TQ780_LINK", link);
     LinkChoice choice = OpenLinkFromEnv();
-    ASSERT_TRUE(choice.port) << choice.error;
-    ASSERT_NE(choice.sim, nullptr);
+    ASSERT_TRUE(choice.link) << choice.error;
+    EXPECT_EQ(choice.link->name(), "simulated keyboard");
+    EXPECT_FALSE(choice.link->real());
+    // The terminal's keys are typed on it, through the port the transfers use.
+    TypingKeyboard* typing = choice.link->typing();
+    ASSERT_NE(typing, nullptr);
+    EXPECT_EQ(dynamic_cast<ControllerPort*>(typing), &choice.link->port());
   }
   {
     LinkChoice choice = OpenLinkFromEnv();
-    ASSERT_TRUE(choice.port);
-    EXPECT_EQ(ExchangeRaw(*choice.port, 0xFF), std::optional<std::uint8_t>(0xFA));
+    ASSERT_TRUE(choice.link);
+    EXPECT_EQ(ExchangeRaw(choice.link->port(), 0xFF), std::optional<std::uint8_t>(0xFA));
   }
   LinkChoice again = OpenLinkFromEnv();  // a later program finds what the keyboard accepted
-  ASSERT_TRUE(again.sim);
-  EXPECT_EQ(again.sim->keyboard().memory().resets, 1);
+  ASSERT_TRUE(again.link);
+  EXPECT_EQ(Keyboard(*again.link).memory().resets, 1);
 }
 
 TEST_F(LinkSelectTest, ErrorsNameWhatIsWrong) {
-  setenv("TQ780_LINK", "parallel", 1);
+  sim_.env.Set("TQ780_LINK", "parallel");
   LinkChoice unknown = OpenLinkFromEnv();
-  EXPECT_FALSE(unknown.port);
+  EXPECT_FALSE(unknown.link);
   EXPECT_NE(unknown.error.find("accepted values: sim"), std::string::npos) << unknown.error;
 
-  unsetenv("TQ780_LINK");
-  setenv("TQ780_SIM_FAULTS", "fe@", 1);
+  sim_.env.Unset("TQ780_LINK");
+  sim_.SetFaults("fe@");
   LinkChoice faults = OpenLinkFromEnv();
-  EXPECT_FALSE(faults.port);
+  EXPECT_FALSE(faults.link);
   EXPECT_NE(faults.error.find("TQ780_SIM_FAULTS"), std::string::npos) << faults.error;
 
-  unsetenv("TQ780_SIM_FAULTS");
+  sim_.env.Unset("TQ780_SIM_FAULTS");
   { std::ofstream(state_) << "{\"keys\": 5}"; }
   LinkChoice refused = OpenLinkFromEnv();
-  EXPECT_FALSE(refused.port);
+  EXPECT_FALSE(refused.link);
   EXPECT_NE(refused.error.find(state_), std::string::npos) << refused.error;
   std::ifstream kept(state_);
   std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
@@ -79,20 +73,21 @@ TEST_F(LinkSelectTest, ErrorsNameWhatIsWrong) {
 TEST_F(LinkSelectTest, StateInAFolderThatCannotBeWrittenIsRefused) {
   const std::string missing = ::testing::TempDir() + "link_select_no_such_folder_" +
                               std::to_string(::getpid()) + "/state.json";
-  setenv("TQ780_SIM_STATE", missing.c_str(), 1);
+  sim_.env.Set("TQ780_SIM_STATE", missing);
   LinkChoice choice = OpenLinkFromEnv();
-  EXPECT_FALSE(choice.port);
+  EXPECT_FALSE(choice.link);
   EXPECT_NE(choice.error.find(missing), std::string::npos) << choice.error;
   EXPECT_NE(choice.error.find("TQ780_SIM_STATE"), std::string::npos) << choice.error;
 }
 
 TEST_F(LinkSelectTest, EmptyStateMeansMemoryOnly) {
-  setenv("TQ780_SIM_STATE", "", 1);
+  sim_.env.Set("TQ780_SIM_STATE", "");
   LinkChoice choice = OpenLinkFromEnv();
-  ASSERT_TRUE(choice.port);
-  ExchangeRaw(*choice.port, 0xFF);
+  ASSERT_TRUE(choice.link);
+  ExchangeRaw(choice.link->port(), 0xFF);
   LinkChoice again = OpenLinkFromEnv();
-  EXPECT_EQ(again.sim->keyboard().memory().resets, 0);
+  ASSERT_TRUE(again.link);
+  EXPECT_EQ(Keyboard(*again.link).memory().resets, 0);
 }
 
 // TQ780_TRACE is the name for every link; TQ780_SIM_TRACE, the older one, counts only alone.
@@ -109,17 +104,17 @@ TEST_F(LinkSelectTest, TraceGoesToTheFileEitherNameGives) {
   for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
     std::remove(newer.c_str());
     std::remove(older.c_str());
-    if (c.setNew) setenv("TQ780_TRACE", newer.c_str(), 1);
-    if (c.setOld) setenv("TQ780_SIM_TRACE", older.c_str(), 1);
+    sim_.env.Unset("TQ780_TRACE");
+    sim_.env.Unset("TQ780_SIM_TRACE");
+    if (c.setNew) sim_.env.Set("TQ780_TRACE", newer);
+    if (c.setOld) sim_.env.Set("TQ780_SIM_TRACE", older);
     {
       LinkChoice choice = OpenLinkFromEnv();
-      ASSERT_TRUE(choice.port) << choice.error;
-      ExchangeRaw(*choice.port, 0xF4);
+      ASSERT_TRUE(choice.link) << choice.error;
+      ExchangeRaw(choice.link->port(), 0xF4);
     }
     EXPECT_EQ(lines(c.setNew ? newer : older), "tx F4\nrx FA\n");
     EXPECT_EQ(lines(c.setNew ? older : newer), "");
-    unsetenv("TQ780_TRACE");
-    unsetenv("TQ780_SIM_TRACE");
   }
   std::remove(newer.c_str());
   std::remove(older.c_str());

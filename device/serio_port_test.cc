@@ -17,6 +17,7 @@
 #include "device/link_select.h"
 #include "device/link_trace.h"
 #include "device/sim_controller.h"
+#include "device/test_support/scoped_env.h"
 #include "device/typematic.h"
 #include "keyboard/port_borrow.h"
 #include "protocol/byte_link.h"
@@ -33,18 +34,6 @@ std::string ReadAll(const fs::path& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-// The link table reads its settings from the environment; each test sets its own.
-struct EnvGuard {
-  std::vector<std::string> names;
-  void Set(const char* name, const std::string& value) {
-    setenv(name, value.c_str(), 1);
-    names.push_back(name);
-  }
-  ~EnvGuard() {
-    for (const std::string& n : names) unsetenv(n.c_str());
-  }
-};
 
 TEST_F(FakeKernel, SettingGoesThroughByteForByteWhileThePortIsBorrowed) {
   kernel_->SetKeyboard();
@@ -303,32 +292,37 @@ TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
 }
 
 TEST_F(FakeKernel, SerioLinkBorrowsOnlyForATransferAndTracesIt) {
-  EnvGuard env;
+  test::ScopedEnv env;  // the link table reads its settings from the environment
   const fs::path trace = root_ / "trace.txt";
   env.Set("TQ780_SYSFS", paths_.sysfs);
   env.Set("TQ780_DEV", paths_.dev);
   env.Set("TQ780_TRACE", trace.string());
   kernel_->SetKeyboard("mute@2");
-  LinkChoice link = OpenLink("serio:serio0");
-  ASSERT_TRUE(link.port) << link.error;
-  link.serio->SetWait(kernel_.get());
-  EXPECT_EQ(link.name, "serio0");
+  LinkChoice choice = OpenLink("serio:serio0");
+  ASSERT_TRUE(choice.link) << choice.error;
+  ControllerPort& port = choice.link->port();
+  auto* traced = dynamic_cast<TracingPort*>(&port);
+  ASSERT_NE(traced, nullptr);
+  dynamic_cast<SerioPort&>(traced->inner()).SetWait(kernel_.get());
+  EXPECT_EQ(choice.link->name(), "serio0");
+  EXPECT_TRUE(choice.link->real());
+  EXPECT_EQ(choice.link->typing(), nullptr);
   EXPECT_EQ(DriverControl(), "");  // checked, not borrowed
   {
-    keyboard::PortBorrow session(*link.port);
+    keyboard::PortBorrow session(port);
     ASSERT_TRUE(session.ok()) << session.error();
-    EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::optional<std::uint8_t>(0xFA));
-    EXPECT_EQ(ExchangeRaw(*link.port, 0xF4), std::nullopt);
+    EXPECT_EQ(ExchangeRaw(port, 0xF4), std::optional<std::uint8_t>(0xFA));
+    EXPECT_EQ(ExchangeRaw(port, 0xF4), std::nullopt);
     // A reset's AA comes in the read of its FA: not the reply, but in the record.
     kernel_->SetKeyboard();
-    EXPECT_EQ(ExchangeRaw(*link.port, 0xFF), std::optional<std::uint8_t>(0xFA));
+    EXPECT_EQ(ExchangeRaw(port, 0xFF), std::optional<std::uint8_t>(0xFA));
   }
   EXPECT_EQ(DriverControl(), "serio_rawatkbd");
   EXPECT_EQ(ReadAll(trace), "tx F4\nrx FA\ntx F4\nto F4\ntx FF\nrx FA\nrx AA\n");
 }
 
 TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
-  EnvGuard env;
+  test::ScopedEnv env;  // the link table reads its settings from the environment
   env.Set("TQ780_SYSFS", paths_.sysfs);
   env.Set("TQ780_DEV", paths_.dev);
   struct Case {
@@ -343,13 +337,23 @@ TEST_F(FakeKernel, LinkValuesAreCheckedBeforeAnythingIsBorrowed) {
     SCOPED_TRACE(c.value);
     Bind(c.bound);
     const LinkChoice link = OpenLink(c.value, std::string("TQ780_LINK=") + c.value);
-    EXPECT_FALSE(link.port);
+    EXPECT_FALSE(link.link);
     EXPECT_EQ(link.error.rfind(std::string("TQ780_LINK=") + c.value + ": ", 0), 0u) << link.error;
     EXPECT_NE(link.error.find(c.named), std::string::npos) << link.error;
   }
   EXPECT_EQ(DriverControl(), "");
-  EXPECT_EQ(LinkDisplayName("sim"), "simulated keyboard");
-  EXPECT_EQ(LinkDisplayName("serio:serio1"), "serio1");
+  struct Facts {
+    const char* value;
+    const char* name;
+    bool real;
+  };
+  for (const Facts& f :
+       {Facts{"sim", "simulated keyboard", false}, Facts{"serio:serio1", "serio1", true},
+        Facts{"parallel", "parallel", false}}) {
+    const LinkFacts facts = DescribeLink(f.value);
+    EXPECT_EQ(facts.name, f.name) << f.value;
+    EXPECT_EQ(facts.real, f.real) << f.value;
+  }
 }
 
 TEST(Typematic, ParameterBitsGiveDelayAndPeriod) {

@@ -11,11 +11,12 @@
 #include "device/keyboard_lock.h"
 #include "device/link_trace.h"
 #include "device/sim_keyboard.h"
+#include "device/typing_keyboard.h"
 #include "protocol/controller_port.h"
 
 namespace tq780::sim {
 
-class SimController : public ControllerPort {
+class SimController : public ControllerPort, public TypingKeyboard {
  public:
   // `tracePath` empty: no trace.
   SimController(std::unique_ptr<SimKeyboard> keyboard, const std::string& tracePath);
@@ -35,13 +36,13 @@ class SimController : public ControllerPort {
   void Close() override;
 
   // Keys typed on the keyboard: set-1 make or break bytes, sent as the keyboard sends them.
-  void Type(std::uint8_t set1Byte);
+  void Type(std::uint8_t set1Byte) override;
   // The shift-status word (extended shift status, masked with 0xFF03) the capture reads.
-  void SetShiftState(std::uint16_t word) { shiftState_ = word; }
-  std::uint16_t shiftState() const { return shiftState_; }
+  void SetShiftState(std::uint16_t word) override { shiftState_ = word; }
+  std::uint16_t shiftState() const override { return shiftState_; }
 
   // Bytes the interrupt handler took since the last call (keystrokes, stray replies).
-  std::deque<std::uint8_t> TakeHandled();
+  std::deque<std::uint8_t> TakeHandled() override;
 
   SimKeyboard& keyboard() { return *keyboard_; }
   std::uint8_t outputPort() const { return outputPort_; }

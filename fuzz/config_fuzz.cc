@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Only the simulated keyboard is opened here; a real port is never touched by a fuzzer.
   if (link->rfind("serio:", 0) == 0) return 0;
   const tq780::LinkChoice choice = tq780::OpenLink(*link, "tq780.toml");
-  FUZZ_CHECK(choice.port != nullptr || !choice.error.empty());
+  FUZZ_CHECK(choice.link != nullptr || !choice.error.empty());
   return 0;
 }

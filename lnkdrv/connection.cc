@@ -1,20 +1,19 @@
 #include "lnkdrv/connection.h"
 
-#include "device/serio_port.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
 namespace tq780::lnk {
 
 bool Connection::Open(LinkChoice link, std::string* error) {
-  link_ = std::move(link);
-  if (!link_.port) {
-    *error = link_.error;
+  link_ = std::move(link.link);
+  if (!link_) {
+    *error = link.error;
     return false;
   }
-  borrow_.emplace(*link_.port);
+  borrow_.emplace(link_->port());
   if (borrow_->ok()) return true;
-  *error = link_.name.empty() ? borrow_->error() : link_.name + ": " + borrow_->error();
+  *error = link_->name() + ": " + borrow_->error();
   borrow_.reset();
   return false;
 }
@@ -27,18 +26,17 @@ Connection::~Connection() {
 void Connection::EndUse() {
   // A connection of just the typematic command and its parameter sets the repeat rate,
   // which the keyboard driver would overwrite when it takes the port back.
-  if (link_.serio && accepted_.size() == 2 && accepted_[0] == 0xF3)
-    link_.serio->KeepTypematic(accepted_[1]);
+  if (accepted_.size() == 2 && accepted_[0] == 0xF3) link_->KeepRepeatRate(accepted_[1]);
   accepted_.clear();
 }
 
 bool Connection::Command(std::uint8_t b) {
-  const auto reply = ExchangeRaw(*link_.port, b);
+  const auto reply = ExchangeRaw(link_->port(), b);
   const bool ok = reply && *reply == kAck;
   if (ok && accepted_.size() < 3) accepted_.push_back(b);
   return ok;
 }
 
-void Connection::WriteCommandPort(std::uint8_t b) { WriteControllerCommand(*link_.port, b); }
+void Connection::WriteCommandPort(std::uint8_t b) { WriteControllerCommand(link_->port(), b); }
 
 }  // namespace tq780::lnk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ class Connection {
   void EndUse();
 
  private:
-  LinkChoice link_;
+  std::unique_ptr<Link> link_;
   std::optional<keyboard::PortBorrow> borrow_;  // the port, from Open to the end
   std::vector<std::uint8_t> accepted_;          // the first bytes the keyboard took
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "device/link_config.h"
 #include "device/link_select.h"
 #include "lnkdrv/connection.h"
 
@@ -13,6 +14,7 @@ namespace {
 std::mutex g_mutex;  // callers use one thread, but two must never share a connection
 std::unique_ptr<tq780::lnk::Connection> g_connection;
 std::string g_lastError;
+std::string g_linkName;
 bool g_held = false;   // g_connection outlives the brackets, until LNK_Unhold
 bool g_inUse = false;  // a bracket is open on the held connection
 
@@ -89,6 +91,17 @@ void LNK_Unhold(void) {
   if (!g_held) return;
   g_held = g_inUse = false;
   g_connection.reset();
+}
+
+const char* LNK_LinkName(int* real) {
+  std::lock_guard lock(g_mutex);
+  std::string error;
+  const auto setting = tq780::ResolveLink(std::nullopt, &error);
+  const tq780::LinkFacts facts = setting ? tq780::DescribeLink(setting->value) : tq780::LinkFacts{};
+  if (!setting) g_lastError = error;
+  g_linkName = facts.name;
+  if (real) *real = facts.real ? 1 : 0;
+  return g_linkName.c_str();
 }
 
 const char* LNK_LastError(void) {

@@ -39,8 +39,9 @@ LNK_API void LNK_OUT_STS(unsigned char b);
 /* Ends the open connection; nothing when none is open. */
 LNK_API void LNK_Close(void);
 
-/* Why the last LNK_Open returned 0 ("" after a successful one). Not one of the driver's
- * five functions: a help for hosts that want to say why the keyboard is not reached. */
+/* Why the last LNK_Open returned 0 ("" after a successful one), or why LNK_Hold or
+ * LNK_LinkName found no link. Not one of the driver's five functions: a help for hosts that
+ * want to say why the keyboard is not reached. */
 LNK_API const char* LNK_LastError(void);
 
 /* Not one of the driver's five functions either: keeps one connection, with the keyboard and
@@ -51,6 +52,13 @@ LNK_API const char* LNK_LastError(void);
  * simulated keyboard counts its fault attempts over the whole hold. */
 LNK_API int LNK_Hold(void);
 LNK_API void LNK_Unhold(void);
+
+/* Not one of the driver's five functions either: the link LNK_Open would open now, named for
+ * the operator ("simulated keyboard", "serio0"), found as LNK_Open finds it but neither opened
+ * nor checked. *real (when not NULL) becomes 1 for a real keyboard's port, 0 otherwise. ""
+ * when no link can be chosen (a configuration file that is not good): LNK_LastError says why.
+ * The text stays good until the next call. */
+LNK_API const char* LNK_LinkName(int* real);
 
 #ifdef __cplusplus
 }

@@ -14,42 +14,20 @@
 #include "device/fake_kernel_fixture.h"
 #include "device/keyboard_lock.h"
 #include "device/sim_keyboard.h"
+#include "device/test_support/scoped_env.h"
+#include "device/test_support/sim_environment.h"
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class LnkDrvTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_ = ::testing::TempDir() + "lnkdrv_state" + std::to_string(getpid()) + ".json";
-    trace_ = ::testing::TempDir() + "lnkdrv_trace" + std::to_string(getpid()) + ".txt";
-    std::remove(state_.c_str());
-    std::remove(trace_.c_str());
-    setenv("TQ780_SIM_STATE", state_.c_str(), 1);
-    setenv("TQ780_SIM_TRACE", trace_.c_str(), 1);
-    unsetenv("TQ780_LINK");
-    unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_TRACE");
-    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
-    setenv("TQ780_ETC", "/nonexistent", 1);
-  }
   void TearDown() override {
     LNK_Close();
     LNK_Unhold();
-    unsetenv("TQ780_SIM_STATE");
-    unsetenv("TQ780_SIM_TRACE");
-    unsetenv("TQ780_SIM_FAULTS");
-    unsetenv("TQ780_LINK");
-    std::remove(state_.c_str());
-    std::remove(trace_.c_str());
   }
-  std::string state_, trace_;
+  tq780::test::SimEnvironment sim_{"lnkdrv"};
+  const std::string& state_ = sim_.statePath();
+  const std::string& trace_ = sim_.tracePath();
 };
 
 TEST_F(LnkDrvTest, AcceptedBytesReachTheSimulatedKeyboardAndItsStateFile) {
@@ -57,17 +35,14 @@ TEST_F(LnkDrvTest, AcceptedBytesReachTheSimulatedKeyboardAndItsStateFile) {
   ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
   for (unsigned char b : {0xF1, 0x01, 0x02, 0x00, 0xF4}) EXPECT_NE(LNK_Command(b), 0);
   LNK_Close();
-  EXPECT_EQ(ReadLines(trace_),
+  EXPECT_EQ(sim_.TraceLines(),
             (std::vector<std::string>{"tx F1", "rx FA", "tx 01", "rx FA", "tx 02", "rx FA", "tx 00",
                                       "rx FA", "tx F4", "rx FA"}));
-  std::string error;
-  auto memory = tq780::sim::LoadMemory(state_, &error);
-  ASSERT_TRUE(memory) << error;
-  EXPECT_EQ(memory->settings.at(2), 1);  // buzzer off
+  EXPECT_EQ(sim_.Memory().settings.at(2), 1);  // buzzer off
 }
 
 TEST_F(LnkDrvTest, CommandIsTrueOnlyForTheAcknowledgeCode) {
-  setenv("TQ780_SIM_FAULTS", "fe@2,mute@3", 1);
+  sim_.SetFaults("fe@2,mute@3");
   ASSERT_NE(LNK_Open(), 0);
   EXPECT_NE(LNK_Command(0xF4), 0);
   EXPECT_EQ(LNK_Command(0xF4), 0);  // answered FE
@@ -77,7 +52,7 @@ TEST_F(LnkDrvTest, CommandIsTrueOnlyForTheAcknowledgeCode) {
 }
 
 TEST_F(LnkDrvTest, AnUnansweredFaIsNotAccepted) {
-  setenv("TQ780_SIM_FAULTS", "mute@1", 1);
+  sim_.SetFaults("mute@1");
   ASSERT_NE(LNK_Open(), 0);
   EXPECT_EQ(LNK_Command(0xFA), 0);  // no answer: the byte sent is not a reply
   EXPECT_NE(LNK_Command(0xF4), 0);
@@ -91,7 +66,7 @@ TEST_F(LnkDrvTest, TheSelfTestCodeAfterAResetIsNoReply) {
   for (unsigned char b : {0xF1, 0x01, 0x02, 0x00, 0xF4}) results.push_back(LNK_Command(b));
   LNK_Close();
   EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 1, 1}));
-  EXPECT_EQ(ReadLines(trace_).at(2), "rx AA");  // it came, and the system's handler took it
+  EXPECT_EQ(sim_.TraceLines().at(2), "rx AA");  // it came, and the system's handler took it
 }
 
 TEST_F(LnkDrvTest, ConnectionsDoNotNest) {
@@ -108,23 +83,20 @@ TEST_F(LnkDrvTest, ConnectionsDoNotNest) {
 TEST_F(LnkDrvTest, NothingIsSentWithoutAConnection) {
   EXPECT_EQ(LNK_Command(0xF4), 0);
   LNK_OUT_STS(0xA7);
-  EXPECT_TRUE(ReadLines(trace_).empty());
+  EXPECT_TRUE(sim_.TraceLines().empty());
 }
 
 TEST_F(LnkDrvTest, OutStsWritesTheControllerCommandPort) {
-  std::string error;
   for (unsigned char command : {0xA7, 0xA8}) {
     ASSERT_NE(LNK_Open(), 0);
     LNK_OUT_STS(command);
     LNK_Close();
     char line[8];
     std::snprintf(line, sizeof line, "cc %02X", command);
-    EXPECT_EQ(ReadLines(trace_).back(), line);
-    auto memory = tq780::sim::LoadMemory(state_, &error);
-    ASSERT_TRUE(memory) << error;
-    EXPECT_EQ(memory->mousePort, command == 0xA8);
+    EXPECT_EQ(sim_.TraceLines().back(), line);
+    EXPECT_EQ(sim_.Memory().mousePort, command == 0xA8);
   }
-  EXPECT_EQ(ReadLines(trace_).size(), 2u);
+  EXPECT_EQ(sim_.TraceLines().size(), 2u);
 }
 
 TEST_F(LnkDrvTest, OpenFailsWithAReasonForABadLinkChoice) {
@@ -135,28 +107,55 @@ TEST_F(LnkDrvTest, OpenFailsWithAReasonForABadLinkChoice) {
   };
   for (const Case& c : {Case{"TQ780_LINK", "serial", "TQ780_LINK"},
                         Case{"TQ780_SIM_FAULTS", "fe@x", "TQ780_SIM_FAULTS"}}) {
-    setenv(c.variable, c.value, 1);
+    sim_.env.Set(c.variable, c.value);
     EXPECT_EQ(LNK_Open(), 0) << c.variable;
     EXPECT_NE(std::string(LNK_LastError()).find(c.named), std::string::npos) << LNK_LastError();
     EXPECT_EQ(LNK_Command(0xF4), 0);
-    unsetenv(c.variable);
+    sim_.env.Unset(c.variable);
   }
   std::ofstream(state_) << "not json";
   EXPECT_EQ(LNK_Open(), 0);
   EXPECT_NE(std::string(LNK_LastError()).find(state_), std::string::npos) << LNK_LastError();
 }
 
+// Named as LNK_Open would find it, without opening or checking anything.
+TEST_F(LnkDrvTest, TheLinkIsNamedWithoutBeingOpened) {
+  struct Case {
+    const char* link;  // TQ780_LINK; null: none
+    const char* name;
+    int real;
+  };
+  for (const Case& c : {Case{nullptr, "simulated keyboard", 0},
+                        Case{"sim", "simulated keyboard", 0}, Case{"serio:serio7", "serio7", 1}}) {
+    if (c.link) sim_.env.Set("TQ780_LINK", c.link);
+    int real = -1;
+    EXPECT_STREQ(LNK_LinkName(&real), c.name) << LNK_LastError();
+    EXPECT_EQ(real, c.real) << c.name;
+  }
+  EXPECT_STREQ(LNK_LinkName(nullptr), "serio7");
+  EXPECT_TRUE(sim_.TraceLines().empty());
+
+  const std::string etc = ::testing::TempDir() + "lnkdrv_named_etc" + std::to_string(getpid());
+  std::filesystem::create_directories(etc + "/tq780");
+  std::ofstream(etc + "/tq780/tq780.toml") << "link = 5\n";
+  sim_.env.Unset("TQ780_LINK");
+  sim_.env.Set("TQ780_ETC", etc);
+  EXPECT_STREQ(LNK_LinkName(nullptr), "");
+  EXPECT_NE(std::string(LNK_LastError()).find(etc + "/tq780/tq780.toml:1"), std::string::npos)
+      << LNK_LastError();
+  std::filesystem::remove_all(etc);
+}
+
 TEST_F(LnkDrvTest, AConfigurationWithAnUnknownEntryOpensNothing) {
   const std::string etc = ::testing::TempDir() + "lnkdrv_etc" + std::to_string(getpid());
   std::filesystem::create_directories(etc + "/tq780");
   std::ofstream(etc + "/tq780/tq780.toml") << "Link = \"serio:serio0\"\n";
-  setenv("TQ780_ETC", etc.c_str(), 1);
+  sim_.env.Set("TQ780_ETC", etc);
   EXPECT_EQ(LNK_Open(), 0);  // not the simulated keyboard in its place
   EXPECT_NE(std::string(LNK_LastError()).find(etc + "/tq780/tq780.toml:1: unknown key \"Link\""),
             std::string::npos)
       << LNK_LastError();
-  EXPECT_TRUE(ReadLines(trace_).empty());
-  setenv("TQ780_ETC", "/nonexistent", 1);
+  EXPECT_TRUE(sim_.TraceLines().empty());
   std::filesystem::remove_all(etc);
 }
 
@@ -166,10 +165,10 @@ class LnkDrvSerio : public tq780::FakeKernel {
  protected:
   void SetUp() override {
     FakeKernel::SetUp();
-    setenv("TQ780_LINK", "serio:serio0", 1);
-    setenv("TQ780_SYSFS", paths_.sysfs.c_str(), 1);
-    setenv("TQ780_DEV", paths_.dev.c_str(), 1);
-    setenv("TQ780_SERIO_READ_NS", std::to_string(kPatientRead.count()).c_str(), 1);
+    env_.Set("TQ780_LINK", "serio:serio0");
+    env_.Set("TQ780_SYSFS", paths_.sysfs);
+    env_.Set("TQ780_DEV", paths_.dev);
+    env_.Set("TQ780_SERIO_READ_NS", std::to_string(kPatientRead.count()));
     std::filesystem::create_directories(root_ / "sys/bus/serio/devices/serio0/input/input4/event3");
     std::filesystem::create_directories(root_ / "dev/input");
     std::ofstream(root_ / "dev/input/event3").close();
@@ -181,8 +180,6 @@ class LnkDrvSerio : public tq780::FakeKernel {
     LNK_Close();
     LNK_Unhold();
     close(inotify_);
-    for (const char* v : {"TQ780_LINK", "TQ780_SYSFS", "TQ780_DEV", "TQ780_SERIO_READ_NS"})
-      unsetenv(v);
     FakeKernel::TearDown();
   }
   // Whether the keyboard's input device was opened since the last call.
@@ -193,6 +190,7 @@ class LnkDrvSerio : public tq780::FakeKernel {
     return opened;
   }
   int inotify_ = -1;
+  tq780::test::ScopedEnv env_;
 };
 
 TEST_F(LnkDrvSerio, BorrowedForOneConnectionAndTheRateKept) {
@@ -247,7 +245,7 @@ TEST_F(LnkDrvTest, AHoldKeepsTheKeyboardBetweenConnections) {
   EXPECT_EQ(LNK_Hold(), 0);
   EXPECT_NE(std::string(LNK_LastError()).find("in use by"), std::string::npos);
   other.Release();
-  EXPECT_EQ(ReadLines(trace_).size(), 20u);
+  EXPECT_EQ(sim_.TraceLines().size(), 20u);
 }
 
 }  // namespace

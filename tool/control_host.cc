@@ -1,8 +1,11 @@
 #include "tool/control_host.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <initializer_list>
@@ -162,6 +165,24 @@ bool ControlHost::Create() {
   instance_ = std::move(made);
   error_.clear();
   return true;
+}
+
+QString ControlHost::LinkName(bool* real, QString* error) {
+  if (!instance_) return QString();
+  // The library the control was made from; nothing is loaded here.
+  const QByteArray path = QFile::encodeName(RegisteredControlLibrary());
+  void* library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return QString();
+  using GetLink = tqx_result (*)(char*, uint32_t, int32_t*);
+  const auto get = reinterpret_cast<GetLink>(dlsym(library, "TQX_GetLink"));
+  char text[4096];
+  int32_t is_real = 0;
+  const tqx_result result = get ? get(text, sizeof text, &is_real) : TQX_E_NOTIMPL;
+  dlclose(library);  // the control keeps it loaded
+  if (result == TQX_E_FAIL) *error = QString::fromUtf8(text);
+  if (TQX_FAILED(result)) return QString();
+  *real = is_real != 0;
+  return QString::fromUtf8(text);
 }
 
 int ControlHost::Key() { return instance_ ? instance_->Get(TQX_DISPID_KEY) : 0; }

@@ -37,6 +37,10 @@ class ControlHost : public QObject {
   int GetKeyCode(int index);
   int GetKeyCodeLen();
   void MouseEnable(bool on);
+  // The keyboard link the control reaches, for the caption ("simulated keyboard", "serio0"),
+  // and whether it is a real keyboard's port. Empty when there is no control, when it cannot
+  // tell (another build's), or when no link can be chosen: then with the reason in `error`.
+  QString LinkName(bool* real, QString* error);
 
  signals:
   void KeyCodeEvent(int code);

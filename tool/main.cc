@@ -4,10 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
-#include <string>
 
-#include "device/link_config.h"
-#include "device/link_select.h"
 #include "device/stop_signals.h"
 #include "tool/code_page.h"
 #include "tool/dialogs.h"
@@ -20,8 +17,8 @@ namespace {
 
 // Root is never needed: the group tq780 may borrow the keyboard port. Said once, on standard
 // error and in a box, since a tool started from a desktop has no terminal to read.
-void WarnIfRoot(tq780::tool::Dialogs& dialogs, const std::string& link) {
-  if (::geteuid() != 0 || link == "sim") return;
+void WarnIfRoot(tq780::tool::Dialogs& dialogs, bool real_port) {
+  if (::geteuid() != 0 || !real_port) return;
   const QString text = QStringLiteral(
       "tq780pro need not run as root: members of the group tq780 may borrow the keyboard port "
       "(see man tq780pro). It should not, because as root a fault in the tool or in a "
@@ -54,13 +51,14 @@ int main(int argc, char** argv) {
                 QMessageBox::Critical);
     return 1;
   }
-  std::string link_error;
-  const std::string link = tq780::ResolveLinkValue(std::nullopt, &link_error);
-  if (link.empty()) {
-    std::fprintf(stderr, "tq780pro: %s\n", link_error.c_str());
-  } else {
-    window.SetLinkName(QString::fromStdString(tq780::LinkDisplayName(link)));
-    WarnIfRoot(dialogs, link);
+  bool real_port = false;
+  QString link_error;
+  const QString link = window.TQ780X().LinkName(&real_port, &link_error);
+  if (!link_error.isEmpty()) {
+    std::fprintf(stderr, "tq780pro: %s\n", link_error.toUtf8().constData());
+  } else if (!link.isEmpty()) {
+    window.SetLinkName(link);
+    WarnIfRoot(dialogs, real_port);
   }
   // A stop signal (SIGTERM from a session's end) is taken between events: a download stops
   // after the key in hand and switches the mouse port on before the tool ends.
