@@ -169,6 +169,9 @@ void FrmProg::BuildControls() {
   c_.txtLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   c_.txtLabel->setContextMenuPolicy(Qt::NoContextMenu);
   c_.txtLabel->hide();
+  setAcceptDrops(true);
+  connect(static_cast<LabelEditor*>(c_.txtLabel), &LabelEditor::fileDropped, this,
+          &FrmProg::OpenDroppedFile);
 
   // Below the visible client area, out of reach of the mouse.
   c_.cmdKB[3] = Design(GraphicalButton(this, QStringLiteral("Capture"),
@@ -359,7 +362,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
     ShowFileProblem(path, ResText(137).arg(QString::fromStdString(reason)));
     return false;
   }
-  s_.Modified = false;
+  SetModified(false);
   return true;
 }
 
@@ -426,7 +429,7 @@ void FrmProg::ShowLayout(const layout::Layout& table) {
   }
   control_->setKey(0);
   s_.Loading = false;
-  s_.Modified = false;
+  SetModified(false);
 }
 
 void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {

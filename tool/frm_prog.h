@@ -17,6 +17,8 @@
 #include "tool/key_file_record.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -80,6 +82,8 @@ class FrmProg : public QWidget {
   // Asks, when the table has unsaved changes, whether to save them first; false when the
   // operator cancels or the save fails, and the changes must stay.
   bool ChangesMayGo();
+  // The changed flag, and the unsaved mark in the caption that follows it.
+  void SetModified(bool modified);
 
   // Write and read a key table file. False, after a message box that names the file and
   // what is wrong, when that cannot be done; the window then keeps what it had.
@@ -113,6 +117,8 @@ class FrmProg : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -132,6 +138,8 @@ class FrmProg : public QWidget {
 
  private:
   void BuildControls();
+  // title with the unsaved mark's place and the link after it.
+  QString Captioned(QString title) const;
   void ConnectEditing();
   void ConnectProgramming();
   void ConnectPrinting();
@@ -139,6 +147,9 @@ class FrmProg : public QWidget {
   // A shortcut is off while a toggle records, sends or tests keystrokes.
   void FollowToggles(QShortcut* shortcut);
   void QuitCommand();
+  // Drops open files only while no toggle is down.
+  bool TakesDrops() const;
+  void OpenDroppedFile(const QString& path);
   // Escape in the label editor closes it, unless keystrokes are recorded; true when taken.
   bool EscapeClosesTheEditor(QKeyEvent* event);
   void Form_Load();

@@ -144,7 +144,7 @@ void FrmProg::SplitBlock(int index) {
   key->setChecked(false);
   // The master key keeps the block's codes.
   s_.ClickShift = kLabelMode;
-  s_.Modified = true;
+  SetModified(true);
 }
 
 void FrmProg::chkKey_Click(int index) {
@@ -210,7 +210,7 @@ void FrmProg::BuildBlock(int t, int units_wide, int units_high) {
   top_left->setChecked(true);
   s_.CurKeyIndex = static_cast<int16_t>(t);
   control_->setKey(master + 1);
-  s_.Modified = true;  // the block is kept in the key table, as its split is
+  SetModified(true);  // the block is kept in the key table, as its split is
 }
 
 void FrmProg::SetLabelText(const QString& text) {
@@ -227,7 +227,7 @@ void FrmProg::txtLabel_Change() {
   static_cast<LabelEditor*>(c_.txtLabel)
       ->MarkBeyond(static_cast<int>(
           QString::fromStdString(layout::FileTextToLabel(code_page_.page().Decode(kept))).size()));
-  s_.Modified = true;
+  SetModified(true);
 }
 
 bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
@@ -277,7 +277,7 @@ void FrmProg::Capture() {
   } else {
     control_->setCapKeyData(false);
   }
-  s_.Modified = true;
+  SetModified(true);
 }
 
 void FrmProg::chkEdit_Click() {

@@ -68,7 +68,7 @@ class FrmProgEditTest : public QObject {
     ShownWindow w;
     w.leftClick(4);
     w.leftClick(4);
-    w.s().Modified = false;
+    w.frm.SetModified(false);
     w.leftClick(4);
     QVERIFY(w.c().txtLabel->isVisible());
     QVERIFY(!w.s().Modified);
@@ -144,7 +144,7 @@ class FrmProgEditTest : public QObject {
 
     w.leftClick(selected);
     QVERIFY(w.c().txtLabel->isVisible());
-    w.s().Modified = false;
+    w.frm.SetModified(false);
     if (press == Press::kRight) {
       w.rightPress(pressed);
     } else {
@@ -210,7 +210,7 @@ class FrmProgEditTest : public QObject {
     w.rightPress(10);  // 10, 11, 17, 18 as one 2 x 2 key
     QCOMPARE(w.key(10)->size(), QSize(84, 84));
     QCOMPARE(w.checked(), QList<int>{10});
-    w.s().Modified = false;
+    w.frm.SetModified(false);
 
     w.rightPress(10);
     for (int number : {10, 11, 17, 18}) {
@@ -297,7 +297,7 @@ class FrmProgEditTest : public QObject {
   void editToggleTurnsCaptureOnForTheSelectedKey() {
     ShownWindow w;
     w.leftClick(5);
-    w.s().Modified = false;
+    w.frm.SetModified(false);
     w.click(w.c().chkEdit);
     QVERIFY(w.c().chkEdit->isChecked());
     QVERIFY(w.control().CapKeyData());
@@ -423,7 +423,7 @@ class FrmProgEditTest : public QObject {
     w.setCodes(9, {0x1C});
     w.s().KeyFileTitle = "shop";
     w.frm.setWindowTitle("TQ780 Program - shop");
-    w.s().Modified = false;
+    w.frm.SetModified(false);
     QVERIFY(w.checked().isEmpty());
     w.dialogs.answers = {QMessageBox::StandardButton(answer)};
     w.dialogs.files = {ScriptedDialogs::Cancelled()};
@@ -441,7 +441,7 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(w.key(9)->size(), ok ? QSize(42, 42) : QSize(42, 84));
     QCOMPARE(w.codes(30), ok ? QList<int>() : QList<int>{0x2C});
     QCOMPARE(w.codes(9), ok ? QList<int>() : QList<int>{0x1C});
-    QCOMPARE(w.frm.windowTitle(), ok ? QString("TQ780 Program") : QString("TQ780 Program - shop"));
+    QCOMPARE(ShownTitle(w.frm), ok ? QString("TQ780 Program") : QString("TQ780 Program - shop"));
     QVERIFY(!w.s().Modified);
     // The next file dialog offers what is left of the file name.
     w.click(w.c().cmdKB[1]);
@@ -458,7 +458,7 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(w.checked(), QList<int>{3});
     w.key(3)->setText("Total");
     w.key(10)->setText("ten");
-    w.s().Modified = false;
+    w.frm.SetModified(false);
 
     w.click(w.c().cmdKB[2]);
     QVERIFY(w.dialogs.shown.isEmpty());
@@ -475,7 +475,7 @@ class FrmProgEditTest : public QObject {
     w.setCodes(40, {0x4D});
     w.leftClick(40);
     w.type("Pay");
-    w.s().Modified = false;
+    w.frm.SetModified(false);
     w.click(w.c().cmdKB[2]);
     QVERIFY(w.codes(40).isEmpty());
     QCOMPARE(w.key(40)->text(), QString());

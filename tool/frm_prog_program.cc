@@ -142,7 +142,7 @@ void FrmProg::chkBuzzer_Click() {
     SettingRefused();
     return;
   }
-  s_.Modified = true;  // kept in the key table
+  SetModified(true);  // kept in the key table
 }
 
 void FrmProg::sidSpeed_Change() {
@@ -159,7 +159,7 @@ void FrmProg::sidSpeed_Change() {
     return;
   }
   speed_taken_ = speed;
-  s_.Modified = true;
+  SetModified(true);
 }
 
 void FrmProg::SettingRefused() {

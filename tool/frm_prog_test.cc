@@ -200,7 +200,7 @@ class FrmProgTest : public QObject {
     FrmProg window(dialogs, CodePage("CP1252"));
     const FrmProgControls& c = window.controls();
     const Texts t = TextsOf(language);
-    QCOMPARE(window.windowTitle(), t.caption);
+    QCOMPARE(ShownTitle(window), t.caption);
     QCOMPARE(c.cmdKB[0]->text(), t.load);
     QCOMPARE(c.cmdKB[1]->text(), t.save);
     QCOMPARE(c.cmdKB[2]->text(), t.clear);
@@ -254,7 +254,7 @@ class FrmProgTest : public QObject {
     QFETCH(bool, edit);
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.state().Modified = true;
+    window.SetModified(true);
     QToolButton* toggle = edit ? window.controls().chkEdit : window.controls().chkProg;
     toggle->setChecked(true);
     QVERIFY(!Closes(window));
@@ -284,7 +284,7 @@ class FrmProgTest : public QObject {
     dialogs.answers = {QMessageBox::StandardButton(answer)};
     dialogs.files = {chooseFile ? ScriptedDialogs::Chosen(path) : ScriptedDialogs::Cancelled()};
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.state().Modified = true;
+    window.SetModified(true);
     window.controls().chkKey[4]->setText("Total");
 
     QCOMPARE(Closes(window), closes);
@@ -301,9 +301,11 @@ class FrmProgTest : public QObject {
     }
     QCOMPARE(QFile::exists(path), saved);
     QCOMPARE(window.state().Modified, !saved);
-    // Saving on the way out changes neither the file title nor the caption.
+    // Saving on the way out changes neither the file title nor the caption's name; the
+    // unsaved mark goes only with a save.
     QCOMPARE(window.state().KeyFileTitle, QString("TQ780"));
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit"));
+    QCOMPARE(ShownTitle(window),
+             saved ? QString("TQ780 Program Kit") : QString("TQ780 Program Kit*"));
     QCOMPARE(window.controls().chkKey[4]->text(), QString("Total"));
   }
 
@@ -339,7 +341,7 @@ class FrmProgTest : public QObject {
     dialogs.answers = {QMessageBox::Yes, QMessageBox::Ok};
     dialogs.files = {ScriptedDialogs::Chosen(dir_.filePath("blocker/keys.bin"))};
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.state().Modified = true;
+    window.SetModified(true);
     QVERIFY(!Closes(window));
     QCOMPARE(dialogs.shown.size(), 2);
     QVERIFY(dialogs.shown[1].text.contains("keys.bin"));

@@ -74,7 +74,7 @@ Picture PictureOf(FrmProg& window) {
   window.TQ780X().setKey(current);
   p.sound = window.controls().chkBuzzer->isChecked();
   p.speed = window.controls().sidSpeed->value();
-  p.title = window.windowTitle();
+  p.title = ShownTitle(window);
   p.file_title = window.state().KeyFileTitle;
   return p;
 }
@@ -212,7 +212,7 @@ class KeyTableFileTest : public QObject {
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage("CP1252"));
     window.controls().chkBuzzer->setChecked(false);
-    window.state().Modified = true;
+    window.SetModified(true);
     QVERIFY(window.LoadKeyCode(path));
     qputenv("TQ780_SIM_STATE", "");
     QVERIFY(window.controls().chkBuzzer->isChecked());
@@ -329,7 +329,7 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(ReadAll(again), expected);
 
     window.controls().chkKey[5]->setText(window.controls().chkKey[5]->text() + "!");
-    window.state().Modified = true;
+    window.SetModified(true);
     QVERIFY(!window.SaveKeyCode(again));
     QCOMPARE(ReadAll(again), expected);
     QVERIFY(window.state().Modified);
@@ -393,7 +393,7 @@ class KeyTableFileTest : public QObject {
     window.controls().chkKey[4]->setText("Kept");
     SetCodes(window.TQ780X(), 5, {0x2E});
     window.controls().chkBuzzer->setChecked(false);
-    window.state().Modified = true;
+    window.SetModified(true);
     window.controls().txtLabel->show();
     const Picture before = PictureOf(window);
     dialogs.answers = {QMessageBox::No};  // the unsaved changes are not saved first
@@ -435,16 +435,16 @@ class KeyTableFileTest : public QObject {
     window.LoadCommand();
     window.LoadCommand();
     QCOMPARE(window.controls().chkKey[2]->text(), QString("changed"));
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit"));
+    QCOMPARE(ShownTitle(window), QString("TQ780 Program Kit"));
     QVERIFY(dialogs.shown.isEmpty());
 
     window.LoadCommand();
     QCOMPARE(window.controls().chkKey[2]->text(), QString("A"));
     QCOMPARE(window.state().KeyFileTitle, QString("shop.bin"));
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program - shop.bin"));
+    QCOMPARE(ShownTitle(window), QString("TQ780 Program - shop.bin"));
 
     // The save dialog opens in the loaded file's folder, offering its name.
-    window.state().Modified = true;
+    window.SetModified(true);
     window.SaveCommand();
     QCOMPARE(dialogs.file_dialogs.size(), 4);
     QCOMPARE(dialogs.file_dialogs[3].folder, QFileInfo(path).absolutePath());
@@ -458,7 +458,7 @@ class KeyTableFileTest : public QObject {
     QCOMPARE(ReadAll(Path("copy.bin")), ReadAll(path));
     QVERIFY(!window.state().Modified);
     QCOMPARE(window.state().KeyFileTitle, QString("copy.bin"));
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program - copy.bin"));
+    QCOMPARE(ShownTitle(window), QString("TQ780 Program - copy.bin"));
   }
 
   // The link stays at the end of whatever caption the window is given.
@@ -473,9 +473,9 @@ class KeyTableFileTest : public QObject {
     dialogs.files = {ScriptedDialogs::Chosen(path)};
     FrmProg window(dialogs, CodePage("CP1252"));
     window.SetLinkName("serio0");
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit \u2014 serio0"));
+    QCOMPARE(ShownTitle(window), QString("TQ780 Program Kit \u2014 serio0"));
     window.LoadCommand();
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program - linked.bin \u2014 serio0"));
+    QCOMPARE(ShownTitle(window), QString("TQ780 Program - linked.bin \u2014 serio0"));
   }
 
   void failedSaveKeepsTheOldFile() {
@@ -486,7 +486,7 @@ class KeyTableFileTest : public QObject {
     dialogs.files = {ScriptedDialogs::Chosen(path)};
     FrmProg window(dialogs, CodePage("CP1252"));
     window.controls().chkKey[0]->setText("new");
-    window.state().Modified = true;
+    window.SetModified(true);
 
     // A file size limit makes the write itself fail, whoever runs the test.
     rlimit saved_limit;
@@ -501,7 +501,8 @@ class KeyTableFileTest : public QObject {
 
     QCOMPARE(ReadAll(path), old);
     QVERIFY(window.state().Modified);
-    QCOMPARE(window.windowTitle(), QString("TQ780 Program Kit"));
+    // Not saved: the caption keeps its unsaved mark and its name.
+    QCOMPARE(ShownTitle(window), QString("TQ780 Program Kit*"));
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(dialogs.shown[0].text.contains(path));
     QVERIFY(dialogs.shown[0].text.contains("The file cannot be written"));

@@ -1,10 +1,20 @@
 #include "tool/label_editor.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QTextCursor>
+#include <QUrl>
 #include <algorithm>
 
 namespace tq780::tool {
+
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return urls.front().toLocalFile();
+}
 
 LabelEditor::LabelEditor(QWidget* parent) : QTextEdit(parent) { setAcceptRichText(false); }
 
@@ -19,6 +29,33 @@ void LabelEditor::insertFromMimeData(const QMimeData* source) {
   const qsizetype kept = toPlainText().size() - textCursor().selectedText().size();
   const QString text = source->text().left(std::max<qsizetype>(kMostHeld - kept, 0));
   if (!text.isEmpty()) insertPlainText(text);
+}
+
+// A file is never a label: the stock editor would insert its URL as text.
+void LabelEditor::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData()).isEmpty()) {
+    QTextEdit::dragEnterEvent(event);
+  } else {
+    event->acceptProposedAction();
+  }
+}
+
+void LabelEditor::dragMoveEvent(QDragMoveEvent* event) {
+  if (DroppedFile(event->mimeData()).isEmpty()) {
+    QTextEdit::dragMoveEvent(event);
+  } else {
+    event->acceptProposedAction();
+  }
+}
+
+void LabelEditor::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) {
+    QTextEdit::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  emit fileDropped(path);
 }
 
 void LabelEditor::MarkBeyond(int kept) {

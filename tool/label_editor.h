@@ -5,9 +5,15 @@
 #include <QColor>
 #include <QTextEdit>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMimeData;
 
 namespace tq780::tool {
+
+// The local file of a drop that carries exactly one; empty for anything else.
+QString DroppedFile(const QMimeData* data);
 
 class LabelEditor : public QTextEdit {
   Q_OBJECT
@@ -23,9 +29,16 @@ class LabelEditor : public QTextEdit {
   void MarkBeyond(int kept);
   static inline const QColor kBeyondColour{255, 176, 176};
 
+ signals:
+  // A local file was dropped on the editor: it is for the window to open, not a label.
+  void fileDropped(const QString& path);
+
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 };
 
 }  // namespace tq780::tool

@@ -3,7 +3,9 @@
 // one, and the English string table.
 #pragma once
 
+#include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "tool/string_table.h"
 #include "tool/ui_language.h"
@@ -17,6 +19,13 @@ inline bool SetUpToolTests(const QTemporaryDir& dir) {
   qputenv("TQ780_SIM_STATE", "");
   InstallStringTable(UiLanguage::kEnglish);
   return true;
+}
+
+// The caption as the desktop shows it: the unsaved mark's place gives "*" or nothing.
+inline QString ShownTitle(const QWidget& window) {
+  QString title = window.windowTitle();
+  return title.replace(QStringLiteral("[*]"),
+                       window.isWindowModified() ? QStringLiteral("*") : QString());
 }
 
 }  // namespace tq780::tool
