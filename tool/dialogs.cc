@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QToolBar>
 
 namespace tq780::tool {
 
@@ -75,6 +76,17 @@ void QtDialogs::PrintPreview(QWidget* parent, QPrinter* printer,
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   }
   dialog.resize(size);
+  // Where the screen is too small for the whole bar (1024 x 768 at 144 dpi), the bar folds its
+  // last buttons away: Print then comes first, so that it can always be pressed.
+  for (QToolBar* bar : dialog.findChildren<QToolBar*>()) {
+    if (bar->sizeHint().width() <= size.width()) continue;
+    for (QAction* action : bar->actions()) {
+      if (action->text() != print) continue;
+      bar->removeAction(action);
+      bar->insertAction(bar->actions().value(0), action);
+      break;
+    }
+  }
   dialog.exec();
 }
 
