@@ -79,6 +79,7 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   ConnectProgramming();
   ConnectPrinting();
   ConnectKeys();
+  ConnectGrid();
   Form_Load();
 }
 

@@ -120,6 +120,7 @@ class FrmProg : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private slots:
   void chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -144,6 +145,13 @@ class FrmProg : public QWidget {
   void ConnectProgramming();
   void ConnectPrinting();
   void ConnectKeys();
+  void ConnectGrid();
+  // True while a toggle records, sends or tests keystrokes.
+  bool TogglesDown() const;
+  // The one key of the grid that Tab stops at.
+  void MakeTabStop(int index);
+  // Arrows, Space and Return on a focused key; true when taken.
+  bool GridKeyPress(KeyButton* key, QKeyEvent* event);
   // A shortcut is off while a toggle records, sends or tests keystrokes.
   void FollowToggles(QShortcut* shortcut);
   void QuitCommand();

@@ -151,6 +151,7 @@ void FrmProg::chkKey_Click(int index) {
   KeyButton* key = c_.chkKey[index];
   if (!key->isChecked()) return;
   s_.CurKeyIndex = static_cast<int16_t>(index);
+  MakeTabStop(index);
   if (s_.ClickShift == kLabelMode) {
     OpenLabelEditor(index);
   } else if (s_.ClickShift == kLayoutMode && key->keyId() < 0) {
@@ -236,6 +237,9 @@ bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       return EscapeClosesTheEditor(key) || txtLabel_KeyPress(key);
     }
+  }
+  if (auto* key = qobject_cast<KeyButton*>(watched); key && event->type() == QEvent::KeyPress) {
+    return GridKeyPress(key, static_cast<QKeyEvent*>(event));
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,94 @@
+// The 84 keys from the keyboard: one stop of the Tab chain (the key last focused or
+// selected), the arrow keys move within the grid, Space and Return click the focused key.
+// While keystrokes are recorded, sent or tested these keys are keystrokes like any other.
+#include <QKeyEvent>
+#include <QToolButton>
+
+#include "layout/grid.h"
+#include "tool/frm_prog.h"
+#include "tool/key_button.h"
+
+namespace tq780::tool {
+
+namespace {
+
+// The key a block is seen as: its top-left key, the one with the lowest number.
+int ShownKey(const FrmProgControls& c, int index) {
+  const int block = c.chkKey[index]->keyId();
+  if (block < 0) return index;
+  for (const KeyButton* key : c.chkKey) {
+    if (key->keyId() == block) return key->index();
+  }
+  return index;
+}
+
+}  // namespace
+
+bool FrmProg::TogglesDown() const {
+  return c_.chkEdit->isChecked() || c_.chkProg->isChecked() || c_.chkTest->isChecked();
+}
+
+void FrmProg::ConnectGrid() {
+  for (KeyButton* key : c_.chkKey) {
+    key->setFocusPolicy(Qt::ClickFocus);
+    key->installEventFilter(this);
+  }
+  MakeTabStop(0);
+}
+
+void FrmProg::MakeTabStop(int index) {
+  for (KeyButton* key : c_.chkKey) {
+    key->setFocusPolicy(key->index() == index ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+bool FrmProg::focusNextPrevChild(bool next) {
+  // Tab is a keystroke to record, not a way to the next control.
+  if (TogglesDown()) return false;
+  return QWidget::focusNextPrevChild(next);
+}
+
+bool FrmProg::GridKeyPress(KeyButton* key, QKeyEvent* event) {
+  int columns = 0, rows = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      columns = -1;
+      break;
+    case Qt::Key_Right:
+      columns = 1;
+      break;
+    case Qt::Key_Up:
+      rows = -1;
+      break;
+    case Qt::Key_Down:
+      rows = 1;
+      break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Taken from the button, which would toggle on Space without the mode's handling.
+      if (TogglesDown()) return true;
+      if (!event->isAutoRepeat()) {
+        chkKey_MouseDown(key->index(), Qt::LeftButton, event->modifiers());
+        key->click();
+      }
+      return true;
+    default:
+      return false;
+  }
+  if (TogglesDown()) return true;
+  // Past the keys of its own block, to the next key or block shown; none past the edge.
+  const int from = ShownKey(c_, key->index());
+  int number = key->index() + 1;
+  for (;;) {
+    number = layout::KeyAt(layout::KeyColumn(number) + columns, layout::KeyRow(number) + rows);
+    if (number == 0) return true;
+    const int to = ShownKey(c_, number - 1);
+    if (to == from) continue;
+    MakeTabStop(to);
+    c_.chkKey[to]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+}
+
+}  // namespace tq780::tool
