@@ -2,9 +2,11 @@
 // merging and splitting keys, the label editor, capture and the Reset command.
 #include <QtTest/qtestspontaneevent.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -62,6 +64,45 @@ class FrmProgEditTest : public QObject {
     QVERIFY(w.checked().isEmpty());
     QVERIFY(editor->isHidden());
     QCOMPARE(w.control().Key(), 12);
+  }
+
+  void theGridIsOneTabStopThatTheArrowsMoveWithin() {
+    ShownWindow w;
+    // Keys 9, 10, 16 and 17 as one 2 x 2 key, keys 1 and 2 one above the other.
+    w.leftClick(9);
+    w.rightPress(17);
+    w.leftClick(1);
+    w.rightPress(2);
+    // The merged key has the focus; a merged key is one step, the edge stops.
+    QCOMPARE(QApplication::focusWidget(), w.key(1));
+    const struct {
+      Qt::Key key;
+      int focused;
+    } steps[] = {{Qt::Key_Right, 8}, {Qt::Key_Up, 8},    {Qt::Key_Down, 9}, {Qt::Key_Right, 23},
+                 {Qt::Key_Left, 9},  {Qt::Key_Down, 11}, {Qt::Key_Up, 9}};
+    for (const auto& step : steps) {
+      w.press(step.key);
+      QCOMPARE(QApplication::focusWidget(), w.key(step.focused));
+    }
+    // The next Tab leaves the grid, and Shift+Tab comes back to the same key.
+    w.press(Qt::Key_Tab);
+    QVERIFY(!qobject_cast<KeyButton*>(QApplication::focusWidget()));
+    w.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.key(9));
+
+    // The focused key is drawn with its mark, and without it once the focus has gone on.
+    w.press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), w.key(23));
+    const QImage marked = w.key(23)->grab().toImage();
+    w.press(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w.key(24));
+    QVERIFY(w.key(23)->grab().toImage() != marked);
+
+    // Space clicks the focused key in the current mode: its label editor opens.
+    w.press(Qt::Key_Space);
+    QVERIFY(w.key(24)->isChecked());
+    QVERIFY(w.c().txtLabel->isVisible());
+    QCOMPARE(w.control().Key(), 24);
   }
 
   void reopeningTheEditorOnTheSameCaptionIsNoChange() {
