@@ -21,38 +21,11 @@ import sys
 import tempfile
 
 from xvfb_tool import (DOWNLOAD_TOGGLE, EDIT_TOGGLE, LOAD_BUTTON, MESSAGE_TITLE,  # noqa: E402
-                       SAVE_BUTTON, TIMEOUT, Tool, fail, key_centre, wait_until)
+                       TIMEOUT, Tool, fail, key_centre, saved_keys, saved_record, wait_until)
 
-LABEL_BYTES = 21
-KEY_ENTRY_BYTES = 157
-RECORD_BYTES = 4 + 84 * KEY_ENTRY_BYTES
 SOUND_BOX = (360 + 22 + 10, 304 + 20 + 10)
 SPEED_SLIDER = (360 + 16 + 58, 304 + 72 + 13)
 FAILED = "Program TQ780 is failed,Check the TQ7800 Connector!!"
-
-
-def saved_record(tool, name):
-    """Saves through the Save As dialog; returns the file's bytes."""
-    path = os.path.join(tool.tmp, name)
-    tool.choose_file(SAVE_BUTTON, "Save As", path)
-    wait_until(f"{path} was never saved",
-               lambda: os.path.exists(path) and os.path.getsize(path) == RECORD_BYTES)
-    with open(path, "rb") as file:
-        return file.read()
-
-
-def saved_keys(tool, name):
-    """Saves; returns per key number (label, width, height, id, codes) as the file holds
-    them."""
-    record = saved_record(tool, name)
-    keys = {}
-    for number in range(1, 85):
-        start = 4 + (number - 1) * KEY_ENTRY_BYTES
-        label = record[start:start + LABEL_BYTES].split(b"\0", 1)[0].decode("cp1252")
-        width, height, key_id, count = struct.unpack_from("<hhhh", record, start + LABEL_BYTES)
-        codes = list(struct.unpack_from(f"<{count}h", record, start + LABEL_BYTES + 8))
-        keys[number] = (label, width, height, key_id, codes)
-    return keys
 
 
 def presses_below_the_editor(tool):

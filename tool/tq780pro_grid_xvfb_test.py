@@ -9,35 +9,13 @@
 
 Usage: tq780pro_grid_xvfb_test.py <tq780pro>"""
 import os
-import struct
 import sys
 import tempfile
 
-from xvfb_tool import EDIT_TOGGLE, SAVE_BUTTON, Tool, fail, wait_until  # noqa: E402
+from xvfb_tool import EDIT_TOGGLE, Tool, fail, saved_keys  # noqa: E402
 
-LABEL_BYTES = 21
-KEY_ENTRY_BYTES = 157
-RECORD_BYTES = 4 + 84 * KEY_ENTRY_BYTES
 # Make codes of Tab, Right (after E0), Space and Return.
 TAB, RIGHT, SPACE, RETURN = 0x0D, 0x74, 0x29, 0x5A
-
-
-def saved_keys(tool, name):
-    """Saves through the Save As dialog; returns per key number (label, key id, codes)."""
-    path = os.path.join(tool.tmp, name)
-    tool.choose_file(SAVE_BUTTON, "Save As", path)
-    wait_until(f"{path} was never saved",
-               lambda: os.path.exists(path) and os.path.getsize(path) == RECORD_BYTES)
-    with open(path, "rb") as file:
-        record = file.read()
-    keys = {}
-    for number in range(1, 85):
-        start = 4 + (number - 1) * KEY_ENTRY_BYTES
-        label = record[start:start + LABEL_BYTES].split(b"\0", 1)[0].decode("cp1252")
-        _, _, key_id, count = struct.unpack_from("<hhhh", record, start + LABEL_BYTES)
-        codes = list(struct.unpack_from(f"<{count}h", record, start + LABEL_BYTES + 8))
-        keys[number] = (label, key_id, codes)
-    return keys
 
 
 def edit_focused_key(tool, moves, opener, text):
@@ -75,15 +53,15 @@ def main():
                 fail(f"labels changed by the keys of the grid: {changed}")
             if not keys[6][0].startswith("6T"):
                 fail(f"key 6 is {keys[6][0]!r}, not the label typed after Return on it")
-            codes = keys[6][2]
+            codes = keys[6][4]
             missing = [hex(c) for c in (TAB, RIGHT, SPACE, RETURN) if c not in codes]
             if missing:
                 fail(f"key 6 recorded {[hex(c) for c in codes]}, without {missing}")
             for number in range(1, 85):
-                if number != 6 and keys[number][2]:
-                    fail(f"key {number} recorded {keys[number][2]}")
-                if keys[number][1] != -1:
-                    fail(f"key {number} was merged into block {keys[number][1]}")
+                if number != 6 and keys[number][4]:
+                    fail(f"key {number} recorded {keys[number][4]}")
+                if keys[number][3] != -1:
+                    fail(f"key {number} was merged into block {keys[number][3]}")
         finally:
             tool.close()
     print("tq780pro key grid from the keyboard under Xvfb: ok")

@@ -4,6 +4,7 @@ environment the tool runs in, and where the window's controls are.
 Nothing here sleeps as a check: every wait polls its condition and ends as soon as it holds,
 within a bound generous enough for a machine that eight builds share."""
 import os
+import struct
 import subprocess
 import sys
 import time
@@ -21,6 +22,11 @@ RESET_BUTTON = (232 + 30, 308 + 29)
 EDIT_TOGGLE = (232 + 30, 370 + 29)
 DOWNLOAD_TOGGLE = (296 + 30, 308 + 29)
 TEST_TOGGLE = (296 + 30, 370 + 29)
+
+# The key table file: 4 bytes of options, then 157 bytes per key, its label first.
+LABEL_BYTES = 21
+KEY_ENTRY_BYTES = 157
+RECORD_BYTES = 4 + 84 * KEY_ENTRY_BYTES
 
 MAIN_TITLE = "^TQ780 Program Kit \u2014 simulated keyboard$"
 MESSAGE_TITLE = "^TQ780 Program Kit$"
@@ -165,3 +171,27 @@ class Tool:
     def stderr(self):
         self.errors.seek(0)
         return self.errors.read()
+
+
+def saved_record(tool, name):
+    """Saves through the Save As dialog; returns the file's bytes."""
+    path = os.path.join(tool.tmp, name)
+    tool.choose_file(SAVE_BUTTON, "Save As", path)
+    wait_until(f"{path} was never saved",
+               lambda: os.path.exists(path) and os.path.getsize(path) == RECORD_BYTES)
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def saved_keys(tool, name):
+    """Saves; returns per key number (label, width, height, id, codes) as the file holds
+    them."""
+    record = saved_record(tool, name)
+    keys = {}
+    for number in range(1, 85):
+        start = 4 + (number - 1) * KEY_ENTRY_BYTES
+        label = record[start:start + LABEL_BYTES].split(b"\0", 1)[0].decode("cp1252")
+        width, height, key_id, count = struct.unpack_from("<hhhh", record, start + LABEL_BYTES)
+        codes = list(struct.unpack_from(f"<{count}h", record, start + LABEL_BYTES + 8))
+        keys[number] = (label, width, height, key_id, codes)
+    return keys
