@@ -171,7 +171,9 @@ class KilledAtRandomFrames(unittest.TestCase):
                                timeout=60)
         self.assertEqual(shown.returncode, 0, shown.stderr)
         self.assertIn(show_keys(shown.stdout), [m["keys"] for m in expected], where)
-        self.assertTrue(os.path.exists(r.state + ".journal"), where)
+        # A kill before the keyboard took its first change leaves nothing to journal.
+        if memories_from([])[0] not in expected:
+            self.assertTrue(os.path.exists(r.state + ".journal"), where)
 
         # The next program folds it in; the state file alone then holds it all.
         again = r.tq780("set", "buzzer", "on")
@@ -195,9 +197,11 @@ class KilledAtRandomFrames(unittest.TestCase):
             (["type", "german", "--data", ARGS.data], {}, 5 + 128 * 8, 2),
         ]
         for args, files, total, kills in cases:
-            # A page of trace holds some 340 acknowledged bytes: a kill before the last page
+            # A page of trace holds some 340 acknowledged bytes. When the count is seen to pass
+            # the target, the page just read may hold up to a page more, and the program may
+            # have filled the FIFO's page again: a kill more than two pages before the end
             # comes while the program still runs.
-            for target in sorted(rng.randrange(1, total - 400) for _ in range(kills)):
+            for target in sorted(rng.randrange(1, total - 800) for _ in range(kills)):
                 with self.subTest(command=args[1], target=target, seed=seed):
                     self.kill_and_restart(args, files, target, seed)
 
