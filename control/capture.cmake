@@ -41,7 +41,7 @@ if(XVFB_PROGRAM AND XDOTOOL_PROGRAM AND Python3_Interpreter_FOUND)
   add_test(NAME capture_under_xvfb
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/capture_xvfb_test.py
                    $<TARGET_FILE:capture_host>)
-  set_tests_properties(capture_under_xvfb PROPERTIES
+  set_tests_properties(capture_under_xvfb PROPERTIES TIMEOUT 600
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/capture_host.lsan")
   # The holding back of releases exists only on X11: the case that ends capture during a hold,
   # on a display of its own.

@@ -17,10 +17,13 @@ def start_xvfb(size="800x600x24", dpi=None):
     """Starts Xvfb on a free display; returns the process and the display name (":N")."""
     # Xvfb picks a free display number itself and writes it to the descriptor.
     read_end, write_end = os.pipe()
-    command = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"]
+    # Without -noreset the server resets each time its last client leaves, and drops a client
+    # that was connecting just then: the program under test, while a poller (xdotool) comes
+    # and goes before its window shows. A reset would also lose the resources set below.
+    command = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp",
+               "-noreset"]
     if dpi is not None:
-        # The resources set below would go with the first client that leaves.
-        command += ["-dpi", str(dpi), "-noreset"]
+        command += ["-dpi", str(dpi)]
     xvfb = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(write_end)

@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 from xvfb_tool import (LOAD_BUTTON, SAVE_BUTTON, Xdo, fail, key_centre, start_xvfb, stop,  # noqa: E402
-                       tool_env, wait_until, TIMEOUT)
+                       tool_env, wait_until, wait_window, TIMEOUT)
 
 FOREIGN_KEY = 6
 FOREIGN_LABEL = b"\x81\x40\x8d\x41"  # GBK: no characters of Windows-1252
@@ -44,8 +44,7 @@ def main():
             visible = xdotool.visible
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
-            window = wait_until("the window never appeared",
-                                lambda: visible("^TQ780 Program Kit \u2014 simulated keyboard$"))[0]
+            window = wait_window(xdotool, program, "^TQ780 Program Kit \u2014 simulated keyboard$")
             xdotool("windowfocus", "--sync", window)
 
             def click(x, y):

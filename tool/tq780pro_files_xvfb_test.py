@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 from xvfb_tool import (LOAD_BUTTON, MAIN_TITLE, MESSAGE_TITLE, SAVE_BUTTON, TIMEOUT,  # noqa: E402
-                       Xdo, fail, start_xvfb, stop, tool_env, wait_until)
+                       Xdo, fail, start_xvfb, stop, tool_env, wait_until, wait_window)
 
 RECORD_BYTES = 13192
 
@@ -33,7 +33,7 @@ def main():
             visible = xdotool.visible
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
-            window = wait_until("the window never appeared", lambda: visible(MAIN_TITLE))[0]
+            window = wait_window(xdotool, program, MAIN_TITLE)
             xdotool("windowfocus", "--sync", window)
 
             def click(x, y):

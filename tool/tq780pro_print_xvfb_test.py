@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 from xvfb_tool import (TIMEOUT, Xdo, fail, key_centre, start_xvfb, stop, tool_env,  # noqa: E402
-                       wait_until)
+                       wait_until, wait_window)
 
 POINTS_PER_MM = 72 / 25.4
 
@@ -78,7 +78,7 @@ def main():
                 wait_until(f"the window {title!r} never took the focus", focused)
 
             program = subprocess.Popen([tool], env=env, cwd=tmp)
-            window = window_named("^TQ780 Program Kit")  # and the link it is on
+            window = wait_window(xdotool, program, "^TQ780 Program Kit")  # and the link it is on
             xdotool("windowfocus", "--sync", window)
 
             def click(number, button="1"):

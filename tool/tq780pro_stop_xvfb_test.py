@@ -18,7 +18,7 @@ import tempfile
 import threading
 
 from xvfb_tool import (DOWNLOAD_TOGGLE, LOAD_BUTTON, TIMEOUT, Xdo, fail, start_xvfb,  # noqa: E402
-                       stop, tool_env, wait_until)
+                       stop, tool_env, wait_until, wait_window)
 
 F_SETPIPE_SZ = 1031
 KEY_BYTES = 325  # 64 codes and the end marker
@@ -98,8 +98,7 @@ def main():
                                        text=True)
             reader.program = program
             reader.start()
-            window = wait_until("the window never appeared",
-                                lambda: visible("^TQ780 Program Kit \u2014 simulated keyboard$"))[0]
+            window = wait_window(xdotool, program, "^TQ780 Program Kit \u2014 simulated keyboard$")
             xdotool("windowfocus", "--sync", window)
 
             def click(x, y):

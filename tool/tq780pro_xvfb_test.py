@@ -20,8 +20,10 @@ import subprocess
 import sys
 import tempfile
 
+import xvfb_tool  # noqa: E402
 from xvfb_tool import (DOWNLOAD_TOGGLE, EDIT_TOGGLE, SAVE_BUTTON, TEST_TOGGLE, TIMEOUT,  # noqa: E402
-                       Xdo, fail, key_centre, start_xvfb, stop, tool_env, wait_until)
+                       Xdo, fail, key_centre, start_xvfb, stop, tool_env, wait_until,
+                       wait_window)
 
 KEY = 12  # column 1, row 4 of the grid
 
@@ -31,38 +33,20 @@ KEY_ENTRY_BYTES = 157
 RECORD_BYTES = 4 + 84 * KEY_ENTRY_BYTES
 
 
-class Tool:
+class Tool(xvfb_tool.Tool):
     """The real program on its own Xvfb display, with the simulated keyboard in `tmp`."""
 
     def __init__(self, program, tmp, registry=None):
-        self.tmp = tmp
         self.registry = os.path.join(tmp, "registry.json")
         if registry is not None:
             with open(self.registry, "w") as file:
                 json.dump(registry, file)
         self.state = os.path.join(tmp, "keyboard.json")
         self.trace = os.path.join(tmp, "link.trace")
-        self.xvfb, display = start_xvfb("800x600x24")
-        self.env = tool_env(display, tmp, TQ780_SIM_STATE=self.state, TQ780_SIM_TRACE=self.trace)
-        self.errors = open(os.path.join(tmp, "stderr"), "w+")
-        self.program = subprocess.Popen([program], env=self.env, cwd=tmp, stderr=self.errors)
-        self.window = wait_until("the window never appeared", lambda: self.xdotool(
-            "search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 simulated keyboard$",
-            check=False).split())[0]
-        self.xdotool("windowfocus", "--sync", self.window)
+        super().__init__(program, tmp, TQ780_SIM_STATE=self.state, TQ780_SIM_TRACE=self.trace)
 
     def xdotool(self, *args, check=True):
-        return Xdo(self.env)(*args, check=check)
-
-    def click(self, x, y):
-        self.xdotool("mousemove", "--window", self.window, str(x), str(y), "click", "1")
-
-    def keys(self, *names):
-        self.xdotool("key", "--delay", "40", *names)
-
-    def alive(self, after):
-        if self.program.poll() is not None:
-            fail(f"the tool ended with {self.program.returncode} after {after}")
+        return self.xdo(*args, check=check)
 
     def save(self, path):
         """Save through the file dialog; returns the labels of the file, by key number."""
@@ -88,15 +72,6 @@ class Tool:
             field = record[start:start + LABEL_BYTES]
             labels[number] = field.split(b"\0", 1)[0].decode("cp1252")
         return labels
-
-    def close(self):
-        stop(self.program, TIMEOUT)
-        stop(self.xvfb)
-        self.errors.close()
-
-    def stderr(self):
-        self.errors.seek(0)
-        return self.errors.read()
 
 
 def download(tool, sim):
@@ -205,15 +180,17 @@ def real_port(tool, env, tmp, xdotool):
         program = subprocess.Popen([tool], env=real, cwd=tmp, stderr=err)
     box = None
     if os.geteuid() == 0:  # the box comes before the window
-        box = wait_until("no word about root", lambda: xdotool(
-            "search", "--onlyvisible", "--name", "^TQ780 Program Kit$", check=False).split())[0]
+        box = wait_window(xdotool, program, "^TQ780 Program Kit$", "no word about root", errors)
 
     def window_shown():
         if box:  # Return closes the box once it has the focus
             xdotool("windowfocus", box, check=False)
             xdotool("key", "Return", check=False)
-        return xdotool("search", "--onlyvisible", "--name", "^TQ780 Program Kit \u2014 serio0$",
-                       check=False).split()
+        shown = xdotool.visible("^TQ780 Program Kit \u2014 serio0$")
+        if not shown and program.poll() is not None:
+            fail(f"the tool ended with {program.returncode} before its window showed; it "
+                 f"wrote:\n{open(errors).read()}")
+        return shown
 
     wait_until("the title does not name the port", window_shown)
     said = [line for line in open(errors).read().splitlines() if "root" in line]

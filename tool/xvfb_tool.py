@@ -41,16 +41,35 @@ def key_centre(number):
     return (index // 7) * KEY_UNIT + 5 + KEY_UNIT // 2, (index % 7) * KEY_UNIT + 5 + KEY_UNIT // 2
 
 
-def wait_until(what, check, timeout=TIMEOUT):
-    """Polls check until it answers something true, which is returned; fails with what."""
+def wait_until(what, check, timeout=TIMEOUT, detail=None):
+    """Polls check until it answers something true, which is returned; fails with what and
+    what detail() adds."""
     deadline = time.monotonic() + timeout
     while True:
         result = check()
         if result:
             return result
         if time.monotonic() > deadline:
-            fail(what)
+            fail(what + (detail() if detail else ""))
         time.sleep(0.05)
+
+
+def wait_window(xdo, program, title, what="the window never appeared", errors=None):
+    """The first visible window whose name matches title, once program shows it. A program
+    that ends before fails the wait at once, with its exit status and what it wrote to the
+    file errors (else its standard error is the test's own)."""
+    def said():
+        if errors is None:
+            return ""
+        with open(errors, errors="replace") as file:
+            return "; it wrote:\n" + file.read()
+
+    def shown():
+        found = xdo.visible(title)
+        if not found and program.poll() is not None:
+            fail(f"{what}: the program ended with {program.returncode}{said()}")
+        return found
+    return wait_until(what, shown, detail=lambda: " (the program still runs)" + said())[0]
 
 
 def tool_env(display, tmp, **settings):
@@ -106,8 +125,7 @@ class Tool:
         self.program = subprocess.Popen([program, *args], env=self.env, cwd=tmp,
                                         stderr=self.errors)
         try:
-            self.window = wait_until("the window never appeared",
-                                     lambda: self.xdo.visible(title))[0]
+            self.window = wait_window(self.xdo, self.program, title, errors=self.errors.name)
             self.xdo("windowfocus", "--sync", self.window)
         except BaseException:
             self.close()  # neither the program nor its display outlives a failed start
