@@ -181,7 +181,10 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(Link(), link);
     QCOMPARE(StoredCodes(master), (QJsonArray{0x1C, 0xF0, 0x1C}));
     QVERIFY(StoredCodes(emptied).isEmpty());
-    QVERIFY(w.codes(emptied).isEmpty());  // emptied in the control as well
+    // A download changes nothing in the table: the covered key keeps its codes, in the
+    // window's table and in the control, for when its block is split.
+    QCOMPARE(w.codes(emptied), QList<int>{0x2B});
+    QCOMPARE(w.frm.LayoutOfWindow().keys[emptied - 1].codes, std::vector<uint8_t>{0x2B});
     QCOMPARE(Result(w), QString("Program TQ780 is successful"));
     CheckDownloadEnded(w);
   }
@@ -296,7 +299,7 @@ class FrmProgProgramTest : public QObject {
   void theHiddenProgramCommandNeedsTheToggle() {
     ShownWindow w;
     w.leftClick(5);
-    w.click(w.c().cmdKB[4]);
+    w.click(w.c().cmdProgram);
     QVERIFY(Link().isEmpty());
     QVERIFY(w.dialogs.shown.isEmpty());
     // A right click does not press the toggle.
