@@ -177,11 +177,11 @@ void FrmProg::BuildControls() {
 
   // Below the visible client area, out of reach of the mouse.
   c_.cmdCapture = Design(GraphicalButton(this, QStringLiteral("Capture"),
-                                       ButtonPicture(Picture::kCapture, look), false),
-                       "cmdKB(3)", Twips(3480, 6600, 840, 840), 104, 109);
+                                         ButtonPicture(Picture::kCapture, look), false),
+                         "cmdKB(3)", Twips(3480, 6600, 840, 840), 104, 109);
   c_.cmdProgram = Design(GraphicalButton(this, QStringLiteral("Program"),
-                                       ButtonPicture(Picture::kDownload, look), false),
-                       "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
+                                         ButtonPicture(Picture::kDownload, look), false),
+                         "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
 
   connect(c_.cmdLoad, &QToolButton::clicked, this, &FrmProg::LoadCommand);
   connect(c_.cmdSave, &QToolButton::clicked, this, &FrmProg::SaveCommand);

@@ -206,12 +206,12 @@ class FrmProg : public QWidget {
   FrmProgControls c_;
   WindowState s_;
   KeyTableModel keys_;
-  QString file_path_;       // the file loaded or saved last, absolute; empty before
-  int speed_taken_ = 63;    // the slider's value the keyboard last took (or the file gave)
-  bool buzzer_given_ = true;  // the sound setting the keyboard last took (or the file gave)
+  QString file_path_;          // the file loaded or saved last, absolute; empty before
+  int speed_taken_ = 63;       // the slider's value the keyboard last took (or the file gave)
+  bool buzzer_given_ = true;   // the sound setting the keyboard last took (or the file gave)
   bool giving_codes_ = false;  // the control is being given codes, not recording them
   int recording_into_ = -1;    // the key the control is storing a recorded code into
-  QString link_suffix_;   // " — serio0"; empty until SetLinkName
+  QString link_suffix_;        // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool

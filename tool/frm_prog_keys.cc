@@ -1,6 +1,6 @@
 // The window's keys: Ctrl+O, Ctrl+S, Ctrl+Shift+S, Ctrl+Q, Ctrl+Z and Ctrl+Shift+Z as the
-// desktop has them, and Escape to close the label editor. While keystrokes are recorded, sent or tested, each of
-// them is a keystroke like any other.
+// desktop has them, and Escape to close the label editor. While keystrokes are recorded, sent or
+// tested, each of them is a keystroke like any other.
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTextEdit>

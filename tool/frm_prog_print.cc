@@ -7,10 +7,10 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "legends/layout_pieces.h"
 #include "legends/sheet_painter.h"
 #include "legends/sheet_plan.h"
 #include "tool/frm_prog.h"
-#include "legends/layout_pieces.h"
 #include "tool/string_table.h"
 
 namespace tq780::tool {

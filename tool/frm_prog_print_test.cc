@@ -6,8 +6,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "tool/frm_prog_fixture.h"
 #include "legends/layout_pieces.h"
+#include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
 #include "tool/test_setup.h"
 

@@ -81,8 +81,7 @@ void FrmProg::Program() {
     c_.prbProg->setValue(c_.prbProg->maximum());
     bool programmed = false;
     bool all_taken = true;
-    for (const layout::KeyDownload& step :
-         layout::DownloadKeys(keys_.table(), {control_->Key()})) {
+    for (const layout::KeyDownload& step : layout::DownloadKeys(keys_.table(), {control_->Key()})) {
       if (StopSignal() != 0) break;
       ShowProgress(c_.prbProg);
       all_taken = send(step) && all_taken;

@@ -2,8 +2,9 @@
 """Undo and redo in the tool's window on an Xvfb display, with real mouse and key events
 (xdotool): Ctrl+Z takes back, and Ctrl+Shift+Z brings again, a label typed on one visit of
 the label editor (also while the editor has the focus), a merge, a recording, a cleared key
-and the Sound option; what is saved afterwards is the table as undone; an undo back to what
-was saved clears the title's unsaved mark.
+and the Sound option; while recording, Ctrl+Z is recorded and takes nothing back; what is
+saved afterwards is the table as undone; an undo back to what was saved clears the title's
+unsaved mark.
 
 Usage: tq780pro_undo_xvfb_test.py <tq780pro>"""
 import os
@@ -47,6 +48,11 @@ def edit(tool):
     tool.click(*EDIT_TOGGLE)
     tool.type("b")
     tool.click(*EDIT_TOGGLE)
+    # While recording, Ctrl+Z is a keystroke to record: key 21's recording stays.
+    tool.click_key(22)
+    tool.click(*EDIT_TOGGLE)
+    tool.keys("ctrl+z")
+    tool.click(*EDIT_TOGGLE)
     # Clear of the selected key, taken back.
     tool.click_key(21)
     tool.click(*RESET_BUTTON)
@@ -84,6 +90,9 @@ def check(table):
             continue
         if key is None or any(key.get(f) != v for f, v in fields.items()):
             fail(f"key {number} is {key}, not {fields}")
+    recorded = keys.get(22, {}).get("codes", "").split()
+    if "1A" not in recorded or "14" not in recorded:
+        fail(f"Ctrl+Z was not recorded into key 22: {recorded}")
     if table.get("settings", {}).get("buzzer") is not True:
         fail(f"the Sound option was not taken back: {table.get('settings')}")
 
