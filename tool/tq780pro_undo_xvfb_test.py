@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Undo and redo in the tool's window on an Xvfb display, with real mouse and key events
 (xdotool): Ctrl+Z takes back, and Ctrl+Shift+Z brings again, a label typed on one visit of
-the label editor (also while the editor has the focus), a merge, a recording, a cleared key
-and the Sound option; while recording, Ctrl+Z is recorded and takes nothing back; what is
-saved afterwards is the table as undone; an undo back to what was saved clears the title's
-unsaved mark.
+the label editor (also while the editor has the focus), a merge, a split, a recording, a
+cleared key, the Sound option and Clear of all keys; while recording, Ctrl+Z is recorded and
+takes nothing back; what is saved afterwards is the table as undone; an undo back to what
+was saved clears the title's unsaved mark.
 
 Usage: tq780pro_undo_xvfb_test.py <tq780pro>"""
 import os
@@ -12,8 +12,8 @@ import sys
 import tempfile
 import tomllib
 
-from xvfb_tool import (EDIT_TOGGLE, RESET_BUTTON, SAVE_BUTTON, Tool, fail,  # noqa: E402
-                       wait_until)
+from xvfb_tool import (EDIT_TOGGLE, MESSAGE_TITLE, RESET_BUTTON, SAVE_BUTTON, Tool,  # noqa
+                       fail, wait_until)
 
 SOUND_BOX = (360 + 22 + 10, 304 + 20 + 10)
 TITLE = "^TQ780 Program - undo\\.toml{} \u2014 simulated keyboard$"
@@ -37,6 +37,8 @@ def edit(tool):
     tool.click_key(16)
     tool.click_key(17, button="3")
     tool.keys("ctrl+z", "ctrl+shift+z")
+    tool.click_key(16, button="3")  # split, and taken back
+    tool.keys("ctrl+z")
 
     # A recording is one step, whatever it recorded.
     tool.click_key(20)
@@ -59,6 +61,13 @@ def edit(tool):
     tool.keys("ctrl+z", "Escape")
 
     tool.click(*SOUND_BOX)  # off, then back on
+    tool.keys("ctrl+z")
+
+    # Clear of every key, taken back.
+    tool.click_key(21)  # a second click: no key is selected
+    tool.click(*RESET_BUTTON)
+    tool.answer(MESSAGE_TITLE, "Return", "asking whether to clear all keys")
+    tool.xdo.focus(tool.window)
     tool.keys("ctrl+z")
 
 
