@@ -67,7 +67,8 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
                           Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       code_page_(label_code_page),
-      control_(std::make_unique<ControlHost>()) {
+      control_(std::make_unique<ControlHost>()),
+      keys_(layout::LayoutCodePageName(code_page_.page())) {
   BuildControls();
   control_->Create();
   connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);

@@ -295,6 +295,37 @@ class KeyTableFileTest : public QObject {
     QVERIFY2(again == bytes, text.c_str());
   }
 
+  // A layout file saved by the window names the window's code page, or one a layout file can
+  // name when the window's is another (UTF-8): the file must read back, with a .bin loaded too.
+  void savedLayoutFileNamesACodePageItCanRead_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("950") << "CP950"
+                         << "cp950";
+    QTest::newRow("936") << "CP936"
+                         << "cp936";
+    QTest::newRow("UTF-8") << "UTF-8"
+                           << "cp1252";
+  }
+  void savedLayoutFileNamesACodePageItCanRead() {
+    QFETCH(QString, codePage);
+    QFETCH(QString, named);
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    window.keys().SetLabel(3, "Total");
+    QVERIFY(window.SaveKeyCode(Path("named.bin")));
+    for (const bool loaded : {false, true}) {
+      if (loaded) QVERIFY(window.LoadKeyCode(Path("named.bin")));
+      QVERIFY(window.SaveKeyCode(Path("named.toml")));
+      tq780::layout::Layout back;
+      QCOMPARE(tq780::layout::ReadLayoutText(ReadAll(Path("named.toml")).toStdString(),
+                                             "named.toml", &back),
+               std::string());
+      QCOMPARE(QString::fromStdString(back.codepage), named);
+      QCOMPARE(back.keys[3].label, std::string("Total"));
+    }
+  }
+
   // A file made under another code page: labels nobody edited keep their bytes; an edited
   // one that the code page cannot hold is refused, never stored as "?".
   void foreignCodePageRoundTrip_data() {

@@ -3,6 +3,7 @@
 #include <QUndoCommand>
 #include <utility>
 
+#include "layout/code_page.h"
 #include "layout/grid.h"
 #include "layout/key_table.h"
 
@@ -38,14 +39,24 @@ class KeyTableModel::Step : public QUndoCommand {
   int editing_;  // -1: a step that joins no other
 };
 
-KeyTableModel::KeyTableModel(QObject* parent) : QObject(parent), table_(EmptyTable()) {
+namespace {
+
+std::string LayoutFileCodePage(const std::string& name) {
+  return layout::LayoutCodePage(name) ? name : "cp1252";
+}
+
+}  // namespace
+
+KeyTableModel::KeyTableModel(const std::string& codepage, QObject* parent)
+    : QObject(parent), codepage_(LayoutFileCodePage(codepage)), table_(EmptyTable(codepage_)) {
   ids_ = layout::KeyIds(table_);
 }
 
-layout::Layout KeyTableModel::EmptyTable() {
+layout::Layout KeyTableModel::EmptyTable(const std::string& codepage) {
   layout::Layout table;
   table.settings.buzzer = true;
   table.settings.delay = 0;
+  table.codepage = LayoutFileCodePage(codepage);
   return table;
 }
 
@@ -97,7 +108,7 @@ void KeyTableModel::ClearKey(int label_index) {
 }
 
 void KeyTableModel::ClearAll() {
-  layout::Layout after = EmptyTable();
+  layout::Layout after = EmptyTable(codepage_);
   after.settings = table_.settings;
   after.codepage = table_.codepage;
   Push(after, tr("Clear all"), false);
@@ -120,6 +131,8 @@ void KeyTableModel::Replace(const layout::Layout& table) {
   // The window always has both options: a file without them gets the window's start values.
   shown.settings.buzzer = table.settings.buzzer.value_or(true);
   shown.settings.delay = table.settings.delay.value_or(0);
+  // A key table read in a code page no layout file names (UTF-8) saves as one that does.
+  if (!layout::LayoutCodePage(shown.codepage)) shown.codepage = codepage_;
   undo_.clear();
   Apply(shown);
 }

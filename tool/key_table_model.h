@@ -8,6 +8,7 @@
 #include <QUndoStack>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "layout/layout.h"
@@ -18,10 +19,12 @@ class KeyTableModel : public QObject {
   Q_OBJECT
 
  public:
-  explicit KeyTableModel(QObject* parent = nullptr);
+  // codepage: what a layout file saved from the table names, when no file gave one; one of
+  // the layout file's three, else "cp1252".
+  explicit KeyTableModel(const std::string& codepage = "cp1252", QObject* parent = nullptr);
 
   // Sound on and the fastest speed, as the window starts.
-  static layout::Layout EmptyTable();
+  static layout::Layout EmptyTable(const std::string& codepage = "cp1252");
 
   const layout::Layout& table() const { return table_; }
   const layout::Key& key(int index) const { return table_.keys[static_cast<size_t>(index)]; }
@@ -66,6 +69,7 @@ class KeyTableModel : public QObject {
   void Push(const layout::Layout& after, const QString& name, bool merges);
   void Apply(const layout::Layout& table);
 
+  std::string codepage_;
   layout::Layout table_;
   std::array<int, layout::kKeyCount> ids_{};
   QUndoStack undo_;
