@@ -50,6 +50,8 @@ std::string LayoutFileCodePage(const std::string& name) {
 KeyTableModel::KeyTableModel(const std::string& codepage, QObject* parent)
     : QObject(parent), codepage_(LayoutFileCodePage(codepage)), table_(EmptyTable(codepage_)) {
   ids_ = layout::KeyIds(table_);
+  // A step keeps two tables of some 20 KB: a day's work of steps, and no more.
+  undo_.setUndoLimit(1000);
 }
 
 layout::Layout KeyTableModel::EmptyTable(const std::string& codepage) {
