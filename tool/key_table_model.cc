@@ -76,19 +76,19 @@ void KeyTableModel::Apply(const layout::Layout& table) {
 void KeyTableModel::SetLabel(int index, const QString& text) {
   layout::Layout after = table_;
   after.keys[static_cast<size_t>(index)].label = text.toStdString();
-  Push(after, tr("Label"), true);
+  Push(after, QStringLiteral("Label"), true);
 }
 
 void KeyTableModel::SetCodes(int index, const std::vector<uint8_t>& codes) {
   layout::Layout after = table_;
   after.keys[static_cast<size_t>(index)].codes = codes;
-  Push(after, tr("Recording"), true);
+  Push(after, QStringLiteral("Recording"), true);
 }
 
 void KeyTableModel::MakeBlock(int top_left, layout::Block block) {
   layout::Layout after = table_;
   after.keys[static_cast<size_t>(top_left)].block = block;
-  Push(after, tr("Merge"), false);
+  Push(after, QStringLiteral("Merge"), false);
 }
 
 void KeyTableModel::SplitBlock(int index) {
@@ -99,33 +99,33 @@ void KeyTableModel::SplitBlock(int index) {
   for (int i = 0; i < layout::kKeyCount; ++i) {
     if (ids_[static_cast<size_t>(i)] == master) after.keys[static_cast<size_t>(i)].block = {};
   }
-  Push(after, tr("Split"), false);
+  Push(after, QStringLiteral("Split"), false);
 }
 
 void KeyTableModel::ClearKey(int label_index) {
   layout::Layout after = table_;
   after.keys[static_cast<size_t>(label_index)].label.clear();
   after.keys[static_cast<size_t>(CodeKey(label_index))].codes.clear();
-  Push(after, tr("Clear"), false);
+  Push(after, QStringLiteral("Clear"), false);
 }
 
 void KeyTableModel::ClearAll() {
   layout::Layout after = EmptyTable(codepage_);
   after.settings = table_.settings;
   after.codepage = table_.codepage;
-  Push(after, tr("Clear all"), false);
+  Push(after, QStringLiteral("Clear all"), false);
 }
 
 void KeyTableModel::SetBuzzer(bool on) {
   layout::Layout after = table_;
   after.settings.buzzer = on;
-  Push(after, tr("Sound"), false);
+  Push(after, QStringLiteral("Sound"), false);
 }
 
 void KeyTableModel::SetSpeed(int speed) {
   layout::Layout after = table_;
   after.settings.delay = layout::kMaxDelay - speed;
-  Push(after, tr("Speed"), false);
+  Push(after, QStringLiteral("Speed"), false);
 }
 
 void KeyTableModel::Replace(const layout::Layout& table) {

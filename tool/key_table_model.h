@@ -65,7 +65,8 @@ class KeyTableModel : public QObject {
 
  private:
   class Step;
-  // merges: the step joins the one before it when both are of the same editing.
+  // name: for a developer reading the stack; no window shows it. merges: the step joins the
+  // one before it when both are of the same editing.
   void Push(const layout::Layout& after, const QString& name, bool merges);
   void Apply(const layout::Layout& table);
 
