@@ -65,9 +65,11 @@ void FrmProg::Program() {
   c_.chkEdit->setChecked(false);  // capture off
 
   bool result = false;
-  int failed_key = 0;               // the first key the keyboard did not take
-  int taken = 0;                    // keys it took
-  std::optional<int> failed_reply;  // the answer to the byte that key was given up on
+  int failed_key = 0;  // the first key the keyboard did not take
+  int taken = 0;       // keys it took
+  // The keyboard's answer to the byte that key was given up on, read before anything else
+  // is sent.
+  std::optional<int> failed_reply;
   const auto send = [&](const layout::KeyDownload& step) {
     const bool ok = ProgramKey(step);
     if (ok) {
