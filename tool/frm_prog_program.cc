@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <cstdio>
+#include <optional>
 
 #include "device/stop_signals.h"
 #include "layout/grid.h"
@@ -66,12 +67,16 @@ void FrmProg::Program() {
   bool result = false;
   int failed_key = 0;  // the first key the keyboard did not take
   int taken = 0;       // keys it took
+  // The keyboard's answer to the byte that key was given up on, read before anything else
+  // is sent.
+  std::optional<int> failed_reply;
   const auto send = [&](const layout::KeyDownload& step) {
     const bool ok = ProgramKey(step);
     if (ok) {
       ++taken;
     } else if (failed_key == 0) {
       failed_key = step.key;
+      failed_reply = hold.LastReply();
     }
     return ok;
   };
@@ -118,6 +123,13 @@ void FrmProg::Program() {
   if (!result && failed_key > 0) {
     message += QStringLiteral("\n\n") + ResText(154).arg(failed_key);
     if (taken == 0) message += QStringLiteral("\n") + ResText(155);
+    // Silence is a keyboard that is not there; a refusal is one that is there.
+    if (failed_reply && *failed_reply < 0) {
+      message += QStringLiteral("\n") + ResText(158);
+    } else if (failed_reply && *failed_reply != 0xFA) {
+      const QString hex = QString::number(*failed_reply, 16).toUpper().rightJustified(2, '0');
+      message += QStringLiteral("\n") + ResText(159).arg(hex);
+    }
   }
   dialogs_.Ask(this, ResText(100), message, QMessageBox::Ok, QMessageBox::Warning);
   // Nothing of the key table changed: a download is no reason to ask for a save.

@@ -242,9 +242,9 @@ class FrmProgProgramTest : public QObject {
     w.click(w.c().chkProg);
     QCOMPARE(Link(), QStringList{"cc A7"} + EmptyKeys(1, 6) + QStringList{"cc A8"});
     QCOMPARE(w.c().prbProg->value(), 6);
-    QCOMPARE(
-        Result(w),
-        QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 7 was not taken."));
+    QCOMPARE(Result(w),
+             QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 7 was not taken."
+                     "\nNothing answered: the keyboard is not connected or not powered."));
     CheckDownloadEnded(w);
     // Nothing of the key table changed: closing the window asks nothing.
     QVERIFY(!w.s().Modified);
@@ -260,9 +260,9 @@ class FrmProgProgramTest : public QObject {
     qputenv("TQ780_SIM_FAULTS", "mute@1-16");
     w.click(w.c().chkProg);
     QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
-    QCOMPARE(
-        Result(w),
-        QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 3 was not taken."));
+    QCOMPARE(Result(w),
+             QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 3 was not taken."
+                     "\nNothing answered: the keyboard is not connected or not powered."));
     CheckDownloadEnded(w);
   }
 
@@ -291,8 +291,10 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(Link(), (QStringList{"cc A7", "cc A8"}));
     QCOMPARE(w.c().prbProg->value(), 0);
     // The key that failed and that the keyboard took nothing at all.
-    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 30 "
-                                "was not taken.\nThe keyboard took no key of this download."));
+    QCOMPARE(Result(w),
+             QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 30 "
+                     "was not taken.\nThe keyboard took no key of this download."
+                     "\nNothing answered: the keyboard is not connected or not powered."));
     CheckDownloadEnded(w);
   }
 
