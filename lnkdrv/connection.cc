@@ -30,11 +30,10 @@ void Connection::EndUse() {
   accepted_.clear();
 }
 
-bool Connection::Command(std::uint8_t b) {
+std::optional<std::uint8_t> Connection::Command(std::uint8_t b) {
   const auto reply = ExchangeRaw(link_->port(), b);
-  const bool ok = reply && *reply == kAck;
-  if (ok && accepted_.size() < 3) accepted_.push_back(b);
-  return ok;
+  if (reply == kAck && accepted_.size() < 3) accepted_.push_back(b);
+  return reply;
 }
 
 void Connection::WriteCommandPort(std::uint8_t b) { WriteControllerCommand(link_->port(), b); }

@@ -19,8 +19,8 @@ class Connection {
   bool Open(LinkChoice link, std::string* error);
   ~Connection();
 
-  // True exactly when the keyboard answered the acknowledge code.
-  bool Command(std::uint8_t b);
+  // The keyboard's answer to `b`; none when it did not answer.
+  std::optional<std::uint8_t> Command(std::uint8_t b);
   void WriteCommandPort(std::uint8_t b);
 
   // The end of one LNK_Open .. LNK_Close on a held connection: as the end of a connection,

@@ -8,6 +8,7 @@
 #include "device/link_config.h"
 #include "device/link_select.h"
 #include "lnkdrv/connection.h"
+#include "protocol/frames.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ std::string g_lastError;
 std::string g_linkName;
 bool g_held = false;   // g_connection outlives the brackets, until LNK_Unhold
 bool g_inUse = false;  // a bracket is open on the held connection
+int g_lastReply = -1;  // the answer to the last LNK_Command; -1: none
 
 // Opens g_connection; false with g_lastError set.
 bool OpenConnection() {
@@ -39,6 +41,7 @@ int InstallDriver(void) { return 1; }
 
 int LNK_Open(void) {
   std::lock_guard lock(g_mutex);
+  g_lastReply = -1;
   if (g_held) {
     if (g_inUse) {
       g_lastError = "a connection is already open";
@@ -53,8 +56,11 @@ int LNK_Open(void) {
 
 int LNK_Command(unsigned char b) {
   std::lock_guard lock(g_mutex);
-  if (g_held && !g_inUse) return 0;
-  return g_connection && g_connection->Command(b) ? 1 : 0;
+  g_lastReply = -1;
+  if (!g_connection || (g_held && !g_inUse)) return 0;
+  const auto reply = g_connection->Command(b);
+  if (reply) g_lastReply = *reply;
+  return reply == tq780::kAck ? 1 : 0;
 }
 
 void LNK_OUT_STS(unsigned char b) {
@@ -76,6 +82,7 @@ void LNK_Close(void) {
 
 int LNK_Hold(void) {
   std::lock_guard lock(g_mutex);
+  g_lastReply = -1;
   if (g_held) {
     g_lastError = "the keyboard is already held";
     return 0;
@@ -102,6 +109,11 @@ const char* LNK_LinkName(int* real) {
   g_linkName = facts.name;
   if (real) *real = facts.real ? 1 : 0;
   return g_linkName.c_str();
+}
+
+int LNK_LastReply(void) {
+  std::lock_guard lock(g_mutex);
+  return g_lastReply;
 }
 
 const char* LNK_LastError(void) {

@@ -60,6 +60,13 @@ LNK_API void LNK_Unhold(void);
  * The text stays good until the next call. */
 LNK_API const char* LNK_LinkName(int* real);
 
+/* Not one of the driver's five functions either: what the keyboard answered to the last
+ * LNK_Command (0xFA when it took the byte, 0xFE when it refused it), or -1 when nothing
+ * answered, no connection was open, or no byte was sent since LNK_Open or LNK_Hold. It stays
+ * after LNK_Close, so that a host can tell, once a transfer has given up, a keyboard that
+ * refuses from one that is not there. */
+LNK_API int LNK_LastReply(void);
+
 #ifdef __cplusplus
 }
 #endif

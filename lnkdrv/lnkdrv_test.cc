@@ -41,14 +41,52 @@ TEST_F(LnkDrvTest, AcceptedBytesReachTheSimulatedKeyboardAndItsStateFile) {
   EXPECT_EQ(sim_.Memory().settings.at(2), 1);  // buzzer off
 }
 
-TEST_F(LnkDrvTest, CommandIsTrueOnlyForTheAcknowledgeCode) {
+// The result is true only for the acknowledge code; the reply tells a refusal from silence.
+TEST_F(LnkDrvTest, CommandIsTrueOnlyForTheAcknowledgeCodeAndTheReplyIsKept) {
+  struct Case {
+    unsigned char byte;
+    int result;
+    int reply;
+  };
   sim_.SetFaults("fe@2,mute@3");
   ASSERT_NE(LNK_Open(), 0);
-  EXPECT_NE(LNK_Command(0xF4), 0);
-  EXPECT_EQ(LNK_Command(0xF4), 0);  // answered FE
-  EXPECT_EQ(LNK_Command(0xF4), 0);  // no answer
-  EXPECT_EQ(LNK_Command(0xAB), 0);  // answered FE: not a command the keyboard knows
+  EXPECT_EQ(LNK_LastReply(), -1);  // nothing sent yet
+  for (const Case& c : {Case{0xF4, 1, 0xFA}, Case{0xF4, 0, 0xFE}, Case{0xF4, 0, -1},
+                        Case{0xAB, 0, 0xFE},  // not a command the keyboard knows
+                        Case{0xF4, 1, 0xFA}}) {
+    EXPECT_EQ(LNK_Command(c.byte) != 0, c.result != 0) << c.reply;
+    EXPECT_EQ(LNK_LastReply(), c.reply);
+  }
   LNK_Close();
+  EXPECT_EQ(LNK_LastReply(), 0xFA);  // kept after the connection, for the host to read
+  ASSERT_NE(LNK_Open(), 0);
+  EXPECT_EQ(LNK_LastReply(), -1);  // a new connection has heard nothing yet
+  EXPECT_NE(LNK_Command(0xF4), 0);
+  LNK_Close();
+  EXPECT_EQ(LNK_Command(0xF4), 0);
+  EXPECT_EQ(LNK_LastReply(), -1);  // no connection, nothing sent
+}
+
+// Held, the reply of the last byte of one bracket is there after it; the next bracket, a
+// byte between brackets and the next hold start without one.
+TEST_F(LnkDrvTest, TheReplyOfAHeldTransferIsReadAfterItsBracket) {
+  sim_.SetFaults("mute@1,fe@2");
+  ASSERT_NE(LNK_Hold(), 0) << LNK_LastError();
+  for (int reply : {-1, 0xFE, 0xFA, 0xFA}) {
+    ASSERT_NE(LNK_Open(), 0) << LNK_LastError();
+    EXPECT_EQ(LNK_LastReply(), -1);
+    LNK_Command(0xF4);
+    LNK_Close();
+    EXPECT_EQ(LNK_LastReply(), reply);
+  }
+  EXPECT_EQ(LNK_Command(0xF4), 0);  // between the brackets nothing is sent
+  EXPECT_EQ(LNK_LastReply(), -1);
+  ASSERT_NE(LNK_Open(), 0);
+  LNK_Command(0xF4);
+  LNK_Close();
+  LNK_Unhold();
+  ASSERT_NE(LNK_Hold(), 0) << LNK_LastError();
+  EXPECT_EQ(LNK_LastReply(), -1);
 }
 
 TEST_F(LnkDrvTest, AnUnansweredFaIsNotAccepted) {

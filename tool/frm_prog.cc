@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTextEdit>
 #include <QToolButton>
@@ -28,16 +29,11 @@
 #include "tool/pictures.h"
 #include "tool/string_table.h"
 #include "tool/tq780m.h"
+#include "tool/window_geometry.h"
 
 namespace tq780::tool {
 
 namespace {
-
-// The window was laid out in twips; 15 of them make one pixel.
-constexpr int Px(int twips) { return (twips + 7) / 15; }
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
-}
 
 const QString kCaptionStart = QStringLiteral("TQ780 Program - ");
 
@@ -71,7 +67,8 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
                           Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       code_page_(label_code_page),
-      control_(std::make_unique<ControlHost>()) {
+      control_(std::make_unique<ControlHost>()),
+      keys_(layout::LayoutCodePageName(code_page_.page())) {
   BuildControls();
   control_->Create();
   connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);
@@ -80,6 +77,11 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   ConnectPrinting();
   ConnectKeys();
   ConnectGrid();
+  connect(&keys_, &KeyTableModel::changed, this, &FrmProg::DrawTable);
+  // Every step sets the unsaved mark (DrawTable); an undo back to what was saved clears it.
+  connect(keys_.undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+    if (clean) SetModified(false);
+  });
   Form_Load();
 }
 
@@ -101,7 +103,7 @@ void FrmProg::BuildControls() {
   for (int i = 0; i < kKeyCount; ++i) {
     auto* key = new KeyButton(i, this);
     key->setObjectName(QStringLiteral("chkKey(%1)").arg(i));
-    key->resize(Px(624), Px(624));  // placed by Form_Load
+    key->resize(kKeyUnit, kKeyUnit);  // placed by Form_Load
     key->setToolTip(QStringLiteral("112"));
     c_.chkKey[i] = key;
   }
@@ -119,13 +121,13 @@ void FrmProg::BuildControls() {
   c_.txtKeyCode->setReadOnly(true);
 
   const QStyle* look = style();
-  c_.cmdKB[0] = Design(
+  c_.cmdLoad = Design(
       GraphicalButton(this, QStringLiteral("Load"), ButtonPicture(Picture::kLoad, look), false),
       "cmdKB(0)", Twips(2520, 4620, 900, 870), 101, 106);
-  c_.cmdKB[1] = Design(
+  c_.cmdSave = Design(
       GraphicalButton(this, QStringLiteral("Save"), ButtonPicture(Picture::kSave, look), false),
       "cmdKB(1)", Twips(2520, 5550, 900, 870), 102, 107);
-  c_.cmdKB[2] = Design(
+  c_.cmdReset = Design(
       GraphicalButton(this, QStringLiteral("Reset"), ButtonPicture(Picture::kClear, look), false),
       "cmdKB(2)", Twips(3480, 4620, 900, 870), 103, 108);
   c_.chkEdit = Design(
@@ -175,15 +177,15 @@ void FrmProg::BuildControls() {
           &FrmProg::OpenDroppedFile);
 
   // Below the visible client area, out of reach of the mouse.
-  c_.cmdKB[3] = Design(GraphicalButton(this, QStringLiteral("Capture"),
-                                       ButtonPicture(Picture::kCapture, look), false),
-                       "cmdKB(3)", Twips(3480, 6600, 840, 840), 104, 109);
-  c_.cmdKB[4] = Design(GraphicalButton(this, QStringLiteral("Program"),
-                                       ButtonPicture(Picture::kDownload, look), false),
-                       "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
+  c_.cmdCapture = Design(GraphicalButton(this, QStringLiteral("Capture"),
+                                         ButtonPicture(Picture::kCapture, look), false),
+                         "cmdKB(3)", Twips(3480, 6600, 840, 840), 104, 109);
+  c_.cmdProgram = Design(GraphicalButton(this, QStringLiteral("Program"),
+                                         ButtonPicture(Picture::kDownload, look), false),
+                         "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
 
-  connect(c_.cmdKB[0], &QToolButton::clicked, this, &FrmProg::LoadCommand);
-  connect(c_.cmdKB[1], &QToolButton::clicked, this, &FrmProg::SaveCommand);
+  connect(c_.cmdLoad, &QToolButton::clicked, this, &FrmProg::LoadCommand);
+  connect(c_.cmdSave, &QToolButton::clicked, this, &FrmProg::SaveCommand);
   // toggled and valueChanged, not clicked: setting the state from code runs the handler
   // just as a user's click does, and loading a file relies on that to reach the keyboard.
   connect(c_.chkBuzzer, &QCheckBox::toggled, this, &FrmProg::chkBuzzer_Click);
@@ -193,14 +195,11 @@ void FrmProg::BuildControls() {
 void FrmProg::Form_Load() {
   control_->setKey(1);
   s_.KeyFileTitle = ResText(124);
-  s_.KeyWidth = static_cast<int16_t>(std::lround(c_.chkKey[0]->width()));
-  s_.KeyHeight = static_cast<int16_t>(std::lround(c_.chkKey[0]->height()));
+  s_.KeyWidth = kKeyUnit;
+  s_.KeyHeight = kKeyUnit;
   for (int i = 0; i < kKeyCount; ++i) {
-    KeyButton* key = c_.chkKey[i];
-    key->setGeometry(layout::KeyColumn(i + 1) * s_.KeyWidth + 5,
-                     layout::KeyRow(i + 1) * s_.KeyHeight + 5, s_.KeyWidth, s_.KeyHeight);
-    key->setText(QString::number(i + 1));
-    key->setKeyId(-1);
+    c_.chkKey[i]->setGeometry(KeyPlace(i, layout::Block::k1x1));
+    c_.chkKey[i]->setText(keys_.label(i));
   }
   LocalizeForm(this);
   s_.KeyReleased = true;
@@ -272,7 +271,10 @@ bool FrmProg::LoadLayoutText(const QString& path) {
     ShowFileProblem(path, QString::fromStdString(error));
     return false;
   }
-  ShowLayout(table);
+  s_.Loading = true;
+  keys_.Replace(table);
+  s_.Loading = false;
+  SetModified(false);
   return true;
 }
 
@@ -300,39 +302,8 @@ void FrmProg::SaveBackCommand() {
   }
 }
 
-layout::Layout FrmProg::BlocksOfWindow() const {
-  layout::Layout table;
-  for (int i = 0; i < kKeyCount; ++i) {
-    const KeyButton* key = c_.chkKey[i];
-    table.keys[i].block =
-        layout::BlockOfSpan(key->width() / s_.KeyWidth, key->height() / s_.KeyHeight)
-            .value_or(layout::Block::k1x1);
-  }
-  return table;
-}
-
-layout::Layout FrmProg::LayoutOfWindow() {
-  layout::Layout table = BlocksOfWindow();
-  table.settings.buzzer = c_.chkBuzzer->isChecked();
-  table.settings.delay = layout::kMaxDelay - c_.sidSpeed->value();
-  // Reading the codes moves the control from key to key; capture may be on, and what is
-  // typed after the save must go on into the key it went into before.
-  const int current_key = control_->Key();
-  for (int i = 0; i < kKeyCount; ++i) {
-    layout::Key& key = table.keys[i];
-    key.label = c_.chkKey[i]->text().toStdString();
-    key.stored = stored_labels_[i];
-    control_->setKey(i + 1);
-    const int count = std::min(control_->GetKeyCodeLen(), layout::kMaxCodes);
-    for (int j = 0; j < count; ++j)
-      key.codes.push_back(static_cast<uint8_t>(control_->GetKeyCode(j)));
-  }
-  control_->setKey(current_key);
-  return table;
-}
-
 bool FrmProg::SaveKeyCode(const QString& path) {
-  const layout::Layout table = LayoutOfWindow();
+  const layout::Layout& table = keys_.table();
   // A label is never saved as something else than what it shows.
   std::string bad;
   if (const int key = layout::FindUnwritableLabel(table, code_page_.page(), &bad)) {
@@ -363,6 +334,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
     ShowFileProblem(path, ResText(137).arg(QString::fromStdString(reason)));
     return false;
   }
+  keys_.MarkSaved();
   SetModified(false);
   return true;
 }
@@ -399,7 +371,10 @@ bool FrmProg::LoadKeyCode(const QString& path) {
     ShowFileProblem(path, text);
     return false;
   }
-  ShowLayout(layout::RecordToLayout(record, code_page_.page()));
+  s_.Loading = true;
+  keys_.Replace(layout::RecordToLayout(record, code_page_.page()));
+  s_.Loading = false;
+  SetModified(false);
   // Whatever follows the record is no part of the key table: loaded, but not in silence.
   if (file.text.size() > static_cast<size_t>(kKeyFileRecordBytes)) {
     ShowFileProblem(path, ResText(157).arg(file.text.size() - kKeyFileRecordBytes));
@@ -407,30 +382,63 @@ bool FrmProg::LoadKeyCode(const QString& path) {
   return true;
 }
 
-void FrmProg::ShowLayout(const layout::Layout& table) {
-  s_.Loading = true;
-  HideLabelEditor();
-  // Both run their handlers, which send the settings to the keyboard.
-  c_.chkBuzzer->setChecked(table.settings.buzzer.value_or(true));
-  c_.sidSpeed->setValue(layout::kMaxDelay - table.settings.delay.value_or(0));
-  const std::array<int, kKeyCount> ids = layout::KeyIds(table);
+void FrmProg::DrawTable(const layout::Layout& before) {
+  const layout::Layout& table = keys_.table();
+  if (!s_.Loading) SetModified(true);
+  if (s_.Loading) {
+    // A file replaces the table under the editor and the selection: no key is in hand.
+    HideLabelEditor();
+    for (KeyButton* key : c_.chkKey) key->setChecked(false);
+  }
+  // The options first, in this order, as a file always gave them.
+  if (keys_.buzzer() != c_.chkBuzzer->isChecked()) {
+    const QSignalBlocker quiet(c_.chkBuzzer);
+    c_.chkBuzzer->setChecked(keys_.buzzer());
+  }
+  if (keys_.buzzer() != buzzer_given_) {
+    // What the table says is what the keyboard is given, taken or not, as when it is loaded.
+    control_->setBuzzer(keys_.buzzer());
+    buzzer_given_ = keys_.buzzer();
+  }
+  if (keys_.speed() != c_.sidSpeed->value()) {
+    const QSignalBlocker quiet(c_.sidSpeed);
+    c_.sidSpeed->setValue(keys_.speed());
+  }
+  if (keys_.speed() != speed_taken_) {
+    control_->setDelayTime(layout::kMaxDelay - keys_.speed());
+    speed_taken_ = keys_.speed();
+  }
   for (int i = 0; i < kKeyCount; ++i) {
     KeyButton* key = c_.chkKey[i];
     const layout::Key& entry = table.keys[i];
-    control_->setKey(i + 1);
-    key->setText(QString::fromStdString(entry.label));
-    stored_labels_[i] = entry.stored;
-    key->resize(layout::BlockWidth(entry.block) * s_.KeyWidth,
-                layout::BlockHeight(entry.block) * s_.KeyHeight);
-    key->setKeyId(ids[i]);
-    control_->ResetKey(i + 1);
-    for (uint8_t code : entry.codes) control_->AddKeyCode(code);
-    if (key->width() > s_.KeyWidth || key->height() > s_.KeyHeight) key->raise();
-    key->setChecked(false);
+    const QString label = QString::fromStdString(entry.label);
+    if (key->text() != label) key->setText(label);
+    const QRect place = KeyPlace(i, entry.block);
+    if (key->geometry() != place) {
+      key->setGeometry(place);
+      // An enlarged button lies over the keys its block covers.
+      if (entry.block != layout::Block::k1x1) key->raise();
+    }
+    // The key being recorded into: the control stores the code itself.
+    if (entry.codes != before.keys[i].codes && i != recording_into_) GiveCodes(i, entry.codes);
   }
-  control_->setKey(0);
-  s_.Loading = false;
-  SetModified(false);
+  if (s_.Loading) control_->setKey(0);
+  if (c_.txtLabel->isVisible()) {
+    SetLabelText(keys_.label(s_.CurKeyIndex));
+    // The monitor lists a recording code by code as it comes; else it shows the key again.
+    if (recording_into_ < 0) ShowCodes(keys_.CodeKey(s_.CurKeyIndex));
+  }
+}
+
+void FrmProg::GiveCodes(int index, const std::vector<uint8_t>& codes) {
+  // Capture may be on: what is typed next goes on into the key it went into before.
+  const int current_key = control_->Key();
+  giving_codes_ = true;
+  control_->setKey(index + 1);
+  control_->ResetKey(index + 1);
+  for (uint8_t code : codes) control_->AddKeyCode(code);
+  giving_codes_ = false;
+  control_->setKey(current_key);
 }
 
 void FrmProg::ShowFileProblem(const QString& path, const QString& problem) {

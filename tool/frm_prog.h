@@ -15,6 +15,7 @@
 #include "tool/control_host.h"
 #include "tool/dialogs.h"
 #include "tool/key_file_record.h"
+#include "tool/key_table_model.h"
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -53,7 +54,11 @@ struct FrmProgControls {
   std::array<KeyButton*, kKeyCount> chkKey{};
   QLabel* Label1 = nullptr;
   QPlainTextEdit* txtKeyCode = nullptr;  // the monitor
-  std::array<QToolButton*, 5> cmdKB{};   // Load, Save, Reset, Capture, Program
+  QToolButton* cmdLoad = nullptr;
+  QToolButton* cmdSave = nullptr;
+  QToolButton* cmdReset = nullptr;    // Clear: the selected key, or all keys
+  QToolButton* cmdCapture = nullptr;  // below the client area: capture as Edit stands
+  QToolButton* cmdProgram = nullptr;  // below the client area: a download
   QToolButton* chkEdit = nullptr;
   QToolButton* chkProg = nullptr;
   QToolButton* chkTest = nullptr;
@@ -74,6 +79,8 @@ class FrmProg : public QWidget {
   ~FrmProg() override;
 
   const FrmProgControls& controls() const { return c_; }
+  // The key table the buttons draw; every edit, undo and redo goes through it.
+  KeyTableModel& keys() { return keys_; }
   WindowState& state() { return s_; }
   ControlHost& TQ780X() { return *control_; }
 
@@ -93,7 +100,7 @@ class FrmProg : public QWidget {
   // the title, the file dialogs and Ctrl+S. False, after a message, when it cannot.
   bool OpenFile(const QString& path);
   // The key table as the window holds it: labels, blocks, codes and the two options.
-  layout::Layout LayoutOfWindow();
+  const layout::Layout& LayoutOfWindow() const { return keys_.table(); }
 
   // Points the control at the key behind the first selected key button (the master key of
   // its block), or at 0 when none is selected; returns that key number.
@@ -155,6 +162,8 @@ class FrmProg : public QWidget {
   // A shortcut is off while a toggle records, sends or tests keystrokes.
   void FollowToggles(QShortcut* shortcut);
   void QuitCommand();
+  void UndoCommand();
+  void RedoCommand();
   // Drops open files only while no toggle is down.
   bool TakesDrops() const;
   void OpenDroppedFile(const QString& path);
@@ -165,10 +174,13 @@ class FrmProg : public QWidget {
   void ShowFileProblem(const QString& path, const QString& problem);
   bool LoadLayoutText(const QString& path);
   void TakeFileName(const QString& path);
-  // Only the blocks of the window, for what a download sends.
-  layout::Layout BlocksOfWindow() const;
-  // Shows a key table; the options run their handlers, which send them to the keyboard.
-  void ShowLayout(const layout::Layout& table);
+  // Draws the key table after a change from `before`: the buttons, the label editor, the
+  // options (sent to the keyboard when they differ from what it was given) and the codes of
+  // the keys that changed, into the control.
+  void DrawTable(const layout::Layout& before);
+  // The codes of key index into the control, which sends what it holds.
+  void GiveCodes(int index, const std::vector<uint8_t>& codes);
+  void ShowCodes(int index);
 
   // Key definition editing.
   void ShowMonitor(int code);
@@ -177,7 +189,7 @@ class FrmProg : public QWidget {
   void OpenLabelEditor(int index);
   void SplitBlock(int index);
   void FindNeighbour(int index);
-  void BuildBlock(int t, int units_wide, int units_high);
+  void BuildBlock(int t, layout::Block block);
   // Key down and character of one key press in the label editor; true when the editor is
   // to do nothing more with it.
   bool txtLabel_KeyPress(QKeyEvent* event);
@@ -193,11 +205,13 @@ class FrmProg : public QWidget {
   std::unique_ptr<ControlHost> control_;
   FrmProgControls c_;
   WindowState s_;
-  // The bytes each label was loaded with, where its text does not give them back.
-  std::array<std::optional<layout::StoredLabel>, kKeyCount> stored_labels_{};
-  QString file_path_;     // the file loaded or saved last, absolute; empty before
-  int speed_taken_ = 63;  // the slider's value the keyboard last took (or the file gave)
-  QString link_suffix_;   // " — serio0"; empty until SetLinkName
+  KeyTableModel keys_;
+  QString file_path_;          // the file loaded or saved last, absolute; empty before
+  int speed_taken_ = 63;       // the slider's value the keyboard last took (or the file gave)
+  bool buzzer_given_ = true;   // the sound setting the keyboard last took (or the file gave)
+  bool giving_codes_ = false;  // the control is being given codes, not recording them
+  int recording_into_ = -1;    // the key the control is storing a recorded code into
+  QString link_suffix_;        // " — serio0"; empty until SetLinkName
 };
 
 }  // namespace tq780::tool

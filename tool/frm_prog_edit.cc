@@ -84,8 +84,8 @@ void FrmProg::ConnectEditing() {
   connect(c_.txtLabel, &QTextEdit::textChanged, this, &FrmProg::txtLabel_Change);
   c_.txtLabel->installEventFilter(this);
   connect(c_.chkEdit, &QToolButton::toggled, this, &FrmProg::chkEdit_Click);
-  connect(c_.cmdKB[2], &QToolButton::clicked, this, &FrmProg::ResetCommand);
-  connect(c_.cmdKB[3], &QToolButton::clicked, this, &FrmProg::Capture);
+  connect(c_.cmdReset, &QToolButton::clicked, this, &FrmProg::ResetCommand);
+  connect(c_.cmdCapture, &QToolButton::clicked, this, &FrmProg::Capture);
   auto* preview = new KeyPreview(this);
   connect(preview, &KeyPreview::characterTyped, this, &FrmProg::Form_KeyPress);
   // A key pressed in the label editor may be let go elsewhere: a Shift or Ctrl held for a
@@ -97,7 +97,7 @@ int FrmProg::UpdateKeyId() {
   control_->setKey(0);
   for (const KeyButton* key : c_.chkKey) {
     if (!key->isChecked()) continue;
-    control_->setKey(key->keyId() >= 0 ? key->keyId() + 1 : key->index() + 1);
+    control_->setKey(keys_.CodeKey(key->index()) + 1);
     break;
   }
   return control_->Key();
@@ -109,9 +109,27 @@ void FrmProg::ShowMonitor(int code) {
       QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0')) + QLatin1Char(' '));
 }
 
+void FrmProg::ShowCodes(int index) {
+  c_.txtKeyCode->clear();
+  for (uint8_t code : keys_.key(index).codes) ShowMonitor(code);
+}
+
 void FrmProg::TQ780X_KeyCodeEvent(int code) {
-  // Loading adds every code of the file; the monitor is not the place for them.
-  if (!s_.Loading) ShowMonitor(code);
+  // The table's codes given to the control are no news; the monitor is not the place for them.
+  if (giving_codes_) return;
+  ShowMonitor(code);
+  // A code the control is about to record into its key: the table takes that key's codes as
+  // the control will hold them (no more than 64; a code past those is reported all the same).
+  const int key = control_->Key();
+  if (key <= 0) return;
+  std::vector<uint8_t> codes;
+  const int count = control_->GetKeyCodeLen();
+  for (int j = 0; j < count; ++j) codes.push_back(static_cast<uint8_t>(control_->GetKeyCode(j)));
+  if (count >= layout::kMaxCodes) return;
+  codes.push_back(static_cast<uint8_t>(code));
+  recording_into_ = key - 1;
+  keys_.SetCodes(key - 1, codes);
+  recording_into_ = -1;
 }
 
 void FrmProg::KeyLetGo() { s_.KeyReleased = true; }
@@ -123,7 +141,7 @@ void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardMo
     // The left press toggles the button; its click handling follows.
     s_.ClickShift = static_cast<int16_t>(ShiftState(modifiers));
     control_->setKey(index + 1);
-  } else if (key->keyId() < 0) {
+  } else if (keys_.BlockOf(index) < 0) {
     s_.ClickShift = kLayoutMode;
     key->setChecked(true);  // an unchecked key runs its click handling now
   } else {
@@ -132,19 +150,13 @@ void FrmProg::chkKey_MouseDown(int index, Qt::MouseButton button, Qt::KeyboardMo
 }
 
 void FrmProg::SplitBlock(int index) {
-  KeyButton* key = c_.chkKey[index];
-  const int block = key->keyId();
-  key->resize(s_.KeyWidth, s_.KeyHeight);
-  for (KeyButton* other : c_.chkKey) {
-    if (other == key || other->keyId() != block) continue;
-    other->setKeyId(-1);
-    other->setChecked(false);
+  const int block = keys_.BlockOf(index);
+  for (KeyButton* key : c_.chkKey) {
+    if (keys_.BlockOf(key->index()) == block) key->setChecked(false);
   }
-  key->setKeyId(-1);
-  key->setChecked(false);
   // The master key keeps the block's codes.
+  keys_.SplitBlock(index);
   s_.ClickShift = kLabelMode;
-  SetModified(true);
 }
 
 void FrmProg::chkKey_Click(int index) {
@@ -154,32 +166,32 @@ void FrmProg::chkKey_Click(int index) {
   MakeTabStop(index);
   if (s_.ClickShift == kLabelMode) {
     OpenLabelEditor(index);
-  } else if (s_.ClickShift == kLayoutMode && key->keyId() < 0) {
+  } else if (s_.ClickShift == kLayoutMode && keys_.BlockOf(index) < 0) {
     FindNeighbour(index);
   }
   for (KeyButton* other : c_.chkKey) {
     if (other != key) other->setChecked(false);
   }
-  control_->setKey(key->keyId() >= 0 ? key->keyId() + 1 : index + 1);
+  control_->setKey(keys_.CodeKey(index) + 1);
 }
 
 void FrmProg::OpenLabelEditor(int index) {
   const KeyButton* key = c_.chkKey[index];
-  SetLabelText(key->text());
+  // What is typed on this visit goes back as one step.
+  keys_.BeginEditing();
+  SetLabelText(keys_.label(index));
   // Under the key, but inside the window: under the last column it would hang past the edge.
   c_.txtLabel->move(std::min(key->x(), width() - c_.txtLabel->width()), key->y() + key->height());
   c_.txtLabel->show();
   c_.txtLabel->raise();
   c_.txtLabel->selectAll();
-  control_->setKey(key->keyId() >= 0 ? key->keyId() + 1 : index + 1);
-  c_.txtKeyCode->clear();
-  const int count = control_->GetKeyCodeLen();
-  for (int j = 0; j < count; ++j) ShowMonitor(control_->GetKeyCode(j));
+  control_->setKey(keys_.CodeKey(index) + 1);
+  ShowCodes(keys_.CodeKey(index));
   c_.txtLabel->setFocus();
 }
 
 void FrmProg::FindNeighbour(int index) {
-  const auto free = [this](int j) { return c_.chkKey[j]->keyId() < 0; };
+  const auto free = [this](int j) { return keys_.BlockOf(j) < 0; };
   for (const MergeRule& rule : kMergeRules) {
     const int neighbour = StepFrom(index, rule.neighbour);
     if (neighbour < 0 || !c_.chkKey[neighbour]->isChecked() || !free(neighbour)) continue;
@@ -187,31 +199,23 @@ void FrmProg::FindNeighbour(int index) {
         (!free(StepFrom(index, rule.also_free[0])) || !free(StepFrom(index, rule.also_free[1])))) {
       continue;
     }
-    BuildBlock(StepFrom(index, rule.top_left), rule.units_wide, rule.units_high);
+    BuildBlock(StepFrom(index, rule.top_left),
+               *layout::BlockOfSpan(rule.units_wide, rule.units_high));
     return;
   }
 }
 
-void FrmProg::BuildBlock(int t, int units_wide, int units_high) {
-  // The master is the top-right key: t + 7 for a double-width block, else t.
-  const int master = units_wide == 2 ? StepFrom(t, {1, 0}) : t;
-  QList<KeyButton*> block{c_.chkKey[t]};
-  if (units_high == 2) block.append(c_.chkKey[StepFrom(t, {0, 1})]);
-  if (units_wide == 2) block.append(c_.chkKey[StepFrom(t, {1, 0})]);
-  if (units_wide == 2 && units_high == 2) block.append(c_.chkKey[StepFrom(t, {1, 1})]);
-
-  for (KeyButton* key : block) key->setKeyId(master);
-  for (KeyButton* key : block) {
-    if (key != block.first()) key->setChecked(false);
+void FrmProg::BuildBlock(int t, layout::Block block) {
+  const std::vector<int> members = layout::BlockKeys(t + 1, block);
+  for (int number : members) {
+    if (number != t + 1) c_.chkKey[number - 1]->setChecked(false);
   }
-  KeyButton* top_left = block.first();
-  top_left->resize(units_wide * s_.KeyWidth, units_high * s_.KeyHeight);
-  top_left->raise();
+  keys_.MakeBlock(t, block);
+  KeyButton* top_left = c_.chkKey[t];
   top_left->setFocus();
   top_left->setChecked(true);
   s_.CurKeyIndex = static_cast<int16_t>(t);
-  control_->setKey(master + 1);
-  SetModified(true);  // the block is kept in the key table, as its split is
+  control_->setKey(layout::MasterIndex(t, block) + 1);
 }
 
 void FrmProg::SetLabelText(const QString& text) {
@@ -221,14 +225,13 @@ void FrmProg::SetLabelText(const QString& text) {
 
 void FrmProg::txtLabel_Change() {
   const QString text = c_.txtLabel->toPlainText();
-  if (s_.CurKeyIndex >= 0) c_.chkKey[s_.CurKeyIndex]->setText(text);
+  if (s_.CurKeyIndex >= 0) keys_.SetLabel(s_.CurKeyIndex, text);
   // Where the key table's field ends: what a save keeps of the label, in its code page.
   const std::string kept = code_page_.page().EncodeLossy(
       layout::LabelToFileText(text.toStdString()), layout::kLabelBytes);
   static_cast<LabelEditor*>(c_.txtLabel)
       ->MarkBeyond(static_cast<int>(
           QString::fromStdString(layout::FileTextToLabel(code_page_.page().Decode(kept))).size()));
-  SetModified(true);
 }
 
 bool FrmProg::eventFilter(QObject* watched, QEvent* event) {
@@ -276,12 +279,13 @@ bool FrmProg::txtLabel_KeyPress(QKeyEvent* event) {
 void FrmProg::Capture() {
   UpdateKeyId();
   if (c_.chkEdit->isChecked()) {
+    // One recording goes back as one step.
+    keys_.BeginEditing();
     control_->setCapKeyData(true);
     if (c_.txtLabel->isVisible()) c_.txtLabel->setFocus();
   } else {
     control_->setCapKeyData(false);
   }
-  SetModified(true);
 }
 
 void FrmProg::chkEdit_Click() {
@@ -322,20 +326,17 @@ void FrmProg::ResetCommand() {
     const auto answer = dialogs_.Ask(this, ResText(100), ResText(120),
                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning);
     if (answer != QMessageBox::Ok) return;
-    control_->RemoveAll();
-    for (KeyButton* key : c_.chkKey) {
-      key->resize(s_.KeyWidth, s_.KeyHeight);
-      key->setKeyId(-1);
-      key->setText(QString::number(key->index() + 1));
-      key->setChecked(false);
-    }
+    for (KeyButton* key : c_.chkKey) key->setChecked(false);
+    keys_.ClearAll();
+    // A new, empty table with no file: nothing of it is unsaved; an undo gives the old back.
+    keys_.MarkSaved();
+    SetModified(false);
     s_.KeyFileTitle.clear();
     file_path_.clear();  // Ctrl+S asks again: that file holds another table
     setWindowTitle(QStringLiteral("TQ780 Program"));
     return;
   }
-  control_->ResetKey(control_->Key());
-  c_.chkKey[s_.CurKeyIndex]->setText(QString());
+  keys_.ClearKey(s_.CurKeyIndex);
   c_.txtKeyCode->clear();
   SetLabelText(QString());
   if (c_.txtLabel->isVisible()) c_.txtLabel->setFocus();

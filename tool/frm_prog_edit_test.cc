@@ -181,7 +181,7 @@ class FrmProgEditTest : public QObject {
     }
     for (int number = 1; number <= 84; ++number) w.setCodes(number, {number});
     QList<int> ids_before;
-    for (const KeyButton* key : w.c().chkKey) ids_before.append(key->keyId());
+    for (int i = 0; i < 84; ++i) ids_before.append(w.frm.keys().BlockOf(i));
 
     w.leftClick(selected);
     QVERIFY(w.c().txtLabel->isVisible());
@@ -196,7 +196,7 @@ class FrmProgEditTest : public QObject {
     for (int number = 1; number <= 84; ++number) {
       const KeyButton* key = w.key(number);
       const int expected_id = members.contains(number) ? keyId : ids_before[number - 1];
-      QCOMPARE(key->keyId(), expected_id);
+      QCOMPARE(w.frm.keys().BlockOf(number - 1), expected_id);
       if (number == topLeft) {
         QCOMPARE(key->size(), QSize(units.width() * 42, units.height() * 42));
         // The enlarged button lies over the keys it covers.
@@ -255,7 +255,7 @@ class FrmProgEditTest : public QObject {
 
     w.rightPress(10);
     for (int number : {10, 11, 17, 18}) {
-      QCOMPARE(w.key(number)->keyId(), -1);
+      QCOMPARE(w.frm.keys().BlockOf(number - 1), -1);
       QCOMPARE(w.key(number)->size(), QSize(42, 42));
     }
     QVERIFY(w.checked().isEmpty());
@@ -298,7 +298,7 @@ class FrmProgEditTest : public QObject {
     ShownWindow w;
     if (edit) w.click(w.c().chkEdit);
     QCOMPARE(w.c().chkEdit->isChecked(), edit);
-    w.key(20)->setText(caption);
+    w.frm.keys().SetLabel(20 - 1, caption);
     w.leftClick(20);  // label mode: the editor opens on key 20
     QVERIFY(w.c().txtLabel->hasFocus());
     for (int key : keys) {
@@ -319,7 +319,7 @@ class FrmProgEditTest : public QObject {
   void aHeldKeyEntersOnce() {
     ShownWindow w;
     w.click(w.c().chkEdit);
-    w.key(20)->setText("");
+    w.frm.keys().SetLabel(20 - 1, "");
     w.leftClick(20);
     QWidget* editor = w.c().txtLabel;
     // Held keys repeat as presses; the auto-repeated releases between them are no release.
@@ -346,7 +346,7 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(w.control().Key(), 5);
     QVERIFY(w.checked().isEmpty());
     QVERIFY(w.c().txtLabel->isHidden());
-    QVERIFY(w.s().Modified);
+    QVERIFY(!w.s().Modified);  // turning recording on changes nothing in the table
     // Keys typed while recording reach no button, no slider and not the hidden editor.
     w.type("ab");
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Left, Qt::Key_Tab}) w.press(key);
@@ -363,7 +363,7 @@ class FrmProgEditTest : public QObject {
     // The hidden Capture command follows the toggle.
     w.leftClick(6);
     w.c().chkEdit->setChecked(true);
-    w.click(w.c().cmdKB[3]);
+    w.click(w.c().cmdCapture);
     QVERIFY(w.control().CapKeyData());
     w.c().chkEdit->setChecked(false);
     QVERIFY(!w.control().CapKeyData());
@@ -375,7 +375,7 @@ class FrmProgEditTest : public QObject {
     w.click(w.c().chkEdit);
     w.leftClick(5);  // the editor on key 5: what is typed is recorded into key 5
     w.dialogs.files = {ScriptedDialogs::Chosen(path)};
-    w.click(w.c().cmdKB[1]);
+    w.click(w.c().cmdSave);
     QVERIFY(QFile::exists(path));
     QVERIFY(w.c().txtLabel->isVisible());
     QCOMPARE(w.control().Key(), 5);
@@ -400,7 +400,7 @@ class FrmProgEditTest : public QObject {
     w.leftClick(5);
     QVERIFY(w.c().txtLabel->hasFocus());
     w.dialogs.files = {ScriptedDialogs::Chosen(path)};
-    w.click(w.c().cmdKB[0]);
+    w.click(w.c().cmdLoad);
     QVERIFY(w.c().txtLabel->isHidden());
     w.type("ab");
     QCOMPARE(w.key(5)->text(), QString("5"));
@@ -459,7 +459,7 @@ class FrmProgEditTest : public QObject {
     ShownWindow w;
     w.leftClick(9);
     w.rightPress(10);  // 9 and 10 one above the other
-    w.key(30)->setText("Total");
+    w.frm.keys().SetLabel(30 - 1, "Total");
     w.setCodes(30, {0x2C});
     w.setCodes(9, {0x1C});
     w.s().KeyFileTitle = "shop";
@@ -469,7 +469,7 @@ class FrmProgEditTest : public QObject {
     w.dialogs.answers = {QMessageBox::StandardButton(answer)};
     w.dialogs.files = {ScriptedDialogs::Cancelled()};
 
-    w.click(w.c().cmdKB[2]);
+    w.click(w.c().cmdReset);
     QCOMPARE(w.dialogs.shown.size(), 1);
     QCOMPARE(w.dialogs.shown[0].title, QString("TQ780 Program Kit"));
     QCOMPARE(w.dialogs.shown[0].text,
@@ -477,15 +477,15 @@ class FrmProgEditTest : public QObject {
     QCOMPARE(w.dialogs.shown[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(w.dialogs.shown[0].icon, QMessageBox::Warning);
     QCOMPARE(w.key(30)->text(), ok ? QString("30") : QString("Total"));
-    QCOMPARE(w.key(9)->keyId(), ok ? -1 : 8);
-    QCOMPARE(w.key(10)->keyId(), ok ? -1 : 8);
+    QCOMPARE(w.frm.keys().BlockOf(9 - 1), ok ? -1 : 8);
+    QCOMPARE(w.frm.keys().BlockOf(10 - 1), ok ? -1 : 8);
     QCOMPARE(w.key(9)->size(), ok ? QSize(42, 42) : QSize(42, 84));
     QCOMPARE(w.codes(30), ok ? QList<int>() : QList<int>{0x2C});
     QCOMPARE(w.codes(9), ok ? QList<int>() : QList<int>{0x1C});
     QCOMPARE(ShownTitle(w.frm), ok ? QString("TQ780 Program") : QString("TQ780 Program - shop"));
     QVERIFY(!w.s().Modified);
     // The next file dialog offers what is left of the file name.
-    w.click(w.c().cmdKB[1]);
+    w.click(w.c().cmdSave);
     QCOMPARE(w.dialogs.file_dialogs.size(), 1);
     QCOMPARE(w.dialogs.file_dialogs[0].file_name, ok ? QString() : QString("shop"));
   }
@@ -497,11 +497,11 @@ class FrmProgEditTest : public QObject {
     w.leftClick(10);
     w.rightPress(3);  // 3 and 10 side by side, master 10; key 3 stays checked
     QCOMPARE(w.checked(), QList<int>{3});
-    w.key(3)->setText("Total");
-    w.key(10)->setText("ten");
+    w.frm.keys().SetLabel(3 - 1, "Total");
+    w.frm.keys().SetLabel(10 - 1, "ten");
     w.frm.SetModified(false);
 
-    w.click(w.c().cmdKB[2]);
+    w.click(w.c().cmdReset);
     QVERIFY(w.dialogs.shown.isEmpty());
     QVERIFY(w.codes(10).isEmpty());  // the block's master
     QCOMPARE(w.codes(3), QList<int>{0x26});
@@ -517,7 +517,7 @@ class FrmProgEditTest : public QObject {
     w.leftClick(40);
     w.type("Pay");
     w.frm.SetModified(false);
-    w.click(w.c().cmdKB[2]);
+    w.click(w.c().cmdReset);
     QVERIFY(w.codes(40).isEmpty());
     QCOMPARE(w.key(40)->text(), QString());
     QVERIFY(w.c().txtLabel->toPlainText().isEmpty());

@@ -49,12 +49,9 @@ struct ShownWindow {
     return numbers;
   }
 
+  // Codes of a key in the window's table, which gives them to the control.
   void setCodes(int number, const QList<int>& codes) {
-    const int current = control().Key();
-    control().setKey(number);
-    control().ResetKey(number);
-    for (int code : codes) control().AddKeyCode(code);
-    control().setKey(current);
+    frm.keys().SetCodes(number - 1, std::vector<uint8_t>(codes.begin(), codes.end()));
   }
   QList<int> codes(int number) {
     const int current = control().Key();

@@ -13,11 +13,11 @@ namespace tq780::tool {
 namespace {
 
 // The key a block is seen as: its top-left key, the one with the lowest number.
-int ShownKey(const FrmProgControls& c, int index) {
-  const int block = c.chkKey[index]->keyId();
+int ShownKey(const KeyTableModel& keys, int index) {
+  const int block = keys.BlockOf(index);
   if (block < 0) return index;
-  for (const KeyButton* key : c.chkKey) {
-    if (key->keyId() == block) return key->index();
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (keys.BlockOf(i) == block) return i;
   }
   return index;
 }
@@ -78,12 +78,12 @@ bool FrmProg::GridKeyPress(KeyButton* key, QKeyEvent* event) {
   }
   if (TogglesDown()) return true;
   // Past the keys of its own block, to the next key or block shown; none past the edge.
-  const int from = ShownKey(c_, key->index());
+  const int from = ShownKey(keys_, key->index());
   int number = key->index() + 1;
   for (;;) {
     number = layout::KeyAt(layout::KeyColumn(number) + columns, layout::KeyRow(number) + rows);
     if (number == 0) return true;
-    const int to = ShownKey(c_, number - 1);
+    const int to = ShownKey(keys_, number - 1);
     if (to == from) continue;
     MakeTabStop(to);
     c_.chkKey[to]->setFocus(Qt::TabFocusReason);

@@ -1,6 +1,6 @@
-// The window's keys: Ctrl+O, Ctrl+S, Ctrl+Shift+S and Ctrl+Q as the desktop has them, and
-// Escape to close the label editor. While keystrokes are recorded, sent or tested, each of
-// them is a keystroke like any other.
+// The window's keys: Ctrl+O, Ctrl+S, Ctrl+Shift+S, Ctrl+Q, Ctrl+Z and Ctrl+Shift+Z as the
+// desktop has them, and Escape to close the label editor. While keystrokes are recorded, sent or
+// tested, each of them is a keystroke like any other.
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTextEdit>
@@ -19,6 +19,8 @@ void FrmProg::ConnectKeys() {
       {QKeySequence(Qt::CTRL | Qt::Key_S), &FrmProg::SaveBackCommand},
       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &FrmProg::SaveCommand},
       {QKeySequence(Qt::CTRL | Qt::Key_Q), &FrmProg::QuitCommand},
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), &FrmProg::UndoCommand},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &FrmProg::RedoCommand},
   };
   for (const auto& shortcut : shortcuts) {
     auto* key = new QShortcut(shortcut.keys, this);
@@ -38,6 +40,18 @@ void FrmProg::FollowToggles(QShortcut* shortcut) {
 }
 
 void FrmProg::QuitCommand() { close(); }
+
+void FrmProg::UndoCommand() {
+  // A step of the table goes back under the editor's key: the editor shows it, and what is
+  // typed next is a step of its own.
+  keys_.BeginEditing();
+  keys_.undoStack()->undo();
+}
+
+void FrmProg::RedoCommand() {
+  keys_.BeginEditing();
+  keys_.undoStack()->redo();
+}
 
 bool FrmProg::EscapeClosesTheEditor(QKeyEvent* event) {
   if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier ||

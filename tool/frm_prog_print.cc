@@ -7,10 +7,10 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "legends/layout_pieces.h"
 #include "legends/sheet_painter.h"
 #include "legends/sheet_plan.h"
 #include "tool/frm_prog.h"
-#include "tool/legend_pieces.h"
 #include "tool/string_table.h"
 
 namespace tq780::tool {
@@ -25,7 +25,7 @@ void FrmProg::PrintLegends() {
   // What is printed is what a save keeps: labels as the key table of this code page holds them.
   std::vector<std::string> warnings;
   const std::vector<legends::LegendPiece> pieces =
-      LegendPieces(c_.chkKey, s_.KeyWidth, s_.KeyHeight, code_page_.page(), &warnings);
+      legends::LegendPieces(keys_.table(), code_page_.page(), &warnings);
   for (const std::string& w : warnings) qWarning().noquote() << "tq780pro: warning:" << w.c_str();
   legends::SheetOptions options;
   options.title = s_.KeyFileTitle.toStdString();

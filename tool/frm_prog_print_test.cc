@@ -6,8 +6,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "legends/layout_pieces.h"
 #include "tool/frm_prog_fixture.h"
-#include "tool/legend_pieces.h"
 #include "tool/string_table.h"
 #include "tool/test_setup.h"
 
@@ -49,8 +49,8 @@ class FrmProgPrintTest : public QObject {
     w.type("Cash & Carry");  // the editor doubles the ampersand
     QCOMPARE(w.key(40)->text(), QString("Cash && Carry"));
 
-    const auto pieces = LegendPieces(w.c().chkKey, w.s().KeyWidth, w.s().KeyHeight,
-                                     tq780::layout::CodePage("CP1252"));
+    const auto pieces =
+        tq780::legends::LegendPieces(w.frm.LayoutOfWindow(), tq780::layout::CodePage("CP1252"));
     QCOMPARE(pieces.size(), size_t{84 - 3 - 1});
     auto at = [&](int column, int row) -> const tq780::legends::LegendPiece* {
       for (const auto& piece : pieces) {

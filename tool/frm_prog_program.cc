@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <cstdio>
+#include <optional>
 
 #include "device/stop_signals.h"
 #include "layout/grid.h"
@@ -42,7 +43,7 @@ void ShowProgress(QProgressBar* bar) {
 void FrmProg::ConnectProgramming() {
   // clicked comes after the toggle has been pressed in.
   connect(c_.chkProg, &QToolButton::clicked, this, &FrmProg::chkProg_Click);
-  connect(c_.cmdKB[4], &QToolButton::clicked, this, &FrmProg::Program);
+  connect(c_.cmdProgram, &QToolButton::clicked, this, &FrmProg::Program);
   connect(c_.chkTest, &QToolButton::toggled, this, &FrmProg::chkTest_Click);
 }
 
@@ -66,12 +67,16 @@ void FrmProg::Program() {
   bool result = false;
   int failed_key = 0;  // the first key the keyboard did not take
   int taken = 0;       // keys it took
+  // The keyboard's answer to the byte that key was given up on, read before anything else
+  // is sent.
+  std::optional<int> failed_reply;
   const auto send = [&](const layout::KeyDownload& step) {
     const bool ok = ProgramKey(step);
     if (ok) {
       ++taken;
     } else if (failed_key == 0) {
       failed_key = step.key;
+      failed_reply = hold.LastReply();
     }
     return ok;
   };
@@ -81,8 +86,7 @@ void FrmProg::Program() {
     c_.prbProg->setValue(c_.prbProg->maximum());
     bool programmed = false;
     bool all_taken = true;
-    for (const layout::KeyDownload& step :
-         layout::DownloadKeys(BlocksOfWindow(), {control_->Key()})) {
+    for (const layout::KeyDownload& step : layout::DownloadKeys(keys_.table(), {control_->Key()})) {
       if (StopSignal() != 0) break;
       ShowProgress(c_.prbProg);
       all_taken = send(step) && all_taken;
@@ -92,7 +96,7 @@ void FrmProg::Program() {
     c_.prbProg->setValue(0);
   } else {
     int index = 0;
-    const std::vector<layout::KeyDownload> steps = layout::DownloadAll(BlocksOfWindow());
+    const std::vector<layout::KeyDownload> steps = layout::DownloadAll(keys_.table());
     for (; index < kKeyCount; ++index) {
       // Asked to end (SIGTERM): the key in hand is done, the rest is not sent.
       if (StopSignal() != 0) break;
@@ -119,6 +123,13 @@ void FrmProg::Program() {
   if (!result && failed_key > 0) {
     message += QStringLiteral("\n\n") + ResText(154).arg(failed_key);
     if (taken == 0) message += QStringLiteral("\n") + ResText(155);
+    // Silence is a keyboard that is not there; a refusal is one that is there.
+    if (failed_reply && *failed_reply < 0) {
+      message += QStringLiteral("\n") + ResText(158);
+    } else if (failed_reply && *failed_reply != 0xFA) {
+      const QString hex = QString::number(*failed_reply, 16).toUpper().rightJustified(2, '0');
+      message += QStringLiteral("\n") + ResText(159).arg(hex);
+    }
   }
   dialogs_.Ask(this, ResText(100), message, QMessageBox::Ok, QMessageBox::Warning);
   // Nothing of the key table changed: a download is no reason to ask for a save.
@@ -128,13 +139,17 @@ void FrmProg::Program() {
 bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
   // A button of a block that is not its master goes to the keyboard empty: the master
   // carries the block's codes. The control sends what it holds.
-  if (step.emptied) control_->ResetKey(step.key);
-  return control_->Program(step.key);
+  if (!step.emptied) return control_->Program(step.key);
+  control_->ResetKey(step.key);
+  const bool taken = control_->Program(step.key);
+  // A download changes nothing in the table: the control holds the key's codes again, for
+  // the day its block is split.
+  GiveCodes(step.key - 1, keys_.key(step.key - 1).codes);
+  return taken;
 }
 
 void FrmProg::chkBuzzer_Click() {
   const bool taken = control_->setBuzzer(c_.chkBuzzer->isChecked());
-  if (s_.Loading) return;  // the file's value is the table's, taken or not
   if (!taken) {
     // The box shows what the keyboard has, as it did before the click.
     const QSignalBlocker quiet(c_.chkBuzzer);
@@ -142,16 +157,13 @@ void FrmProg::chkBuzzer_Click() {
     SettingRefused();
     return;
   }
-  SetModified(true);  // kept in the key table
+  buzzer_given_ = c_.chkBuzzer->isChecked();
+  keys_.SetBuzzer(buzzer_given_);  // kept in the key table
 }
 
 void FrmProg::sidSpeed_Change() {
   const int speed = c_.sidSpeed->value();
   const bool taken = control_->setDelayTime(63 - speed);
-  if (s_.Loading) {
-    speed_taken_ = speed;
-    return;
-  }
   if (!taken) {
     const QSignalBlocker quiet(c_.sidSpeed);
     c_.sidSpeed->setValue(speed_taken_);
@@ -159,7 +171,7 @@ void FrmProg::sidSpeed_Change() {
     return;
   }
   speed_taken_ = speed;
-  SetModified(true);
+  keys_.SetSpeed(speed);
 }
 
 void FrmProg::SettingRefused() {

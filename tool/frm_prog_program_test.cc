@@ -181,7 +181,10 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(Link(), link);
     QCOMPARE(StoredCodes(master), (QJsonArray{0x1C, 0xF0, 0x1C}));
     QVERIFY(StoredCodes(emptied).isEmpty());
-    QVERIFY(w.codes(emptied).isEmpty());  // emptied in the control as well
+    // A download changes nothing in the table: the covered key keeps its codes, in the
+    // window's table and in the control, for when its block is split.
+    QCOMPARE(w.codes(emptied), QList<int>{0x2B});
+    QCOMPARE(w.frm.LayoutOfWindow().keys[emptied - 1].codes, std::vector<uint8_t>{0x2B});
     QCOMPARE(Result(w), QString("Program TQ780 is successful"));
     CheckDownloadEnded(w);
   }
@@ -239,9 +242,9 @@ class FrmProgProgramTest : public QObject {
     w.click(w.c().chkProg);
     QCOMPARE(Link(), QStringList{"cc A7"} + EmptyKeys(1, 6) + QStringList{"cc A8"});
     QCOMPARE(w.c().prbProg->value(), 6);
-    QCOMPARE(
-        Result(w),
-        QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 7 was not taken."));
+    QCOMPARE(Result(w),
+             QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 7 was not taken."
+                     "\nNothing answered: the keyboard is not connected or not powered."));
     CheckDownloadEnded(w);
     // Nothing of the key table changed: closing the window asks nothing.
     QVERIFY(!w.s().Modified);
@@ -257,9 +260,9 @@ class FrmProgProgramTest : public QObject {
     qputenv("TQ780_SIM_FAULTS", "mute@1-16");
     w.click(w.c().chkProg);
     QCOMPARE(Link(), (QStringList{"cc A7", "key 10: 1C F0 1C", "cc A8"}));
-    QCOMPARE(
-        Result(w),
-        QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 3 was not taken."));
+    QCOMPARE(Result(w),
+             QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 3 was not taken."
+                     "\nNothing answered: the keyboard is not connected or not powered."));
     CheckDownloadEnded(w);
   }
 
@@ -288,15 +291,17 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(Link(), (QStringList{"cc A7", "cc A8"}));
     QCOMPARE(w.c().prbProg->value(), 0);
     // The key that failed and that the keyboard took nothing at all.
-    QCOMPARE(Result(w), QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 30 "
-                                "was not taken.\nThe keyboard took no key of this download."));
+    QCOMPARE(Result(w),
+             QString("Program TQ780 is failed,Check the TQ7800 Connector!!\n\nKey 30 "
+                     "was not taken.\nThe keyboard took no key of this download."
+                     "\nNothing answered: the keyboard is not connected or not powered."));
     CheckDownloadEnded(w);
   }
 
   void theHiddenProgramCommandNeedsTheToggle() {
     ShownWindow w;
     w.leftClick(5);
-    w.click(w.c().cmdKB[4]);
+    w.click(w.c().cmdProgram);
     QVERIFY(Link().isEmpty());
     QVERIFY(w.dialogs.shown.isEmpty());
     // A right click does not press the toggle.

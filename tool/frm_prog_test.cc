@@ -125,7 +125,7 @@ class FrmProgTest : public QObject {
     }
     for (int i = 0; i < 84; ++i) {
       QCOMPARE(keys[i]->text(), QString::number(i + 1));
-      QCOMPARE(keys[i]->keyId(), -1);
+      QCOMPARE(window.keys().BlockOf(i), -1);
       QVERIFY(keys[i]->isCheckable());
       QVERIFY(!keys[i]->isChecked());
     }
@@ -147,9 +147,9 @@ class FrmProgTest : public QObject {
     QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(c.Label1->geometry(), QRect(4, 304, 157, 17));
     QCOMPARE(c.txtKeyCode->geometry(), QRect(4, 320, 157, 109));
-    QCOMPARE(c.cmdKB[0]->geometry(), QRect(168, 308, 60, 58));
-    QCOMPARE(c.cmdKB[1]->geometry(), QRect(168, 370, 60, 58));
-    QCOMPARE(c.cmdKB[2]->geometry(), QRect(232, 308, 60, 58));
+    QCOMPARE(c.cmdLoad->geometry(), QRect(168, 308, 60, 58));
+    QCOMPARE(c.cmdSave->geometry(), QRect(168, 370, 60, 58));
+    QCOMPARE(c.cmdReset->geometry(), QRect(232, 308, 60, 58));
     QCOMPARE(c.chkEdit->geometry(), QRect(232, 370, 60, 58));
     QCOMPARE(c.chkProg->geometry(), QRect(296, 308, 60, 58));
     QCOMPARE(c.chkTest->geometry(), QRect(296, 370, 60, 58));
@@ -161,12 +161,12 @@ class FrmProgTest : public QObject {
     QCOMPARE(c.prbProg->geometry(), QRect(360, 416, 145, 13));
     QCOMPARE(c.txtLabel->geometry(), QRect(64, 440, 85, 37));
     // Out of reach below the client area.
-    QCOMPARE(c.cmdKB[3]->geometry(), QRect(232, 440, 56, 56));
-    QCOMPARE(c.cmdKB[4]->geometry(), QRect(296, 440, 56, 56));
-    QVERIFY(c.cmdKB[3]->geometry().top() > window.height());
+    QCOMPARE(c.cmdCapture->geometry(), QRect(232, 440, 56, 56));
+    QCOMPARE(c.cmdProgram->geometry(), QRect(296, 440, 56, 56));
+    QVERIFY(c.cmdCapture->geometry().top() > window.height());
 
     QVERIFY(c.chkEdit->isCheckable() && c.chkProg->isCheckable() && c.chkTest->isCheckable());
-    QVERIFY(!c.cmdKB[0]->isCheckable());
+    QVERIFY(!c.cmdLoad->isCheckable());
     QVERIFY(c.txtKeyCode->isReadOnly());
     QVERIFY(c.txtLabel->isHidden());
     QVERIFY(c.chkBuzzer->isChecked());
@@ -201,27 +201,27 @@ class FrmProgTest : public QObject {
     const FrmProgControls& c = window.controls();
     const Texts t = TextsOf(language);
     QCOMPARE(ShownTitle(window), t.caption);
-    QCOMPARE(c.cmdKB[0]->text(), t.load);
-    QCOMPARE(c.cmdKB[1]->text(), t.save);
-    QCOMPARE(c.cmdKB[2]->text(), t.clear);
+    QCOMPARE(c.cmdLoad->text(), t.load);
+    QCOMPARE(c.cmdSave->text(), t.save);
+    QCOMPARE(c.cmdReset->text(), t.clear);
     // The Edit toggle reads "Program" and the Program toggle "Download".
     QCOMPARE(c.chkEdit->text(), t.edit);
-    QCOMPARE(c.cmdKB[3]->text(), t.edit);
+    QCOMPARE(c.cmdCapture->text(), t.edit);
     QCOMPARE(c.chkProg->text(), t.download);
-    QCOMPARE(c.cmdKB[4]->text(), t.download);
+    QCOMPARE(c.cmdProgram->text(), t.download);
     QCOMPARE(c.chkTest->text(), t.test);
     QCOMPARE(c.Frame1->title(), t.frame);
     QCOMPARE(c.chkBuzzer->text(), t.sound);
     QCOMPARE(c.Label2->text(), t.speed);
     QCOMPARE(c.Label1->text(), QString("Key Code"));
 
-    QCOMPARE(c.cmdKB[0]->toolTip(), t.loadTip);
-    QCOMPARE(c.cmdKB[1]->toolTip(), t.saveTip);
-    QCOMPARE(c.cmdKB[2]->toolTip(), t.clearTip);
+    QCOMPARE(c.cmdLoad->toolTip(), t.loadTip);
+    QCOMPARE(c.cmdSave->toolTip(), t.saveTip);
+    QCOMPARE(c.cmdReset->toolTip(), t.clearTip);
     QCOMPARE(c.chkEdit->toolTip(), t.editTip);
-    QCOMPARE(c.cmdKB[3]->toolTip(), t.editTip);
+    QCOMPARE(c.cmdCapture->toolTip(), t.editTip);
     QCOMPARE(c.chkProg->toolTip(), t.downloadTip);
-    QCOMPARE(c.cmdKB[4]->toolTip(), t.downloadTip);
+    QCOMPARE(c.cmdProgram->toolTip(), t.downloadTip);
     QCOMPARE(c.Label2->toolTip(), t.speedTip);
     QCOMPARE(c.sidSpeed->toolTip(), t.speedTip);
     QVERIFY(c.chkTest->toolTip().isEmpty());
@@ -285,7 +285,7 @@ class FrmProgTest : public QObject {
     dialogs.files = {chooseFile ? ScriptedDialogs::Chosen(path) : ScriptedDialogs::Cancelled()};
     FrmProg window(dialogs, CodePage("CP1252"));
     window.SetModified(true);
-    window.controls().chkKey[4]->setText("Total");
+    window.keys().SetLabel(4, "Total");
 
     QCOMPARE(Closes(window), closes);
     QCOMPARE(dialogs.shown.size(), 1);

@@ -1,5 +1,5 @@
-// One key of the grid: a toggle button that shows its label (wrapped, "&&" as "&") and
-// carries the key id of the merged block it belongs to.
+// One key of the grid: a toggle button that shows its label (wrapped, "&&" as "&"). What
+// the key holds is the window's key table's; the button only draws it.
 #pragma once
 
 #include <QAbstractButton>
@@ -14,10 +14,6 @@ class KeyButton : public QAbstractButton {
   KeyButton(int index, QWidget* parent);
 
   int index() const { return index_; }
-
-  // -1 for a key of its own, else the index of the master key of its block.
-  int keyId() const { return key_id_; }
-  void setKeyId(int key_id) { key_id_ = key_id; }
 
   // An invalid colour gives the platform's usual button colour.
   void setBackground(const QColor& colour);
@@ -34,7 +30,6 @@ class KeyButton : public QAbstractButton {
 
  private:
   int index_;
-  int key_id_ = -1;
   QColor background_;
 };
 

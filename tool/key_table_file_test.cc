@@ -67,7 +67,7 @@ Picture PictureOf(FrmProg& window) {
   for (const KeyButton* key : window.controls().chkKey) {
     p.captions.append(key->text());
     p.sizes.append(key->size());
-    p.key_ids.append(key->keyId());
+    p.key_ids.append(window.keys().BlockOf(key->index()));
   }
   const int current = window.TQ780X().Key();
   for (int key = 1; key <= 84; ++key) p.codes.append(CodesOf(window.TQ780X(), key));
@@ -83,13 +83,8 @@ Picture PictureOf(FrmProg& window) {
 // other (key id 0), keys 10, 11, 17, 18 as a 2 x 2 block (master 17, the top-right key:
 // key id 16).
 void MergeSomeKeys(FrmProg& window) {
-  const auto& keys = window.controls().chkKey;
-  const int w = window.state().KeyWidth, h = window.state().KeyHeight;
-  keys[0]->resize(w, 2 * h);
-  keys[0]->setKeyId(0);
-  keys[1]->setKeyId(0);
-  keys[9]->resize(2 * w, 2 * h);
-  for (int i : {9, 10, 16, 17}) keys[i]->setKeyId(16);
+  window.keys().MakeBlock(0, tq780::layout::Block::k1x2);
+  window.keys().MakeBlock(9, tq780::layout::Block::k2x2);
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ class KeyTableFileTest : public QObject {
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage("CP1252"));
     SetCodes(window.TQ780X(), 3, {0x1C, 0xF0, 0x1C});
-    window.controls().chkKey[2]->setText("A");
+    window.keys().SetLabel(2, "A");
     const QString path = Path("good.bin");
     if (!window.SaveKeyCode(path)) return {};
     return ReadAll(path);
@@ -150,12 +145,11 @@ class KeyTableFileTest : public QObject {
     {
       ScriptedDialogs dialogs;
       FrmProg window(dialogs, CodePage("CP1252"));
-      const auto& keys = window.controls().chkKey;
-      keys[0]->setText("ABCDEFGHIJKLMNOPQRST");   // 20: with its NUL
-      keys[1]->setText("ABCDEFGHIJKLMNOPQRSTU");  // 21: fills the field
-      keys[2]->setText("");
-      keys[3]->setText("Caf\u00e9 && Bar");
-      keys[4]->setText("Two\nlines");
+      window.keys().SetLabel(0, "ABCDEFGHIJKLMNOPQRST");   // 20: with its NUL
+      window.keys().SetLabel(1, "ABCDEFGHIJKLMNOPQRSTU");  // 21: fills the field
+      window.keys().SetLabel(2, "");
+      window.keys().SetLabel(3, "Caf\u00e9 && Bar");
+      window.keys().SetLabel(4, "Two\nlines");
       MergeSomeKeys(window);
       QList<int> full;
       for (int j = 0; j < 64; ++j) full.append((j * 37) % 256);
@@ -256,10 +250,10 @@ class KeyTableFileTest : public QObject {
     const QString path = Path("chinese.bin");
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage(codePage));
-    window.controls().chkKey[6]->setText(label);
+    window.keys().SetLabel(6, label);
     QVERIFY(window.SaveKeyCode(path));
     QCOMPARE(ReadAll(path).mid(4 + 157 * 6, stored.size()), stored);
-    window.controls().chkKey[6]->setText("x");
+    window.keys().SetLabel(6, "x");
     QVERIFY(window.LoadKeyCode(path));
     QCOMPARE(window.controls().chkKey[6]->text(), label.left(10));
   }
@@ -278,10 +272,9 @@ class KeyTableFileTest : public QObject {
     const QString path = Path("through.bin");
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage(codePage));
-    const auto& keys = window.controls().chkKey;
-    keys[3]->setText(label);
-    keys[1]->setText("ABCDEFGHIJKLMNOPQRSTU");
-    keys[2]->setText("");
+    window.keys().SetLabel(3, label);
+    window.keys().SetLabel(1, "ABCDEFGHIJKLMNOPQRSTU");
+    window.keys().SetLabel(2, "");
     MergeSomeKeys(window);
     SetCodes(window.TQ780X(), 2, {0x1E, 0xF0, 0x1E});  // covered
     SetCodes(window.TQ780X(), 17, {0x5A, 0xF0, 0x5A});
@@ -300,6 +293,37 @@ class KeyTableFileTest : public QObject {
     std::vector<uint8_t> again;
     QVERIFY(tq780::layout::WriteKeyTable(back, "through.bin", page, &again).ok());
     QVERIFY2(again == bytes, text.c_str());
+  }
+
+  // A layout file saved by the window names the window's code page, or one a layout file can
+  // name when the window's is another (UTF-8): the file must read back, with a .bin loaded too.
+  void savedLayoutFileNamesACodePageItCanRead_data() {
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("950") << "CP950"
+                         << "cp950";
+    QTest::newRow("936") << "CP936"
+                         << "cp936";
+    QTest::newRow("UTF-8") << "UTF-8"
+                           << "cp1252";
+  }
+  void savedLayoutFileNamesACodePageItCanRead() {
+    QFETCH(QString, codePage);
+    QFETCH(QString, named);
+    ScriptedDialogs dialogs;
+    FrmProg window(dialogs, CodePage(codePage));
+    window.keys().SetLabel(3, "Total");
+    QVERIFY(window.SaveKeyCode(Path("named.bin")));
+    for (const bool loaded : {false, true}) {
+      if (loaded) QVERIFY(window.LoadKeyCode(Path("named.bin")));
+      QVERIFY(window.SaveKeyCode(Path("named.toml")));
+      tq780::layout::Layout back;
+      QCOMPARE(tq780::layout::ReadLayoutText(ReadAll(Path("named.toml")).toStdString(),
+                                             "named.toml", &back),
+               std::string());
+      QCOMPARE(QString::fromStdString(back.codepage), named);
+      QCOMPARE(back.keys[3].label, std::string("Total"));
+    }
   }
 
   // A file made under another code page: labels nobody edited keep their bytes; an edited
@@ -321,14 +345,14 @@ class KeyTableFileTest : public QObject {
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage(codePage));
     QVERIFY(window.LoadKeyCode(path));
-    window.controls().chkKey[2]->setText("B");  // another key edited
+    window.keys().SetLabel(2, "B");  // another key edited
     const QString again = Path("again.bin");
     QVERIFY(window.SaveKeyCode(again));
     QByteArray expected = bytes;
     expected[4 + 157 * 2] = 'B';
     QCOMPARE(ReadAll(again), expected);
 
-    window.controls().chkKey[5]->setText(window.controls().chkKey[5]->text() + "!");
+    window.keys().SetLabel(5, window.keys().label(5) + "!");
     window.SetModified(true);
     QVERIFY(!window.SaveKeyCode(again));
     QCOMPARE(ReadAll(again), expected);
@@ -342,7 +366,7 @@ class KeyTableFileTest : public QObject {
   void editedLabelOutsideTheCodePageIsRefused() {
     ScriptedDialogs dialogs;
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.controls().chkKey[0]->setText("按");
+    window.keys().SetLabel(0, "按");
     const QString path = Path("never.bin");
     QVERIFY(!window.SaveKeyCode(path));
     QVERIFY(!QFile::exists(path));
@@ -390,7 +414,7 @@ class KeyTableFileTest : public QObject {
     ScriptedDialogs dialogs;
     dialogs.files = {ScriptedDialogs::Chosen(path)};
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.controls().chkKey[4]->setText("Kept");
+    window.keys().SetLabel(4, "Kept");
     SetCodes(window.TQ780X(), 5, {0x2E});
     window.controls().chkBuzzer->setChecked(false);
     window.SetModified(true);
@@ -430,7 +454,8 @@ class KeyTableFileTest : public QObject {
                      ScriptedDialogs::Chosen(path), ScriptedDialogs::Cancelled(),
                      ScriptedDialogs::Chosen(Path("copy.bin"))};
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.controls().chkKey[2]->setText("changed");
+    window.keys().SetLabel(2, "changed");
+    window.SetModified(false);  // nothing to ask about before loading
     // A cancelled dialog and a name with no file behind it change nothing.
     window.LoadCommand();
     window.LoadCommand();
@@ -485,7 +510,7 @@ class KeyTableFileTest : public QObject {
     ScriptedDialogs dialogs;
     dialogs.files = {ScriptedDialogs::Chosen(path)};
     FrmProg window(dialogs, CodePage("CP1252"));
-    window.controls().chkKey[0]->setText("new");
+    window.keys().SetLabel(0, "new");
     window.SetModified(true);
 
     // A file size limit makes the write itself fail, whoever runs the test.

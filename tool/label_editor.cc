@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QUrl>
@@ -16,7 +17,26 @@ QString DroppedFile(const QMimeData* data) {
   return urls.front().toLocalFile();
 }
 
-LabelEditor::LabelEditor(QWidget* parent) : QTextEdit(parent) { setAcceptRichText(false); }
+LabelEditor::LabelEditor(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(false);
+  // Undo and redo are the window's, for the whole key table; an undo of the editor's own
+  // would take typing back behind the table's back.
+  setUndoRedoEnabled(false);
+}
+
+bool LabelEditor::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    // Left to the window's shortcuts, which the editor would otherwise keep for itself.
+    if (key->key() == Qt::Key_Z &&
+        (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+      return QWidget::event(event);
+    }
+  }
+  return QTextEdit::event(event);
+}
 
 // An X11 clipboard that has just been emptied, or has no owner at all (a fresh session),
 // gives the editor no data or data without text; the stock paste does not survive that.

@@ -34,6 +34,7 @@ class LabelEditor : public QTextEdit {
   void fileDropped(const QString& path);
 
  protected:
+  bool event(QEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
   void dragEnterEvent(QDragEnterEvent* event) override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace tq780::tool {
 
@@ -20,8 +21,13 @@ class LinkHold {
   bool Take(QString* why);
   void Release();
 
+  // The keyboard's answer to the last byte the control sent (0xFE: it refused it), -1 when
+  // nothing answered; none when the driver cannot tell (or Take found no driver).
+  std::optional<int> LastReply() const;
+
  private:
   void (*unhold_)() = nullptr;
+  int (*last_reply_)() = nullptr;
 };
 
 }  // namespace tq780::tool

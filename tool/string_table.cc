@@ -39,6 +39,7 @@ constexpr Entry kEntries[] = {
     {152, QT_TRID_NOOP("tq780_152")}, {153, QT_TRID_NOOP("tq780_153")},
     {154, QT_TRID_NOOP("tq780_154")}, {155, QT_TRID_NOOP("tq780_155")},
     {156, QT_TRID_NOOP("tq780_156")}, {157, QT_TRID_NOOP("tq780_157")},
+    {158, QT_TRID_NOOP("tq780_158")}, {159, QT_TRID_NOOP("tq780_159")},
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

@@ -33,6 +33,7 @@ class StringTableTest : public QObject {
     QCOMPARE(ResText(117), QString("<<慢 速度 快>>"));
     QCOMPARE(ResText(121), QString("TQ780程式化己完成!!"));
     QCOMPARE(ResText(123), QString("你是否忘了存檔呢!!要存檔嗎?"));
+    QCOMPARE(ResText(158), QString("沒有任何回應:鍵盤未連接或未通電。"));
   }
 
   void simplifiedTableFallsBackToEnglishForTheFont() {
@@ -43,6 +44,7 @@ class StringTableTest : public QObject {
     QCOMPARE(ResText(108), QString("清除按键定义，若没指定按键则全部清除"));
     QCOMPARE(ResText(120), QString("确定要清除所有的按键定义？"));
     QCOMPARE(ResText(121), QString("TQ780程式化已完成!!"));
+    QCOMPARE(ResText(159).arg("FE"), QString("键盘拒绝了该按键:它回应 FE,而不是 FA。"));
   }
 
   void switchingBackLeavesNoChineseBehind() {

@@ -81,7 +81,7 @@ class CaptionsTest : public QObject {
     };
     QList<Caption> captions;
     for (const QToolButton* button :
-         {c.cmdKB[0], c.cmdKB[1], c.cmdKB[2], c.chkEdit, c.chkProg, c.chkTest}) {
+         {c.cmdLoad, c.cmdSave, c.cmdReset, c.chkEdit, c.chkProg, c.chkTest}) {
       captions.append({button, button->text(), Room(button)});
     }
     captions.append({c.chkBuzzer, c.chkBuzzer->text(), Room(c.chkBuzzer)});

@@ -10,7 +10,8 @@
   label can use;
 - a block, the Sound box and the speed slider are changes that Load asks about; a download
   is none;
-- a failed download names the key and says that the keyboard took none;
+- a failed download names the key, says that the keyboard took none, and whether nothing
+  answered or the keyboard refused;
 - a setting the keyboard did not take is told, and the Sound box shows what it has.
 
 Usage: tq780pro_editing_xvfb_test.py <tq780pro>"""
@@ -136,12 +137,19 @@ def message_text(tool, what):
     return text
 
 
-def failed_download_names_the_key(tool):
+SILENT = "Nothing answered: the keyboard is not connected or not powered."
+REFUSED = "The keyboard refused the key: it answered FE instead of FA."
+
+
+def failed_download_names_the_key(tool, why, not_why):
     tool.click(*DOWNLOAD_TOGGLE)
     text = message_text(tool, "after the download")
-    for said in (FAILED, "Key 1 was not taken.", "The keyboard took no key of this download."):
+    for said in (FAILED, "Key 1 was not taken.", "The keyboard took no key of this download.",
+                 why):
         if said not in text:
             fail(f"the message does not say {said!r}:\n{text}")
+    if not_why in text:
+        fail(f"the message says {not_why!r}:\n{text}")
 
 
 def a_refused_setting_says_so(tool):
@@ -217,7 +225,12 @@ def main():
         (lambda tool: changes_that_load_asks_about(
             tool, lambda: (tool.click(*SPEED_SLIDER), tool.keys("Home")), "the speed"), {}),
         (a_download_is_no_change, {}),
-        (failed_download_names_the_key, {"TQ780_SIM_FAULTS": "absent"}),
+        (lambda tool: failed_download_names_the_key(tool, SILENT, REFUSED),
+         {"TQ780_SIM_FAULTS": "absent"}),
+        # Silent at first, then refusing: the answer to the byte given up on (the 16th in a
+        # row) is what counts.
+        (lambda tool: failed_download_names_the_key(tool, REFUSED, SILENT),
+         {"TQ780_SIM_FAULTS": "mute@1-15,fe@16-100000"}),
         (a_refused_setting_says_so, {"TQ780_SIM_FAULTS": "absent"}),
     ]
     for scenario, settings in scenarios:

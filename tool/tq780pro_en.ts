@@ -213,5 +213,15 @@
         <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
         <translation>Loaded; the %1 bytes after its key table were not read.</translation>
     </message>
+    <message id="tq780_158">
+        <source>Nothing answered: the keyboard is not connected or not powered.</source>
+        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <translation>Nothing answered: the keyboard is not connected or not powered.</translation>
+    </message>
+    <message id="tq780_159">
+        <source>The keyboard refused the key: it answered %1 instead of FA.</source>
+        <extracomment>after a failed download whose last byte the keyboard refused; %1 is its answer in hex (FE)</extracomment>
+        <translation>The keyboard refused the key: it answered %1 instead of FA.</translation>
+    </message>
 </context>
 </TS>

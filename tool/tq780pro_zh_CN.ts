@@ -203,5 +203,15 @@
         <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
         <translation>已载入;按键表之后的 %1 个字节未被读取。</translation>
     </message>
+    <message id="tq780_158">
+        <source>Nothing answered: the keyboard is not connected or not powered.</source>
+        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <translation>没有任何回应:键盘未连接或未通电。</translation>
+    </message>
+    <message id="tq780_159">
+        <source>The keyboard refused the key: it answered %1 instead of FA.</source>
+        <extracomment>after a failed download whose last byte the keyboard refused; %1 is its answer in hex (FE)</extracomment>
+        <translation>键盘拒绝了该按键:它回应 %1,而不是 FA。</translation>
+    </message>
 </context>
 </TS>

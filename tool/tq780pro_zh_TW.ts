@@ -213,5 +213,15 @@
         <extracomment>a key table file longer than its record; %1 is how many bytes follow it</extracomment>
         <translation>已載入;按鍵表之後的 %1 個位元組未被讀取。</translation>
     </message>
+    <message id="tq780_158">
+        <source>Nothing answered: the keyboard is not connected or not powered.</source>
+        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <translation>沒有任何回應:鍵盤未連接或未通電。</translation>
+    </message>
+    <message id="tq780_159">
+        <source>The keyboard refused the key: it answered %1 instead of FA.</source>
+        <extracomment>after a failed download whose last byte the keyboard refused; %1 is its answer in hex (FE)</extracomment>
+        <translation>鍵盤拒絕了該按鍵:它回應 %1,而不是 FA。</translation>
+    </message>
 </context>
 </TS>
