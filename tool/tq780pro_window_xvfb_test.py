@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-from xvfb_tool import MESSAGE_TITLE, TIMEOUT, Tool, fail, wait_until  # noqa: E402
+from xvfb_tool import MESSAGE_TITLE, TIMEOUT, Tool, fail  # noqa: E402
 
 SHOP = """format = "tq780-layout 1"
 
