@@ -15,8 +15,6 @@
 #include <QSlider>
 #include <QTextEdit>
 #include <QToolButton>
-#include <algorithm>
-#include <cmath>
 #include <string_view>
 
 #include "layout/files.h"

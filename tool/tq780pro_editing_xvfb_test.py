@@ -116,34 +116,13 @@ def a_download_is_no_change(tool):
         fail(f"the tool ended with {tool.program.returncode}")
 
 
-def message_text(tool, what):
-    """The text of the message box that comes next, which is then closed. The text can be
-    selected with the mouse, which X keeps as the primary selection: it is dragged over from
-    the icon's side to the buttons."""
-    box = tool.dialog(MESSAGE_TITLE, f"no message {what}")
-
-    def selected():
-        width, height = (int(n) for n in tool.xdo(
-            "getwindowgeometry", box).split("Geometry: ")[1].split()[0].split("x"))
-        tool.xdo("mousemove", "--window", box, "64", "16", "mousedown", "1")
-        tool.xdo("mousemove", "--window", box, str(width - 4), str(height - 45), "mouseup", "1")
-        run = subprocess.run(["xsel", "--primary", "--output"], env=tool.env, timeout=TIMEOUT,
-                             stdout=subprocess.PIPE, text=True)
-        return run.stdout.strip()
-    text = wait_until(f"the text of the message {what} could not be selected", selected)
-    tool.xdo.focus(box)
-    tool.keys("Return")
-    wait_until("the message did not close", lambda: box not in tool.xdo.visible(MESSAGE_TITLE))
-    return text
-
-
 SILENT = "Nothing answered: the keyboard is not connected or not powered."
 REFUSED = "The keyboard refused the key: it answered FE instead of FA."
 
 
 def failed_download_names_the_key(tool, why, not_why):
     tool.click(*DOWNLOAD_TOGGLE)
-    text = message_text(tool, "after the download")
+    text = tool.message_text("after the download")
     for said in (FAILED, "Key 1 was not taken.", "The keyboard took no key of this download.",
                  why):
         if said not in text:
@@ -154,7 +133,7 @@ def failed_download_names_the_key(tool, why, not_why):
 
 def a_refused_setting_says_so(tool):
     tool.click(*SOUND_BOX)
-    text = message_text(tool, "after the Sound box")
+    text = tool.message_text("after the Sound box")
     if "The keyboard did not take the setting" not in text:
         fail(f"the refused setting was not told: {text!r}")
     # The box is checked again, as the keyboard has it, and that is no change to ask about.

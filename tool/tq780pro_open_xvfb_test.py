@@ -7,12 +7,11 @@ longer than its record, and says that the rest was not read.
 Usage: tq780pro_open_xvfb_test.py <tq780pro>"""
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 import tomllib
 
-from xvfb_tool import MESSAGE_TITLE, TIMEOUT, Tool, fail, wait_until  # noqa: E402
+from xvfb_tool import Tool, fail, wait_until  # noqa: E402
 
 SHOP = """format = "tq780-layout 1"
 
@@ -34,24 +33,6 @@ def key_table(label):
         text = label if number == 7 else str(number).encode()
         record += (text + b"\0").ljust(21, b" ") + struct.pack("<hhhh", 1, 1, -1, 0) + bytes(128)
     return record
-
-
-def message_text(tool, what):
-    """The text of the next message box, selected with the mouse (X's primary selection)."""
-    box = tool.dialog(MESSAGE_TITLE, f"no message {what}")
-
-    def selected():
-        width, height = (int(n) for n in tool.xdo(
-            "getwindowgeometry", box).split("Geometry: ")[1].split()[0].split("x"))
-        tool.xdo("mousemove", "--window", box, "64", "16", "mousedown", "1")
-        tool.xdo("mousemove", "--window", box, str(width - 4), str(height - 45), "mouseup", "1")
-        return subprocess.run(["xsel", "--primary", "--output"], env=tool.env, timeout=TIMEOUT,
-                              stdout=subprocess.PIPE, text=True).stdout.strip()
-    text = wait_until(f"the text of the message {what} could not be selected", selected)
-    tool.xdo.focus(box)
-    tool.keys("Return")
-    wait_until("the message did not close", lambda: box not in tool.xdo.visible(MESSAGE_TITLE))
-    return text
 
 
 def main():
@@ -113,7 +94,7 @@ def main():
             tool.keys("ctrl+a")
             tool.type(longer)
             tool.keys("Return")
-            text = message_text(tool, "about the longer file")
+            text = tool.message_text("about the longer file")
             if "the 100 bytes after its key table were not read" not in text:
                 fail(f"the longer file was loaded without a remark: {text!r}")
             tool.wait_title("^TQ780 Program - longer.bin \u2014 simulated keyboard$",

@@ -181,6 +181,27 @@ class Tool:
         wait_until(f"the {title} dialog did not close",
                    lambda: dialog not in self.xdo.visible(f"^{title}$"))
 
+    def message_text(self, what):
+        """The text of the message box that comes next, which is then closed. The text can be
+        selected with the mouse, which X keeps as the primary selection: it is dragged over
+        from the icon's side to the buttons."""
+        box = self.dialog(MESSAGE_TITLE, f"no message {what}")
+
+        def selected():
+            width, height = (int(n) for n in self.xdo(
+                "getwindowgeometry", box).split("Geometry: ")[1].split()[0].split("x"))
+            self.xdo("mousemove", "--window", box, "64", "16", "mousedown", "1")
+            self.xdo("mousemove", "--window", box, str(width - 4), str(height - 45), "mouseup",
+                     "1")
+            return subprocess.run(["xsel", "--primary", "--output"], env=self.env,
+                                  timeout=TIMEOUT, stdout=subprocess.PIPE,
+                                  text=True).stdout.strip()
+        text = wait_until(f"the text of the message {what} could not be selected", selected)
+        self.xdo.focus(box)
+        self.keys("Return")
+        wait_until("the message did not close", lambda: box not in self.xdo.visible(MESSAGE_TITLE))
+        return text
+
     def close(self):
         stop(self.program, TIMEOUT)
         stop(self.xvfb)
