@@ -14,7 +14,7 @@
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "control/port_driver.h"
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
 #include "layout/files.h"

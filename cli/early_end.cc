@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 #include "protocol/numbers.h"
 
 namespace tq780::cli {

@@ -1,5 +1,7 @@
 #include "protocol/saved_file.h"
 
+#include "protocol/stop_signals.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -181,6 +183,7 @@ pid_t StartStoppedSave(const std::string& path, std::size_t size, int* ready) {
   if (::pipe(pipe_fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    InstallStopPolicy();  // as every program of the suite does in its main
     ::close(pipe_fds[0]);
     gHandshake = pipe_fds[1];
     struct sigaction sa {};

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 #include "layout/grid.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
