@@ -57,8 +57,7 @@ pid_t SessionOf(pid_t pid) { return getsid(pid); }
 
 // The children of `pid` (its watcher).
 std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                   "/children");
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   std::vector<pid_t> out;
   for (pid_t child; in >> child;) out.push_back(child);
   return out;
@@ -127,7 +126,7 @@ TEST_F(PortWatcherTest, HolderThatDiesHasItsPortGivenBack) {
   } cases[] = {
       {"killed", SIGKILL, "serio_raw", false, "serio_rawatkbd", false},
       {"terminated without the policy", SIGTERM, "serio_raw", false, "serio_rawatkbd", false},
-      {"crashed", SIGSEGV, "serio_raw", false, "serio_rawatkbd", false},
+      {"crashed", SIGABRT, "serio_raw", false, "serio_rawatkbd", false},
       {"given back already", SIGKILL, "atkbd", false, "serio_raw", false},
       {"taken by another driver", SIGKILL, "psmouse", false, "serio_raw", false},
       {"the keyboard taken by the next program", SIGKILL, "serio_raw", true, "serio_raw", false},
@@ -136,8 +135,8 @@ TEST_F(PortWatcherTest, HolderThatDiesHasItsPortGivenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(root_ / "sys/bus/serio/devices/serio0/drvctl").close();
-    fs::remove(PortLockPath("serio0", paths_.sysfs).substr(
-                   0, PortLockPath("serio0", paths_.sysfs).size() - 5) +
+    fs::remove(PortLockPath("serio0", paths_.sysfs)
+                   .substr(0, PortLockPath("serio0", paths_.sysfs).size() - 5) +
                ".driverless");
     Bind("atkbd");
     pid_t keeper = 0;
