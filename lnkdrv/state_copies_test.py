@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The port driver keeps no second copy of a program's state.
+"""The port driver keeps no second copy of a program's state, and reaches the program's.
 
 liblnkdrv.so is linked from the same static parts as the programs. A variable of those parts
 that both hold (the stop signals caught, the port borrowed) would be two states in one
@@ -34,6 +34,12 @@ def variables(path):
     return found
 
 
+def exports(path, name):
+    out = subprocess.run(["nm", "-D", "--defined-only", path],
+                         check=True, capture_output=True, text=True).stdout
+    return any(line.split()[-1] == name for line in out.splitlines() if line.strip())
+
+
 def main():
     library, programs = sys.argv[1], sys.argv[2:]
     in_library = variables(library)
@@ -41,6 +47,12 @@ def main():
         print(f"no variables read from {library}")
         return 1
     failed = False
+    # The library's saves reach the program's stop policy only through what it exports.
+    for program in programs:
+        if not exports(program, "tq780_save_begins"):
+            print(f"{program} does not export tq780_save_begins: the saves of {library} "
+                  "would have no stop policy")
+            failed = True
     for program in programs:
         for name, where in sorted(in_library & variables(program)):
             print(f"{name} ({where}) is defined in {program} and again in {library}")

@@ -33,6 +33,9 @@ void SayHook() {
   const char text[] = "hook ran\n";
   (void)!write(STDERR_FILENO, text, sizeof text - 1);
 }
+volatile sig_atomic_t gFlagged = 0;
+void FlagHook() { gFlagged = 1; }
+
 void OtherHook() {
   const char text[] = "removed hook ran\n";
   (void)!write(STDERR_FILENO, text, sizeof text - 1);
@@ -43,12 +46,13 @@ TEST(StopSignals, RecordsTheFirstSignalAndTheProgramGoesOn) {
     Require(StopSignal() == 0);
     InstallStopPolicy();
     CatchStopSignals();
-    Require(AddCleanUpHook(OtherHook));  // a caught stop signal runs no clean-up
+    Require(AddCleanUpHook(FlagHook));
     raise(SIGTERM);
     Require(StopSignal() == SIGTERM);
     raise(SIGINT);
     raise(SIGPIPE);
     Require(StopSignal() == SIGTERM);
+    Require(gFlagged == 0);  // a caught stop signal runs no clean-up: the program goes on
     Require(StopExitStatus(StopSignal()) == 143);
   });
 }
