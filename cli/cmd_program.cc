@@ -14,13 +14,13 @@
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "control/port_driver.h"
-#include "protocol/stop_signals.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
 #include "layout/files.h"
 #include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {
