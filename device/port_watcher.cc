@@ -70,11 +70,11 @@ bool PortWatcher::Start(const PortRelease& release) {
     return false;
   }
   pid_ = pid;
-  pipe_ = ends[1];
+  socket_ = ends[1];
   char ready = 0;
   ssize_t n;
   do {
-    n = recv(pipe_, &ready, 1, 0);
+    n = recv(socket_, &ready, 1, 0);
   } while (n < 0 && errno == EINTR);
   if (n != 1) {
     Dismiss();
@@ -85,13 +85,13 @@ bool PortWatcher::Start(const PortRelease& release) {
 
 void PortWatcher::Dismiss() {
   if (pid_ <= 0) return;
-  const ssize_t n = send(pipe_, "q", 1, MSG_NOSIGNAL);
+  const ssize_t n = send(socket_, "q", 1, MSG_NOSIGNAL);
   (void)n;
-  close(pipe_);
+  close(socket_);
   while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
-  pipe_ = -1;
+  socket_ = -1;
 }
 
 }  // namespace tq780

@@ -33,7 +33,7 @@ class PortWatcher {
 
  private:
   pid_t pid_ = -1;
-  int pipe_ = -1;  // the program's end of the socket pair
+  int socket_ = -1;  // the program's end of the socket pair
 };
 
 }  // namespace tq780
