@@ -65,9 +65,9 @@ struct Case {
   const char* call;
   std::string result;
   S to;
-  Lines heard;     // trace lines of the call
-  bool refused;    // LNK_LastError says why afterwards
-  int lastReply;   // LNK_LastReply afterwards
+  Lines heard;    // trace lines of the call
+  bool refused;   // LNK_LastError says why afterwards
+  int lastReply;  // LNK_LastReply afterwards
 };
 
 class DriverStateTest : public ::testing::Test {
