@@ -109,6 +109,30 @@ TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
   EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
 }
 
+// A checksum frame whose fourth byte is a key's page: refused at any of its bytes, the
+// restart never completes what the keyboard holds into a key-code packet, and the key keeps
+// its codes.
+TEST_F(DeviceCommandTest, ARefusedCodePackNeverChangesAKey) {
+  ctl.Fill(13, {0x0E, 0xF0, 0x0E});
+  const Bytes frame = {0xF1, 0x33, 0x01, 0x14, 0x48, 0xF4};  // SendCodePack(0x33, 1, 20)
+  for (int refused = 1; refused <= 6; ++refused) {
+    SCOPED_TRACE(refused);
+    sim_.env.Unset("TQ780_SIM_FAULTS");
+    ASSERT_EQ(Program(13), kTrue);
+    sim_.ClearTrace();
+    sim_.SetFaults("fe@" + std::to_string(refused));
+    EXPECT_EQ(ctl.CallI(TQX_DISPID_SENDCODEPACK, {0x33, 0x01, 0x14}), kTrue);
+    EXPECT_EQ(Keyboard().keys[13], (std::vector<std::uint8_t>{0x0E, 0xF0, 0x0E}));
+    const Bytes tx = Take("tx");
+    EXPECT_EQ(Bytes(tx.end() - 6, tx.end()), frame);  // it ends with the whole frame
+  }
+  // Refused at its fifth byte, the keyboard holds F1 33 01 14, which an F4 would end as the
+  // packet of key 13: that byte goes again first, so that the frame it holds is this one.
+  sim_.SetFaults("fe@5");
+  EXPECT_EQ(ctl.CallI(TQX_DISPID_SENDCODEPACK, {0x33, 0x01, 0x14}), kTrue);
+  EXPECT_EQ(Take("tx"), Join({{0xF1, 0x33, 0x01, 0x14, 0x48, 0x48}, Bytes(7, 0xF4), frame}));
+}
+
 TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
   sim_.SetFaults("fe@1-1000");
   EXPECT_EQ(Program(0), 0);
