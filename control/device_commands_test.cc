@@ -115,12 +115,14 @@ TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
 TEST_F(DeviceCommandTest, ARefusedCodePackNeverChangesAKey) {
   ctl.Fill(13, {0x0E, 0xF0, 0x0E});
   const Bytes frame = {0xF1, 0x33, 0x01, 0x14, 0x48, 0xF4};  // SendCodePack(0x33, 1, 20)
-  for (int refused = 1; refused <= 6; ++refused) {
-    SCOPED_TRACE(refused);
+  // Each byte refused once; the fifth refused again when it is sent again, or an end after it.
+  for (const char* rules :
+       {"fe@1", "fe@2", "fe@3", "fe@4", "fe@5", "fe@6", "fe@5,fe@6", "fe@5,fe@8"}) {
+    SCOPED_TRACE(rules);
     sim_.env.Unset("TQ780_SIM_FAULTS");
     ASSERT_EQ(Program(13), kTrue);
     sim_.ClearTrace();
-    sim_.SetFaults("fe@" + std::to_string(refused));
+    sim_.SetFaults(rules);
     EXPECT_EQ(ctl.CallI(TQX_DISPID_SENDCODEPACK, {0x33, 0x01, 0x14}), kTrue);
     EXPECT_EQ(Keyboard().keys[13], (std::vector<std::uint8_t>{0x0E, 0xF0, 0x0E}));
     const Bytes tx = Take("tx");
