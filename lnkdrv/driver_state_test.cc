@@ -79,7 +79,7 @@ class DriverStateTest : public ::testing::Test {
   }
 
   // Reaches `state` with one byte accepted on the way, so that the reply kept (FA) shows
-  // which calls forget it; the trace starts empty and LNK_LastError is "".
+  // which calls forget it; LNK_LastError is "", and the call's trace lines start here.
   void Reach(S state) {
     if (state == S::kHeld || state == S::kHeldInUse) {
       ASSERT_EQ(LNK_Hold(), 1) << LNK_LastError();
