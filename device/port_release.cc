@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "device/stop_signals.h"
+#include "device/trusted_folder.h"
 #include "protocol/saved_file.h"
 
 namespace tq780 {
@@ -131,8 +132,8 @@ void SetBorrowedPortDevice(int fd) {
 void NoteBorrowedPortReplyDue(bool due) { gReplyDue = due ? 1 : 0; }
 
 int OpenMark(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
-  if (fd < 0 && errno == EEXIST) fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  int fd = OpenInTrustedFolder(path, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0660);
+  if (fd < 0 && errno == EEXIST) fd = OpenInTrustedFolder(path, O_WRONLY | O_TRUNC | O_NONBLOCK, 0);
   return fd;
 }
 

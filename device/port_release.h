@@ -22,9 +22,9 @@ void NoteBorrowedPortReplyDue(bool due);
 // Writes the remembered driver back now; safe inside a signal handler.
 void GiveBackBorrowedPort();
 
-// Opens the mark of a port left without a driver for writing, made when missing. An existing
-// one is opened without O_CREAT, which a sticky shared folder allows on another member's file.
-// Safe inside a signal handler.
+// Opens the mark of a port left without a driver for writing, made when missing, inside the
+// lock folder checked on its descriptor. An existing one is opened without O_CREAT, which a
+// sticky shared folder allows on another member's file. Safe inside a signal handler.
 int OpenMark(const char* path);
 
 }  // namespace tq780

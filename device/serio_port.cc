@@ -40,7 +40,8 @@ constexpr std::chrono::milliseconds kNodeRetry{10};
 constexpr std::chrono::milliseconds kReplyDue{50};
 
 std::string ReadLine(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO left at a mark's name must not hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return "";
   char buf[256];
   const ssize_t n = ::read(fd, buf, sizeof buf - 1);
