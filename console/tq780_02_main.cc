@@ -16,11 +16,12 @@
 #include "console/terminal_title.h"
 #include "device/link_select.h"
 #include "keyboard/data_files.h"
+#include "protocol/printable.h"
 
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tq780-02: %s\n", message.c_str());
+  std::fprintf(stderr, "tq780-02: %s\n", tq780::PrintableMessage(message).c_str());
   return 1;
 }
 
@@ -29,7 +30,9 @@ int Fail(const std::string& message) {
 // ends.
 struct LinkAtEnd {
   std::string name;
-  ~LinkAtEnd() { std::fprintf(stderr, "tq780-02: link: %s\n", name.c_str()); }
+  ~LinkAtEnd() {
+    std::fprintf(stderr, "tq780-02: link: %s\n", tq780::PrintableMessage(name).c_str());
+  }
 };
 
 struct LinkInTitle {

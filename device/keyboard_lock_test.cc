@@ -84,6 +84,32 @@ TEST_F(KeyboardLockTest, SecondProcessIsToldWhoHoldsTheKeyboard) {
   EXPECT_TRUE(lock.Acquire(path_, "the keyboard", &error, std::chrono::milliseconds(0))) << error;
 }
 
+TEST_F(KeyboardLockTest, AHoldersNameIsBelievedOnlyAsAProgramAndANumber) {
+  // Any member can write the lock file: what it says reaches the terminal in the message.
+  const struct {
+    std::string line, said;
+  } cases[] = {
+      {"tq780 1234\n", "tq780 (process 1234)"},
+      {"tq780-02 77\n", "tq780-02 (process 77)"},
+      {"\x1b]0;owned\x07 1234\n", "another program"},
+      {"tq780 12\x1b[2J\n", "another program"},
+      {"tq780 \xc2\x9b"
+       "2J\n",
+       "another program"},
+      {std::string(200, 'a') + " 1\n", "another program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const pid_t holder = HoldInChild();
+    std::ofstream(path_, std::ios::trunc) << c.line;
+    KeyboardLock lock;
+    std::string error;
+    EXPECT_FALSE(lock.Acquire(path_, "serio0", &error, std::chrono::milliseconds(0)));
+    EXPECT_EQ(error, "serio0 is in use by " + c.said);
+    LetGo(holder);
+  }
+}
+
 TEST_F(KeyboardLockTest, WaitsForTheHolderToFinish) {
   const pid_t holder = HoldInChild();
   std::thread letGo([&] { LetGo(holder); });
