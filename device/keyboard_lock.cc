@@ -124,9 +124,20 @@ bool KeyboardLock::Acquire(const std::string& path, const std::string& what, std
                                 : std::string(std::strerror(err)));
       return false;
     }
-    struct stat st {};
+    struct stat st {
+    }, where{};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       *error = "cannot use the lock file " + path + ": it is " + KindOf(st.st_mode) + "; remove it";
+      close(fd);
+      close(dir);
+      return false;
+    }
+    // In a folder everyone may write to (/tmp), a lock file another user made first would let
+    // them hold it for as long as they like.
+    if (fstat(dir, &where) == 0 && (where.st_mode & S_IWOTH) && st.st_uid != geteuid() &&
+        st.st_uid != 0) {
+      *error = "cannot use the lock file " + path +
+               ": another user made it in a folder everyone may write to";
       close(fd);
       close(dir);
       return false;

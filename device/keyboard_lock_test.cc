@@ -259,6 +259,27 @@ TEST_F(KeyboardLockTest, OnlyMembersCanHoldALockAMemberMade) {
             0);
 }
 
+TEST_F(KeyboardLockTest, ALockFileAnotherUserMadeInAFolderEveryoneMayWriteToIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  // /tmp/kb.json.lock made first by someone else, who then holds it whenever they like.
+  const std::string open = dir_ + "/tmp";
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string path = open + "/kb.json.lock";
+  EXPECT_EQ(AsUser(64783, {64783},
+                   [&] {
+                     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
+                     return fd >= 0 && fchmod(fd, 0666) == 0 ? 0 : 1;
+                   }),
+            0);
+  KeyboardLock lock;
+  std::string error;
+  EXPECT_FALSE(lock.Acquire(path, "the simulated keyboard", &error, std::chrono::milliseconds(0)));
+  EXPECT_EQ(error, "cannot use the lock file " + path +
+                       ": another user made it in a folder everyone may write to");
+}
+
 TEST_F(KeyboardLockTest, ALockFileRemovedWhileWaitedForIsNotHeldTwice) {
   const pid_t holder = HoldInChild();
   KeyboardLock waiter;
