@@ -20,6 +20,7 @@
 #include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
+#include "protocol/printable.h"
 #include "protocol/stop_signals.h"
 
 namespace tq780::cli {
@@ -250,7 +251,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   };
   if (args.repeat) {
     if (!ctx.options.json) {  // said once, not with every keyboard
-      for (const std::string& w : warnings) std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
+      for (const std::string& w : warnings)
+        std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
     }
     // A real port is also watched for keyboards plugged in between the downloads.
     std::string ignored;

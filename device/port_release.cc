@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "device/trusted_folder.h"
+
 namespace tq780 {
 namespace {
 
@@ -106,8 +108,8 @@ void ReleaseAbandonedPort(const PortRelease& r) {
 }
 
 int OpenMark(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
-  if (fd < 0 && errno == EEXIST) fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  int fd = OpenInTrustedFolder(path, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0660);
+  if (fd < 0 && errno == EEXIST) fd = OpenInTrustedFolder(path, O_WRONLY | O_TRUNC | O_NONBLOCK, 0);
   return fd;
 }
 

@@ -26,9 +26,9 @@ bool PreparePortRelease(const std::string& control, const std::string& lock,
 // writes the mark and says on standard error how to recover. Only async-signal-safe calls.
 void ReleaseAbandonedPort(const PortRelease& release);
 
-// Opens the mark of a port left without a driver for writing, made when missing. An existing
-// one is opened without O_CREAT, which a sticky shared folder allows on another member's file.
-// Safe inside a signal handler.
+// Opens the mark of a port left without a driver for writing, made when missing, inside the
+// lock folder checked on its descriptor. An existing one is opened without O_CREAT, which a
+// sticky shared folder allows on another member's file. Safe inside a signal handler.
 int OpenMark(const char* path);
 
 }  // namespace tq780

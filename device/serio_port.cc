@@ -19,6 +19,7 @@
 #include "device/keyboard_lock.h"
 #include "device/port_release.h"
 #include "device/port_watcher.h"
+#include "device/root_trust.h"
 #include "device/typematic.h"
 
 namespace tq780 {
@@ -40,8 +41,12 @@ constexpr std::chrono::milliseconds kNodeRetry{10};
 // would reach atkbd's identity command instead.
 constexpr std::chrono::milliseconds kReplyDue{50};
 
+// The kernel's misc devices, serio_raw's among them.
+constexpr unsigned kMiscMajor = 10;
+
 std::string ReadLine(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO left at a mark's name must not hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return "";
   char buf[256];
   const ssize_t n = ::read(fd, buf, sizeof buf - 1);
@@ -99,8 +104,20 @@ class PollWait : public SerioWait {
 
 SerioPaths SerioPathsFromEnv() {
   SerioPaths paths;
-  if (const char* p = std::getenv("TQ780_SYSFS"); p && *p) paths.sysfs = p;
-  if (const char* p = std::getenv("TQ780_DEV"); p && *p) paths.dev = p;
+  const struct {
+    const char* variable;
+    std::string* path;
+  } trees[] = {{"TQ780_SYSFS", &paths.sysfs}, {"TQ780_DEV", &paths.dev}};
+  for (const auto& t : trees) {
+    const char* p = std::getenv(t.variable);
+    if (!p || !*p) continue;
+    *t.path = p;
+    // Root led by a user's environment (su without -, sudo -E) must not open what the user
+    // arranged: a tree of theirs could name any device.
+    std::string why;
+    if (::geteuid() == 0 && paths.refused.empty() && !OwnedByRootAllTheWay(p, t.path, &why))
+      paths.refused = std::string(t.variable) + "=" + p + " is not used as root: " + why;
+  }
   return paths;
 }
 
@@ -321,8 +338,11 @@ int SerioPort::OpenNode(const std::string& node, dev_t number, int* err) const {
     *err = errno;
     return -1;
   }
+  // On the kernel's own tree the node is serio_raw's misc device and no other.
+  const bool kernels = paths_.sysfs == "/sys";
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || (number != 0 && st.st_rdev != number)) {
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || (number != 0 && st.st_rdev != number) ||
+      (kernels && (number == 0 || major(st.st_rdev) != kMiscMajor))) {
     ::close(fd);
     *err = ENODEV;
     return -1;

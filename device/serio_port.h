@@ -31,6 +31,7 @@ struct TypematicMs {
 struct SerioPaths {
   std::string sysfs = "/sys";  // TQ780_SYSFS
   std::string dev = "/dev";    // TQ780_DEV
+  std::string refused;         // why root does not use the trees the environment names
 };
 
 // What the port blocks on while it waits for the keyboard: ppoll on the device unless a
@@ -42,8 +43,9 @@ class SerioWait {
   virtual bool Readable(int fd, std::chrono::nanoseconds timeout) = 0;
 };
 
-// The settings of the serio link from the environment: TQ780_SYSFS, TQ780_DEV, and
-// TQ780_SERIO_READ_NS, the time one status read costs (default 128 ns).
+// The settings of the serio link from the environment: TQ780_SYSFS, TQ780_DEV (as root only
+// when root's all the way, else `refused` says why), and TQ780_SERIO_READ_NS, the time one
+// status read costs (default 128 ns).
 SerioPaths SerioPathsFromEnv();
 std::chrono::nanoseconds SerioReadCostFromEnv();
 

@@ -209,6 +209,8 @@ CHECKS = {
         "member_reset_2": RESET_OK,
         "member_reset_3": RESET_OK,
         "nonmember": [failed, nothing_sent, says(r"permission denied.*group tq780")] + KBD_BACK,
+        "outsider_lock": [failed, says(r"Permission denied"),
+                          note(r"lock root tq780 660 folder root tq780 3770")],
         "refused_frames": [failed, trace_starts(("tx", 0xF1), ("rx", RESEND))] + KBD_BACK,
         "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
         "serial_port": [failed, nothing_sent, says(r"serio_raw does not drive this kind of port"),
