@@ -1,6 +1,7 @@
 // tq780 reset: the keyboard's reset command, as the console's test screen sends it.
 #include "cli/commands.h"
 #include "cli/early_end.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/operations.h"
 
 namespace tq780::cli {
@@ -21,8 +22,9 @@ int SendReset(Context& ctx) {
   }
   const keyboard::Verdict v = keyboard::SendReset(session);
   if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+    const Outcome link = LinkFailure(ctx, v.portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (v.result == keyboard::Result::kStopped) {
     out = StoppedOutcome("reset: nothing was sent");
     out.fields["command"] = "reset";
@@ -32,9 +34,8 @@ int SendReset(Context& ctx) {
     out.text = "reset: accepted by " + ctx.keyboard();
   } else {
     out.status = kRefused;
-    out.text = "reset: not accepted by " + ctx.keyboard();
+    out.text = "reset: not accepted by " + ctx.keyboard() + " (" + GaveUpWhy(v) + ")";
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

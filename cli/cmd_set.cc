@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/operations.h"
 #include "protocol/frames.h"
 
@@ -39,8 +40,9 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
   }
   const keyboard::Verdict v = keyboard::SendSetting(session, id, value);
   if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+    const Outcome link = LinkFailure(ctx, v.portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (v.result == keyboard::Result::kStopped) {
     out = StoppedOutcome(name + " " + shown + ": nothing was sent");
     out.fields["command"] = "set";
@@ -50,10 +52,9 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
     out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
   } else {
     out.status = kRefused;
-    out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" +
-               PacketByte(v.at, v.byte) + " never acknowledged)";
+    out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" + GaveUpWhy(v) +
+               ")";
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 
 namespace tq780::cli {
@@ -150,7 +151,7 @@ std::string Context::CodFileProblem(const std::string& name, const std::string& 
 nlohmann::json Context::ResultJson(const Outcome& outcome) const {
   nlohmann::json j = outcome.fields;
   j["status"] = outcome.status;
-  if (!j.contains("result")) j["result"] = outcome.status == kDone ? "ok" : "failed";
+  j["result"] = ResultName(outcome.status);
   j["message"] = outcome.text;
   j["link"] = linkName_.empty() ? nlohmann::json() : nlohmann::json(linkName_);
   j["warnings"] = outcome.warnings;
@@ -177,10 +178,7 @@ void Context::Report(const Outcome& outcome) const {
 bool OpenLinkOrReport(Context& ctx, int* status) {
   std::string error;
   if (ctx.OpenLink(&error)) return true;
-  Outcome out;
-  out.status = kLinkError;
-  out.text = "cannot open the link: " + error;
-  out.fields = {{"result", "failed"}};
+  const Outcome out = LinkFailure(ctx, ctx.DriverError(error));
   ctx.Report(out);
   *status = kLinkError;
   return false;

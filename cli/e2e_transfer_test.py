@@ -91,10 +91,9 @@ class FaultyDownloads(unittest.TestCase):
                 self.check(name, faults, must_succeed=True)
 
     def test_short_fault_windows_across_the_first_transfers(self):
-        # Each setting and the type with its table are a transfer of their own, and the keys
-        # are one unit: the simulated keyboard counts its attempts anew for each, so one
-        # window hits every setting, the table and the first keys (key 1 is 35 bytes, key 2
-        # 20) at the same place.
+        # The command is one transfer: the simulated keyboard counts its attempts from the
+        # first setting on, so the windows fall on the settings (5 bytes each), the type's
+        # packet and the first frames of its table.
         starts = list(range(1, 13)) + [30, 33, 35, 36, 40, 52, 55, 56]
         for name in ("shop.bin", "shop.toml"):
             for kind in ("fe", "mute"):

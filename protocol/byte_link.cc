@@ -3,6 +3,11 @@
 #include "protocol/frames.h"
 
 namespace tq780 {
+namespace {
+
+constexpr std::uint8_t kResetByte = 0xFF;
+
+}  // namespace
 
 std::optional<std::uint8_t> ExchangeRaw(ControllerPort& port, std::uint8_t byte) {
   std::optional<std::uint8_t> reply;
@@ -38,11 +43,13 @@ ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
     port_.Pause(kPauseCounts);
     // Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
     result.accepted = result.reply && *result.reply == kAck;
-    const bool last = resends == kMaxResends;
+    // The reset command's own answer is no restart in the middle of a frame.
+    result.restarted = result.reply == kSelfTestPassed && b != kResetByte;
+    const bool last = resends == kMaxResends || result.restarted;
     if (!trace && observer_) {
-      observer_->StatusAttempt(result.accepted ? Attempt::kAccepted
-                               : last          ? Attempt::kGaveUp
-                                               : Attempt::kResend);
+      observer_->StatusAttempt(result.accepted                     ? Attempt::kAccepted
+                               : result.restarted || !last ? Attempt::kResend
+                                                           : Attempt::kGaveUp);
     }
     if (result.accepted || last) return result;
   }

@@ -33,6 +33,9 @@ struct ByteResult {
   bool accepted = false;
   // The keyboard's reply to the last attempt; none when it did not answer.
   std::optional<std::uint8_t> reply;
+  // The keyboard answered with its self-test code: it restarted and lost the frame it was
+  // taking, so sending this byte again would not do; the frame starts again instead.
+  bool restarted = false;
 };
 
 // Told of every attempt, so that a program can show the link at work.

@@ -1,0 +1,45 @@
+#include "cli/verdict_outcome.h"
+
+#include "cli/early_end.h"
+#include "keyboard/session.h"
+
+namespace tq780::cli {
+
+int VerdictStatus(const keyboard::Verdict& v) {
+  switch (v.result) {
+    case keyboard::Result::kAccepted:
+      return kDone;
+    case keyboard::Result::kPortError:
+      return kLinkError;
+    case keyboard::Result::kStopped:
+      if (StopAsked()) return StopStatus();
+      return kRefused;  // ended early by an earlier failure
+    default:
+      return kRefused;
+  }
+}
+
+const char* ResultName(int status) {
+  if (status == kDone) return "ok";
+  return status >= 128 ? "stopped" : "failed";
+}
+
+Outcome LinkFailure(const Context& ctx, const std::string& why) {
+  Outcome out;
+  out.status = kLinkError;
+  // Before a link is chosen there is no keyboard to name.
+  out.text = ctx.linkName().empty() ? "cannot open the link: " + why
+                                    : "cannot open the link to " + ctx.keyboard() + ": " + why;
+  return out;
+}
+
+std::string GaveUpWhy(const keyboard::Verdict& v, long at) {
+  if (!v.gaveUp() || at < 0) return "";
+  if (v.result == keyboard::Result::kRestarted) {
+    return PacketByte(at, v.byte) + " lost: the keyboard restarted (AA) " +
+           std::to_string(keyboard::kMaxFrameRestarts + 1) + " times in its frame";
+  }
+  return PacketByte(at, v.byte) + " never acknowledged";
+}
+
+}  // namespace tq780::cli

@@ -1,0 +1,28 @@
+// What a verdict of the keyboard layer means for every command of tq780: one exit status, one
+// JSON result and one wording for each kind of failure.
+#pragma once
+
+#include <string>
+
+#include "cli/context.h"
+#include "keyboard/verdict.h"
+
+namespace tq780::cli {
+
+// The exit status of a unit's verdict: done, refused (1), the link (4, nothing was sent) or
+// stopped by a signal (128 + the signal).
+int VerdictStatus(const keyboard::Verdict& v);
+
+// The JSON result of an exit status: "ok", "stopped" or "failed".
+const char* ResultName(int status);
+
+// The link could not be opened or the port not borrowed: nothing was sent.
+Outcome LinkFailure(const Context& ctx, const std::string& why);
+
+// Why the keyboard did not take a unit of 5-byte packets, its byte `at` counted from the
+// unit's start: "byte 1 (F1) of packet 1 never acknowledged"; empty when no byte was given
+// up on.
+std::string GaveUpWhy(const keyboard::Verdict& v, long at);
+inline std::string GaveUpWhy(const keyboard::Verdict& v) { return GaveUpWhy(v, v.at); }
+
+}  // namespace tq780::cli
