@@ -138,11 +138,8 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, const keyboard::Do
   out.fields["notStored"] = stored.notStored;
   // Each unit counts its bytes from 0; past the type packet the table's frames are 8 bytes.
   std::string why = GaveUpWhy(v.verdict);
-  if (v.typeFailed && v.verdict.gaveUp() && v.verdict.at >= 5) {
-    why = "byte " + std::to_string((v.verdict.at - 5) % 8 + 1) + " (" + Hex2(v.verdict.byte) +
-          ") of the frame of character " + Hex2(static_cast<int>((v.verdict.at - 5) / 8)) +
-          (v.verdict.result == keyboard::Result::kRestarted ? " lost to restarts"
-                                                             : " never acknowledged");
+  if (v.typeFailed) {
+    why = GaveUpWhy(v.verdict, TypeUnitPlace(v.verdict.at, v.verdict.byte));
   }
   const std::string because = why.empty() ? "" : " (" + why + ")";
   std::string text = file + ": ";

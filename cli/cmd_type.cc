@@ -72,11 +72,7 @@ int SendType(Context& ctx, const std::string& name) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
                " of the table not accepted by " + ctx.keyboard();
-    if (v.gaveUp()) {
-      const long inFrame = (v.at - 5) % 8;
-      out.text += " (byte " + Hex2(v.byte) + ", " + std::to_string(inFrame + 1) +
-                  " of its frame, never acknowledged)";
-    }
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v, TypeUnitPlace(v.at, v.byte)) + ")";
     out.fields["failedCharacter"] = sent.failedCharacter;
   } else {
     out.text =

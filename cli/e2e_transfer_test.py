@@ -1,6 +1,6 @@
-"""Downloads of a key table (.bin) and a text layout (.toml) through the control's transfer
-under refused and unanswered bytes: whenever tq780 reports success, the keyboard keeps
-exactly what a run without faults leaves in it."""
+"""Downloads of a key table (.bin), a text layout (.toml) and a key map (.KEY) under refused
+and unanswered bytes and a keyboard that restarts: whenever tq780 reports success, the
+keyboard keeps exactly what a run without faults leaves in it."""
 
 import argparse
 import os
@@ -56,9 +56,14 @@ class FaultyDownloads(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             with open(converted.path("shop.bin"), "rb") as f:
                 self.files["shop.bin"] = f.read()
+            done = converted.tq780("convert", "shop.toml", "SHOP.KEY")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(converted.path("SHOP.KEY"), "rb") as f:
+                self.files["SHOP.KEY"] = f.read()
         r = SimRun(self, ARGS.program, faults)
         r.write("shop.toml", LAYOUT)
         r.write("shop.bin", self.files["shop.bin"])
+        r.write("SHOP.KEY", self.files["SHOP.KEY"])
         return r
 
     def clean_memory(self, name):
@@ -83,6 +88,7 @@ class FaultyDownloads(unittest.TestCase):
         else:
             self.assertEqual(done.returncode, 1, done.stderr)
             self.assertIn("not accepted", done.stderr)
+        return done
 
     def test_the_reproduced_cases(self):
         for name, faults in (("shop.bin", "fe@5-6"), ("shop.toml", "fe@3-4"),
@@ -102,6 +108,20 @@ class FaultyDownloads(unittest.TestCase):
                         faults = "%s@%d-%d" % (kind, first, first + width - 1)
                         with self.subTest(file=name, faults=faults):
                             self.check(name, faults, must_succeed=True)
+
+    def test_a_keyboard_that_restarts_hears_the_frame_again(self):
+        # AA in place of FA: the keyboard lost the frame in progress, which goes again whole.
+        # Byte 3 falls in the first setting (the first key's first packet for a key map),
+        # 40 in the table or a key, 420 in the keys; 41-44 are one frame's first byte four
+        # times over, more than a frame is tried.
+        for name in ("shop.bin", "shop.toml", "SHOP.KEY"):
+            for faults in ("reset@3", "reset@40", "reset@420", "reset@3,reset@9,reset@40-41"):
+                with self.subTest(file=name, faults=faults):
+                    self.check(name, faults, must_succeed=True)
+            with self.subTest(file=name, faults="reset@41-44"):
+                done = self.check(name, "reset@41-44", must_succeed=False)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn("the keyboard restarted (AA) 4 times in its frame", done.stderr)
 
     def test_a_keyboard_that_refuses_too_much_is_reported(self):
         for name in ("shop.bin", "shop.toml"):

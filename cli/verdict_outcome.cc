@@ -2,6 +2,7 @@
 
 #include "cli/early_end.h"
 #include "keyboard/session.h"
+#include "protocol/numbers.h"
 
 namespace tq780::cli {
 
@@ -35,11 +36,24 @@ Outcome LinkFailure(const Context& ctx, const std::string& why) {
 
 std::string GaveUpWhy(const keyboard::Verdict& v, long at) {
   if (!v.gaveUp() || at < 0) return "";
+  return GaveUpWhy(v, PacketByte(at, v.byte));
+}
+
+std::string TypeUnitPlace(long at, int byte) {
+  constexpr long kTypePacket = 5, kPairFrame = 8;
+  if (at < kTypePacket) return PacketByte(at, byte);
+  const long frame = (at - kTypePacket) / kPairFrame;
+  return "byte " + std::to_string((at - kTypePacket) % kPairFrame + 1) + " (" + Hex2(byte) +
+         ") of the frame of character " + Hex2(static_cast<int>(frame));
+}
+
+std::string GaveUpWhy(const keyboard::Verdict& v, const std::string& place) {
+  if (!v.gaveUp()) return "";
   if (v.result == keyboard::Result::kRestarted) {
-    return PacketByte(at, v.byte) + " lost: the keyboard restarted (AA) " +
+    return place + " lost: the keyboard restarted (AA) " +
            std::to_string(keyboard::kMaxFrameRestarts + 1) + " times in its frame";
   }
-  return PacketByte(at, v.byte) + " never acknowledged";
+  return place + " never acknowledged";
 }
 
 }  // namespace tq780::cli

@@ -24,5 +24,10 @@ Outcome LinkFailure(const Context& ctx, const std::string& why);
 // up on.
 std::string GaveUpWhy(const keyboard::Verdict& v, long at);
 inline std::string GaveUpWhy(const keyboard::Verdict& v) { return GaveUpWhy(v, v.at); }
+// Where the byte `at` of a keyboard type's unit stands: in its 5-byte type packet, or in the
+// 8-byte frame of a character of its table ("byte 5 (1C) of the frame of character 41").
+std::string TypeUnitPlace(long at, int byte);
+// The same for a byte whose place is told by `place` ("byte 2 (F4) of packet 3").
+std::string GaveUpWhy(const keyboard::Verdict& v, const std::string& place);
 
 }  // namespace tq780::cli
