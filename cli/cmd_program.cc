@@ -107,7 +107,7 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, const keyboard::Do
   Outcome out;
   out.fields = {{"command", "program"}, {"file", file}, {"keys", plan.keys.size()}};
   if (v.verdict.result == keyboard::Result::kPortError) {
-    Outcome link = LinkFailure(ctx, ctx.DriverError(v.verdict.portError));
+    Outcome link = LinkFailure(ctx, v.verdict.portError);
     link.fields = out.fields;
     return link;
   }

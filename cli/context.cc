@@ -90,8 +90,6 @@ bool Context::ResolveLink(std::string* error) {
       const LinkFacts facts = DescribeLink(linkValue_);
       linkName_ = facts.name;
       linkReal_ = facts.real;
-      // The port driver, which the layouts' downloads go through, takes the same link.
-      ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
     }
   }
   if (!resolveError_.empty()) {
@@ -113,12 +111,6 @@ bool Context::OpenLink(std::string* error) {
   byteLink_ = std::make_unique<ByteLink>(link_->port());
   session_ = std::make_unique<keyboard::Session>(*byteLink_);
   return true;
-}
-
-std::string Context::DriverError(const std::string& error) const {
-  const std::string said = "TQ780_LINK=" + linkValue_;
-  if (linkValue_.empty() || linkOrigin_ == said || error.rfind(said + ":", 0) != 0) return error;
-  return (linkOrigin_.empty() ? linkValue_ : linkOrigin_) + error.substr(said.size());
 }
 
 std::string Context::DataPath(const std::string& name) const {
@@ -178,7 +170,7 @@ void Context::Report(const Outcome& outcome) const {
 bool OpenLinkOrReport(Context& ctx, int* status) {
   std::string error;
   if (ctx.OpenLink(&error)) return true;
-  const Outcome out = LinkFailure(ctx, ctx.DriverError(error));
+  const Outcome out = LinkFailure(ctx, error);
   ctx.Report(out);
   *status = kLinkError;
   return false;
