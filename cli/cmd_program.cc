@@ -3,8 +3,8 @@
 // how the file is read: a console key map (.KEY) gives the console's download of all keys, a key
 // table (.bin) or a text layout (.toml) the bytes of the tool's Download.
 #include <algorithm>
-#include <map>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +16,8 @@
 #include "cli/station.h"
 #include "cli/verdict_outcome.h"
 #include "device/stop_signals.h"
-#include "keyboard/keyboard_types.h"
 #include "keyboard/download.h"
+#include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
 #include "keyboard/session_transport.h"
 #include "layout/download.h"
@@ -81,8 +81,7 @@ struct Stored {
 
 Stored WhatWasStored(const keyboard::DownloadPlan& plan, const keyboard::DownloadVerdict& v) {
   Stored s;
-  const std::vector<int> keys(plan.keys.begin(),
-                              plan.keys.begin() + static_cast<long>(v.keysSent));
+  const std::vector<int> keys(plan.keys.begin(), plan.keys.begin() + static_cast<long>(v.keysSent));
   const std::vector<int> rest(plan.keys.begin() + static_cast<long>(v.keysSent), plan.keys.end());
   const auto settings = SettingNames(plan, 0, v.settingsSent);
   const auto otherSettings = SettingNames(plan, v.settingsSent, plan.settings.size());

@@ -52,8 +52,8 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
     out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
   } else {
     out.status = kRefused;
-    out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" + GaveUpWhy(v) +
-               ")";
+    out.text =
+        name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" + GaveUpWhy(v) + ")";
   }
   ctx.Report(out);
   return out.status;

@@ -5,8 +5,8 @@
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
-#include "cli/verdict_outcome.h"
 #include "cli/progress.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"

@@ -64,11 +64,11 @@ class Transport {
 };
 
 struct DownloadVerdict {
-  Verdict verdict;            // of the unit that failed, else of the last one
-  std::string failedSetting;  // the setting not stored
-  bool typeFailed = false;    // the type or a frame of its table not stored
-  int failedCharacter = -1;   // the table's frame that failed, -1 when none
-  int failedKey = 0;          // the key not stored in full; the keys after it were not sent
+  Verdict verdict;               // of the unit that failed, else of the last one
+  std::string failedSetting;     // the setting not stored
+  bool typeFailed = false;       // the type or a frame of its table not stored
+  int failedCharacter = -1;      // the table's frame that failed, -1 when none
+  int failedKey = 0;             // the key not stored in full; the keys after it were not sent
   std::size_t settingsSent = 0;  // the plan's settings stored, from the first
   bool typeSent = false;
   std::size_t keysSent = 0;  // the plan's keys stored in full, from the first

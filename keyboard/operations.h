@@ -20,7 +20,7 @@ inline constexpr std::uint8_t kResetCommand = 0xFF;
 inline constexpr std::uint8_t kDownloadCommand = 0xD1;  // to the controller, before the keys
 inline constexpr std::uint8_t kMousePortOff = 0xA7;     // to the controller, around the tool's keys
 inline constexpr std::uint8_t kMousePortOn = 0xA8;
-inline constexpr int kCharacters = 128;                 // character pairs of a type's table
+inline constexpr int kCharacters = 128;  // character pairs of a type's table
 
 // One setting packet.
 Verdict SendSetting(Session& session, int settingId, int value);

@@ -13,7 +13,7 @@ namespace tq780::keyboard {
 class CommandPort {
  public:
   virtual ~CommandPort() = default;
-  virtual bool Open(std::string* error) = 0;  // one connection
+  virtual bool Open(std::string* error) = 0;    // one connection
   virtual bool Command(std::uint8_t byte) = 0;  // true when the keyboard accepted the byte
   virtual void ControllerCommand(std::uint8_t command) = 0;
   virtual void Close() = 0;

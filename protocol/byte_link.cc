@@ -47,7 +47,7 @@ ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
     result.restarted = result.reply == kSelfTestPassed && b != kResetByte;
     const bool last = resends == kMaxResends || result.restarted;
     if (!trace && observer_) {
-      observer_->StatusAttempt(result.accepted                     ? Attempt::kAccepted
+      observer_->StatusAttempt(result.accepted             ? Attempt::kAccepted
                                : result.restarted || !last ? Attempt::kResend
                                                            : Attempt::kGaveUp);
     }
