@@ -11,31 +11,9 @@ int SendReset(Context& ctx) {
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   keyboard::Session& session = ctx.session();
-  EndEarly(session);
-  Outcome out;
-  out.fields = {{"command", "reset"}};
-  if (StopAsked()) {  // before the byte: nothing is sent
-    out = StoppedOutcome("reset: nothing was sent");
-    out.fields["command"] = "reset";
-    ctx.Report(out);
-    return out.status;
-  }
-  const keyboard::Verdict v = keyboard::SendReset(session);
-  if (v.result == keyboard::Result::kPortError) {
-    const Outcome link = LinkFailure(ctx, v.portError);
-    out.status = link.status;
-    out.text = link.text;
-  } else if (v.result == keyboard::Result::kStopped) {
-    out = StoppedOutcome("reset: nothing was sent");
-    out.fields["command"] = "reset";
-    ctx.Report(out);
-    return out.status;
-  } else if (v.ok()) {
-    out.text = "reset: accepted by " + ctx.keyboard();
-  } else {
-    out.status = kRefused;
-    out.text = "reset: not accepted by " + ctx.keyboard() + " (" + GaveUpWhy(v) + ")";
-  }
+  EndEarly(session);  // a stop asked for before the byte sends nothing
+  Outcome out = UnitOutcome(ctx, keyboard::SendReset(session), "reset");
+  out.fields["command"] = "reset";
   ctx.Report(out);
   return out.status;
 }

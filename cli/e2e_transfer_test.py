@@ -3,6 +3,7 @@ and unanswered bytes and a keyboard that restarts: whenever tq780 reports succes
 keyboard keeps exactly what a run without faults leaves in it."""
 
 import argparse
+import json
 import os
 import sys
 import unittest
@@ -122,6 +123,26 @@ class FaultyDownloads(unittest.TestCase):
                 done = self.check(name, "reset@41-44", must_succeed=False)
                 self.assertEqual(done.returncode, 1)
                 self.assertIn("the keyboard restarted (AA) 4 times in its frame", done.stderr)
+
+    def test_a_failure_after_stored_bytes_names_what_was_stored(self):
+        # The settings (20 bytes), the type with its table (1,029) and key 1 (35) go through;
+        # the keyboard falls silent at the second byte of key 2.
+        r = self.prepared("mute@1086-100000")
+        done = r.tq780("--json", "program", "shop.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        result = json.loads(done.stdout)
+        self.assertEqual(result["result"], "failed")
+        self.assertEqual(result["failedKey"], 2)
+        self.assertEqual(result["stored"], {"settings": ["buzzer", "delay", "msr-sentinels",
+                                                         "msr-cr"], "type": True, "keys": [1]})
+        self.assertEqual(result["notStored"], {"settings": [], "type": False,
+                                               "keys": list(range(2, 85))})
+        self.assertEqual(result["message"],
+                         "shop.toml: key 2 not accepted by the simulated keyboard (byte 2 (F1) "
+                         "of packet 1 never acknowledged); the keys after it were not sent; "
+                         "stored: settings buzzer, delay, msr-sentinels, msr-cr, the keyboard "
+                         "type us, key 1")
+        self.assertEqual(r.memory()["keys"]["1"], [0x1C, 0xF0, 0x1C, 0x32, 0xF0, 0x32])
 
     def test_a_keyboard_that_refuses_too_much_is_reported(self):
         for name in ("shop.bin", "shop.toml"):

@@ -6,20 +6,6 @@
 
 namespace tq780::cli {
 
-int VerdictStatus(const keyboard::Verdict& v) {
-  switch (v.result) {
-    case keyboard::Result::kAccepted:
-      return kDone;
-    case keyboard::Result::kPortError:
-      return kLinkError;
-    case keyboard::Result::kStopped:
-      if (StopAsked()) return StopStatus();
-      return kRefused;  // ended early by an earlier failure
-    default:
-      return kRefused;
-  }
-}
-
 const char* ResultName(int status) {
   if (status == kDone) return "ok";
   return status >= 128 ? "stopped" : "failed";
@@ -31,6 +17,25 @@ Outcome LinkFailure(const Context& ctx, const std::string& why) {
   // Before a link is chosen there is no keyboard to name.
   out.text = ctx.linkName().empty() ? "cannot open the link: " + why
                                     : "cannot open the link to " + ctx.keyboard() + ": " + why;
+  return out;
+}
+
+Outcome UnitOutcome(const Context& ctx, const keyboard::Verdict& v, const std::string& what) {
+  Outcome out;
+  switch (v.result) {
+    case keyboard::Result::kAccepted:
+      out.text = what + ": accepted by " + ctx.keyboard();
+      break;
+    case keyboard::Result::kPortError:
+      out = LinkFailure(ctx, v.portError);
+      break;
+    case keyboard::Result::kStopped:
+      out = StoppedOutcome(what + ": nothing was sent");
+      break;
+    default:
+      out.status = kRefused;
+      out.text = what + ": not accepted by " + ctx.keyboard() + " (" + GaveUpWhy(v) + ")";
+  }
   return out;
 }
 

@@ -9,15 +9,15 @@
 
 namespace tq780::cli {
 
-// The exit status of a unit's verdict: done, refused (1), the link (4, nothing was sent) or
-// stopped by a signal (128 + the signal).
-int VerdictStatus(const keyboard::Verdict& v);
-
 // The JSON result of an exit status: "ok", "stopped" or "failed".
 const char* ResultName(int status);
 
 // The link could not be opened or the port not borrowed: nothing was sent.
 Outcome LinkFailure(const Context& ctx, const std::string& why);
+
+// The outcome of a command of one unit (`what`: "buzzer on", "reset"): accepted, not accepted
+// (status 1, with the byte), the link (status 4) or stopped by a signal before it was sent.
+Outcome UnitOutcome(const Context& ctx, const keyboard::Verdict& v, const std::string& what);
 
 // Why the keyboard did not take a unit of 5-byte packets, its byte `at` counted from the
 // unit's start: "byte 1 (F1) of packet 1 never acknowledged"; empty when no byte was given

@@ -16,6 +16,7 @@ DownloadVerdict SendDownload(Transport& transport, const DownloadPlan& plan,
   if (!result.verdict.ok()) return result;  // nothing was sent
   // Between two units; a unit that failed ends the download there.
   auto next = [&] {
+    if (result.verdict.result == Result::kStopped) result.stopped = true;
     if (!result.verdict.ok()) return false;
     if (transport.Boundary()) return true;
     result.stopped = true;
@@ -68,7 +69,6 @@ DownloadVerdict SendDownload(Transport& transport, const DownloadPlan& plan,
         result.verdict = transport.Keys(plan.packets(key), beforePacket(key));
         if (!result.verdict.ok()) {
           result.failedKey = key;
-          result.stopped = result.verdict.result == Result::kStopped;
           break;
         }
         ++result.keysSent;
@@ -77,6 +77,7 @@ DownloadVerdict SendDownload(Transport& transport, const DownloadPlan& plan,
     // The mouse port comes back on in every case.
     for (const std::uint8_t c : plan.afterKeys) transport.Command(c);
   }
+  next();  // a unit ended by a stop says so
   transport.End();
   return result;
 }
