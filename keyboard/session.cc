@@ -39,8 +39,8 @@ void Unit::Send(std::span<const std::uint8_t> bytes) {
   const long acknowledged = verdict_.acknowledged;
   for (int restarts = 0;; ++restarts) {
     bool restarted = false;
-    for (const std::uint8_t b : bytes) {
-      if (!SendByte(b)) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!SendByte(bytes[i], i == 0)) {
         restarted = true;
         break;
       }
@@ -64,7 +64,7 @@ void Unit::Send(std::span<const std::uint8_t> bytes) {
   }
 }
 
-bool Unit::SendByte(std::uint8_t byte) {
+bool Unit::SendByte(std::uint8_t byte, bool first) {
   // A port that is not ours hears nothing.
   if (!port_.ok()) return true;
   if (session_.ended_) {
@@ -72,8 +72,19 @@ bool Unit::SendByte(std::uint8_t byte) {
     return true;
   }
   ByteLink& link = session_.link_;
-  const ByteResult r =
-      sender_ == Sender::kTrace ? link.SendWithTrace(byte) : link.SendWithStatus(byte);
+  auto send = [&] {
+    return sender_ == Sender::kTrace ? link.SendWithTrace(byte) : link.SendWithStatus(byte);
+  };
+  ByteResult r = send();
+  if (r.restartedBefore) {
+    // A restart before the frame's first byte lost nothing: the frame starts now. (It is
+    // tried afresh when the restarted keyboard did not take it.)
+    if (!first) {
+      ++sent_;
+      return false;
+    }
+    if (!r.accepted) r = send();
+  }
   const long at = sent_++;
   if (r.restarted) return false;
   if (r.accepted) {

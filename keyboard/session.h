@@ -102,8 +102,8 @@ class Unit {
   const Verdict& verdict() const { return verdict_; }
 
  private:
-  // False when the keyboard restarted instead of taking the byte.
-  bool SendByte(std::uint8_t byte);
+  // False when the keyboard restarted and lost the frame; `first`: the frame's first byte.
+  bool SendByte(std::uint8_t byte, bool first);
 
   Session& session_;
   Sender sender_;

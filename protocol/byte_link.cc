@@ -41,15 +41,25 @@ ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
     if (trace && observer_) observer_->TraceAttempt(byte);
     result.reply = ExchangeRaw(port_, b);
     port_.Pause(kPauseCounts);
+    // The reset command's own AA (its answer, or the code that follows it) is no restart in
+    // the middle of a frame; any other AA, read as the answer or sent on its own around
+    // this exchange, is.
+    using Restart = ControllerPort::Restart;
+    const Restart seen = port_.TakeRestartSeen();  // taken in every case: it is said once
+    const bool afterReset = b == kResetByte || previous_ == kResetByte;
+    previous_ = b;
+    result.restarted =
+        !afterReset && (result.reply == kSelfTestPassed || seen == Restart::kAfterReply);
+    result.restartedBefore = !afterReset && !result.restarted && seen == Restart::kBeforeWrite;
+    if (result.restarted) result.reply = kSelfTestPassed;
     // Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
-    result.accepted = result.reply && *result.reply == kAck;
-    // The reset command's own answer is no restart in the middle of a frame.
-    result.restarted = result.reply == kSelfTestPassed && b != kResetByte;
-    const bool last = resends == kMaxResends || result.restarted;
+    result.accepted = !result.restarted && result.reply && *result.reply == kAck;
+    const bool last = resends == kMaxResends || result.restarted || result.restartedBefore;
     if (!trace && observer_) {
-      observer_->StatusAttempt(result.accepted             ? Attempt::kAccepted
-                               : result.restarted || !last ? Attempt::kResend
-                                                           : Attempt::kGaveUp);
+      observer_->StatusAttempt(result.accepted ? Attempt::kAccepted
+                               : result.restarted || result.restartedBefore || !last
+                                   ? Attempt::kResend
+                                   : Attempt::kGaveUp);
     }
     if (result.accepted || last) return result;
   }
