@@ -54,7 +54,7 @@ Bytes KeyPackets(const layout::KeyMapImage& image, int key) {
   return keyboard::KeyMapPackets(key, record);
 }
 
-// The names of the plan's settings from `from` to `to`, and the type, as a person reads them.
+// The names of the plan's settings from `from` to `to`.
 std::vector<std::string> SettingNames(const keyboard::DownloadPlan& plan, std::size_t from,
                                       std::size_t to) {
   std::vector<std::string> names;
