@@ -15,7 +15,6 @@
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "cli/verdict_outcome.h"
-#include "device/stop_signals.h"
 #include "keyboard/download.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
@@ -25,6 +24,7 @@
 #include "layout/key_map_file.h"
 #include "protocol/frames.h"
 #include "protocol/numbers.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "cli/next_keyboard.h"
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {

@@ -16,6 +16,7 @@
 #include "console/terminal_title.h"
 #include "device/link_select.h"
 #include "keyboard/data_files.h"
+#include "protocol/stop_signals.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ int Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One stop policy for the process: the terminal registers its restore with it.
+  tq780::InstallStopPolicy();
   using namespace tq780::console;
   if (const int status = Arguments(argc, argv); status >= 0) return status;
   // Nothing touches the terminal before the link and the data files are known to be good.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,8 @@
 #include "protocol/controller_port.h"
 
 namespace tq780 {
+
+class PortWatcher;
 
 struct TypematicMs {
   int delay;   // before a held key repeats
@@ -104,6 +107,8 @@ class SerioPort : public ControllerPort {
   int OpenNode(const std::string& node, dev_t number, int* err) const;
   std::string NotRawKind() const;
   std::string DriverlessMark() const;
+  std::string StrandedText(const std::string& driver) const;
+  void StartWatcher(const std::string& driver);
 
   std::string name_;
   SerioPaths paths_;
@@ -119,7 +124,9 @@ class SerioPort : public ControllerPort {
   std::function<void(std::uint8_t)> passedOn_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;
+  std::unique_ptr<SerioWait> poll_;  // ppoll on the device, when no other wait is given
   SerioWait* wait_;
+  std::unique_ptr<PortWatcher> watcher_;
   std::chrono::steady_clock::time_point next_{};
   std::chrono::steady_clock::time_point lastPoll_{};
 };

@@ -7,8 +7,10 @@
 #include "device/keyboard_lock.h"
 #include "device/link_select.h"
 #include "device/sim_keyboard.h"
+#include "protocol/stop_signals.h"
 
 int main(int argc, char** argv) {
+  tq780::InstallStopPolicy();  // a save of the state stopped half-way leaves no file behind
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "--version") {
     std::printf("tq780-sim %s\n", TQ780_VERSION);
