@@ -45,11 +45,12 @@ class SimDriver : public control::PortDriver {
   }
   // The keyboard held, as the port driver's LNK_Hold keeps it: one keyboard, and one count
   // of attempts, over all the connections until Unhold.
-  void Hold() {
+  bool Hold(std::string*) override {
     NewKeyboard();
     held_ = true;
+    return true;
   }
-  void Unhold() {
+  void Unhold() override {
     held_ = false;
     EndKeyboard();
   }
@@ -145,7 +146,7 @@ bool Run(const Job& job, SimDriver& driver) {
     const Bytes frame = MakeChecksumCommandFrame(1, kSettingScanCodeEnable, 0);
     if (!control::SendOverPort(driver, frame.data(), frame.size())) return false;
   }
-  if (job.held) driver.Hold();
+  if (job.held) driver.Hold(nullptr);
   control::DriverPort port(driver);
   keyboard::RestartTransport transport(port);
   const bool ok = keyboard::SendDownload(transport, Plan(job)).ok();
