@@ -32,7 +32,7 @@ std::string PositionFileProblem(const keyboard::PositionFileRead& read) {
     case E::kTooFew:
       return "it holds " + std::to_string(read.numbers) + " numbers, 84 are needed";
     default:
-      return "cannot be read";
+      return read.reason.empty() ? "cannot be read" : read.reason;
   }
 }
 

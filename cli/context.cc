@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
+#include "protocol/input_file.h"
 #include "protocol/printable.h"
 
 namespace tq780::cli {
@@ -137,6 +138,10 @@ std::string Context::CodFileProblem(const std::string& name, const std::string& 
   std::string why = CodProblem(status);
   if (const std::size_t colon = problem.find(": "); colon != std::string::npos) {
     why += " (" + problem.substr(colon + 2) + ")";
+  } else if (const FileRead file = ReadRegularFile(DataPath(name), kDataFileLimit);
+             file.result != FileRead::kOk && !file.reason.empty()) {
+    // Refused unparsed (a FIFO, a file too large): its numbers were never the question.
+    why = file.reason;
   }
   return DataPath(name) + ": " + why;
 }

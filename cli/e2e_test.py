@@ -54,8 +54,8 @@ def key_map(keys, filler=0):
 class Run(SimRun):
     """A folder with a state file and a trace for the simulated keyboard."""
 
-    def __init__(self, test, faults=None):
-        super().__init__(test, ARGS.program, faults, configured=True)
+    def __init__(self, test, faults=None, data=True):
+        super().__init__(test, ARGS.program, faults, configured=True, data=data)
 
     def sent(self):
         """The data bytes the keyboard received, every attempt, as hex text."""
@@ -188,7 +188,7 @@ class KeyboardType(unittest.TestCase):
         self.assertEqual(memory["charTable"], [v & 0xFF for v in table])
 
     def test_a_missing_cod_file_sends_nothing(self):
-        r = Run(self)
+        r = Run(self, data=False)
         done = r.tq780("type", "spanish")  # no COD files in the run's folder
         self.assertEqual(done.returncode, 3)
         self.assertIn("TQ780-SP.COD", done.stderr)
@@ -227,7 +227,7 @@ class Manufacture(unittest.TestCase):
         self.assertEqual(r.memory()["positionCodes"], [96] * 84)
 
     def test_files_that_cannot_be_used_send_nothing(self):
-        r = Run(self)
+        r = Run(self, data=False)
         shutil.copy(os.path.join(ARGS.data, "TQ780.KEY"), r.path("keymap.KEY"))  # binary
         for args in (["--position-codes", "missing.txt"], ["--position-codes", "keymap.KEY"]):
             with self.subTest(args=args):
@@ -502,7 +502,7 @@ class ProgramLayout(unittest.TestCase):
         self.assertEqual(r.lines(), [])
 
     def test_a_missing_table_for_the_type_sends_nothing(self):
-        r = Run(self)
+        r = Run(self, data=False)
         r.write("shop.toml", TOML.encode())
         done = r.tq780("program", "shop.toml")  # no COD files in the run's folder
         self.assertEqual(done.returncode, 3)
@@ -715,7 +715,7 @@ class Messages(unittest.TestCase):
         self.assertEqual(quiet.stdout, plain.stdout)
 
     def test_a_missing_cod_file_is_called_missing_with_the_folders(self):
-        r = Run(self)
+        r = Run(self, data=False)
         r.write("shop.toml", TOML.encode())
         r.env["XDG_DATA_HOME"] = r.path("data-home")
         for args, name in ((["program", "shop.toml"], "TQ780-GR.COD"),
@@ -731,6 +731,28 @@ class Messages(unittest.TestCase):
                     self.assertIn("the working folder", done.stderr)
                     self.assertIn(r.path("data-home/tq780"), done.stderr)
         self.assertEqual(r.lines(), [])
+
+    def test_a_file_too_large_is_called_so(self):
+        # Refused for its size before any number is read: the message says that, not "bad".
+        r = Run(self)
+        r.write("codes.txt", b" 1 \r\n" * 84 + b" " * (1 << 20))
+        with open(os.path.join(ARGS.data, "TQ780-US.COD"), "rb") as f:
+            r.write("TQ780-US.COD", f.read() + b" " * (1 << 20))
+        for args in (["manufacture", "--position-codes", "codes.txt", "--data", ARGS.data],
+                     ["type", "us", "--data", r.dir]):
+            with self.subTest(args=args):
+                done = r.tq780(*args)
+                self.assertEqual(done.returncode, 3, done.stderr)
+                self.assertIn("larger than 1 MiB", done.stderr)
+        self.assertEqual(r.lines(), [])
+
+    def test_a_build_tree_finds_its_data_from_any_folder(self):
+        r = Run(self)
+        r.env["XDG_DATA_HOME"] = r.path("data-home")
+        done = r.tq780("type", "german")  # no COD file in the run's folder or the user's
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(r.memory()["charTable"],
+                         [v & 0xFF for v in parse_cod(os.path.join(ARGS.data, "TQ780-GR.COD"))])
 
     def test_a_size_out_of_range_gets_a_short_message(self):
         r = Run(self)

@@ -14,15 +14,31 @@ F_SETPIPE_SZ = 1031
 PAGE = 4096
 
 
+def without_installed_data(program, folder):
+    """A copy of `program` in folder/bin that finds its libraries but no installed data: a
+    build tree keeps its data beside bin/, as an install does, and a test of a missing data
+    file needs a program that has none."""
+    program = os.path.realpath(program)
+    bin_dir = os.path.join(folder, "bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    copy = os.path.join(bin_dir, os.path.basename(program))
+    shutil.copy2(program, copy)
+    lib = os.path.join(folder, "lib")
+    if not os.path.exists(lib):
+        os.symlink(os.path.join(os.path.dirname(os.path.dirname(program)), "lib"), lib)
+    return copy
+
+
 class SimRun:
     """`configured`: no TQ780_LINK; the link is what the configuration files of the run's
     folder say (.config/tq780/tq780.toml, etc/tq780/tq780.toml), the simulated keyboard
     when there are none."""
 
-    def __init__(self, test, program, faults=None, configured=False):
-        self.program = program
+    def __init__(self, test, program, faults=None, configured=False, data=True):
+        """`data`: False runs a copy of the program without the installed data files."""
         self.dir = tempfile.mkdtemp(prefix="tq780-run-")
         test.addCleanup(shutil.rmtree, self.dir, True)
+        self.program = program if data else without_installed_data(program, self.path("prefix"))
         self.state = os.path.join(self.dir, "state.json")
         self.trace = os.path.join(self.dir, "trace.txt")
         self.env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "TQ780_LINK": "sim",

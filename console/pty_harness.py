@@ -63,6 +63,18 @@ def seed_workdir(data_dir, work_dir, skip=()):
         shutil.copy(src, os.path.join(work_dir, name))
 
 
+
+def without_installed_data(program, folder):
+    """A copy of `program` in folder/bin that finds its libraries but no installed data (a
+    build tree keeps its data beside bin/, as an install does)."""
+    program = os.path.realpath(program)
+    os.makedirs(os.path.join(folder, "bin"), exist_ok=True)
+    copy = os.path.join(folder, "bin", os.path.basename(program))
+    shutil.copy2(program, copy)
+    os.symlink(os.path.join(os.path.dirname(os.path.dirname(program)), "lib"),
+               os.path.join(folder, "lib"))
+    return copy
+
 class ConsoleRun:
     """One run of the program in an 80 x 25 (or given) pseudo-terminal."""
 
@@ -74,6 +86,9 @@ class ConsoleRun:
         self.workdir = os.path.join(self.tmp, "work")
         os.mkdir(self.workdir)
         seed_workdir(data_dir, self.workdir, skip)
+        if skip:
+            # A file left out must be missing everywhere, also beside the program.
+            program = without_installed_data(program, os.path.join(self.tmp, "prefix"))
         if prepare:
             prepare(self.workdir)
         self.state_file = os.path.join(self.tmp, "sim-state.json")

@@ -414,6 +414,19 @@ TEST_F(RegistryTest, TheRegistrationToolSaysItReplacesAStaleEntry) {
   EXPECT_EQ(ReadFile(said), "");
 }
 
+TEST_F(RegistryTest, TheRegistrationToolSaysWhyARegistryCannotBeUsed) {
+  // The entry point answers only a code; the tool names the registry and what is wrong with it.
+  Write("[1]");
+  const std::string said = dir_ + "/said";
+  const std::string tool = TQ780X_REGSVR;
+  EXPECT_NE(std::system((tool + " " + TQ780X_LIBRARY + " >/dev/null 2>" + said).c_str()), 0);
+  const std::string text = ReadFile(said);
+  EXPECT_NE(text.find("DllRegisterServer failed"), std::string::npos) << text;
+  EXPECT_NE(text.find(path_), std::string::npos) << text;
+  EXPECT_NE(text.find("JSON object"), std::string::npos) << text;
+  EXPECT_EQ(ReadFile(path_), "[1]");
+}
+
 TEST_F(RegistryTest, TheDefaultRegistryLivesInTheUsersConfigFolder) {
   unsetenv("TQ780_REGISTRY");
   const char* xdg = std::getenv("XDG_CONFIG_HOME");

@@ -10,6 +10,7 @@
 
 #include "control/automation.h"
 #include "control/registry_file.h"
+#include "protocol/printable.h"
 
 namespace {
 
@@ -87,7 +88,14 @@ int main(int argc, char** argv) {
   }
   const tqx_result r = fn();
   if (TQX_FAILED(r)) {
-    std::fprintf(stderr, "%s: %s failed: 0x%08X\n", path, entry, static_cast<unsigned>(r));
+    // The entry point answers only a code; a registry it could not read is the usual cause.
+    std::string why;
+    if (!tq780::control::ReadRegistry(registry, &why) && !why.empty())
+      why = " (" + why + ")";
+    else
+      why.clear();
+    std::fprintf(stderr, "%s: %s failed: 0x%08X%s\n", path, entry, static_cast<unsigned>(r),
+                 tq780::PrintableMessage(why).c_str());
     return 1;
   }
   if (!stale.empty() && StaleControlEntry(registry).empty()) {

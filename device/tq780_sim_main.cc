@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
   const std::string inForce = !state   ? "the default"
                               : *state ? std::string(state) + " (TQ780_SIM_STATE)"
                                        : "none (TQ780_SIM_STATE is empty: memory only)";
+  // A word not understood is named, so a typo is not taken for a missing word.
+  if (!help)
+    std::fprintf(stderr, "tq780-sim: unknown command '%s'\n", tq780::Printable(command).c_str());
   std::fprintf(help ? stdout : stderr,
                "usage: tq780-sim show | reset | --help | --version\n"
                "  show   prints the simulated keyboard's memory\n"

@@ -38,6 +38,12 @@ if(rc EQUAL 0 OR NOT err MATCHES "state.json" OR NOT kept STREQUAL "garbage")
   message(FATAL_ERROR "a bad state file was not refused: ${rc} ${err}")
 endif()
 
+# A word not understood is named before the usage.
+execute_process(COMMAND ${SIM} bogus ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "unknown command 'bogus'" OR NOT err MATCHES "usage:")
+  message(FATAL_ERROR "an unknown word was not named: ${rc} ${err}")
+endif()
+
 # The help (on standard output, as asked for) names the real default, and apart from it the
 # file in force.
 set(ENV{XDG_STATE_HOME} ${DIR}/xdg)

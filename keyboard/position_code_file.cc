@@ -76,6 +76,7 @@ PositionFileRead ReadPositionCodeFile(const std::string& path, PositionCodes* co
   }
   if (file.result != FileRead::kOk) {
     r.error = PositionFileError::kUnreadable;
+    r.reason = file.reason;
     return r;
   }
   std::istringstream in(file.text);

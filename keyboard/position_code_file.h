@@ -29,7 +29,8 @@ enum class PositionFileError {
 
 struct PositionFileRead {
   PositionFileError error = PositionFileError::kNone;
-  int numbers = 0;  // whole numbers read before the end or the fault
+  int numbers = 0;     // whole numbers read before the end or the fault
+  std::string reason;  // why an unreadable file was refused ("larger than 1 MiB"), if known
 };
 
 // Reads the file at `path`. It is the text form when it holds at least 84 whole numbers,
