@@ -22,6 +22,7 @@
 #include "layout/key_table.h"
 #include "layout/layout_file.h"
 #include "protocol/saved_file.h"
+#include "tool/code_monitor.h"
 #include "tool/key_button.h"
 #include "tool/label_editor.h"
 #include "tool/pictures.h"
@@ -32,8 +33,6 @@
 namespace tq780::tool {
 
 namespace {
-
-const QString kCaptionStart = QStringLiteral("TQ780 Program - ");
 
 // Designed captions and tooltips; LocalizeForm replaces them from the string table.
 template <typename Control>
@@ -115,8 +114,7 @@ void FrmProg::BuildControls() {
   grey.setColor(QPalette::WindowText, Qt::white);
   c_.Label1->setPalette(grey);
 
-  c_.txtKeyCode = Design(new QPlainTextEdit(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
-  c_.txtKeyCode->setReadOnly(true);
+  c_.txtKeyCode = Design(new CodeMonitor(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
 
   const QStyle* look = style();
   c_.cmdLoad = Design(
@@ -181,6 +179,9 @@ void FrmProg::BuildControls() {
   c_.cmdProgram = Design(GraphicalButton(this, QStringLiteral("Program"),
                                          ButtonPicture(Picture::kDownload, look), false),
                          "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
+  // Out of sight, so no stop of the Tab chain: the focus would vanish on them.
+  c_.cmdCapture->setFocusPolicy(Qt::NoFocus);
+  c_.cmdProgram->setFocusPolicy(Qt::NoFocus);
 
   connect(c_.cmdLoad, &QToolButton::clicked, this, &FrmProg::LoadCommand);
   connect(c_.cmdSave, &QToolButton::clicked, this, &FrmProg::SaveCommand);
@@ -200,6 +201,7 @@ void FrmProg::Form_Load() {
     c_.chkKey[i]->setText(keys_.label(i));
   }
   LocalizeForm(this);
+  NameShortcuts();
   s_.KeyReleased = true;
 }
 
@@ -229,16 +231,21 @@ bool FrmProg::ChangesMayGo() {
   if (answer == QMessageBox::Cancel) return false;
   if (answer != QMessageBox::Yes) return true;
   const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
-  // A save that failed keeps the changes, so that they are not lost with what comes next.
-  return chosen.path.isEmpty() || chosen.filter_index == 0 || SaveKeyCode(chosen.path);
+  // A save cancelled or failed keeps the changes, so that they are not lost with what comes
+  // next: the operator said they are to be saved.
+  if (chosen.path.isEmpty() || chosen.filter_index == 0) return false;
+  return SaveKeyCode(chosen.path);
 }
 
-FileDialogSetup FrmProg::KeyFileDialogSetup() const {
-  // The folder of the file in hand; before there is one, the program's (or the documents).
-  const QString folder = file_path_.isEmpty()
-                             ? KeyFileFolder(QCoreApplication::applicationDirPath())
-                             : QFileInfo(file_path_).absolutePath();
-  return {QStringLiteral("Key Data (*.bin);;Layout file (*.toml)"), folder, s_.KeyFileTitle};
+FileDialogSetup FrmProg::KeyFileDialogSetup(bool opening) const {
+  // The folder of the last file loaded or saved, also after Clear has put its name away;
+  // before there is one, the program's (or the documents).
+  const QString folder =
+      file_folder_.isEmpty() ? KeyFileFolder(QCoreApplication::applicationDirPath()) : file_folder_;
+  QString filter = QStringLiteral("Key Data (*.bin);;Layout file (*.toml)");
+  // What is opened can be either: the first filter shows both.
+  if (opening) filter.prepend(QStringLiteral("Key Data and layout files (*.bin *.toml);;"));
+  return {filter, folder, s_.KeyFileTitle};
 }
 
 bool FrmProg::OpenFile(const QString& path) {
@@ -250,8 +257,9 @@ bool FrmProg::OpenFile(const QString& path) {
 
 void FrmProg::TakeFileName(const QString& path) {
   file_path_ = QFileInfo(path).absoluteFilePath();
+  file_folder_ = QFileInfo(path).absolutePath();
   s_.KeyFileTitle = QFileInfo(path).fileName();
-  setWindowTitle(kCaptionStart + s_.KeyFileTitle);
+  setWindowTitle(ResText(161).arg(s_.KeyFileTitle));
 }
 
 bool FrmProg::LoadLayoutText(const QString& path) {
@@ -279,7 +287,7 @@ bool FrmProg::LoadLayoutText(const QString& path) {
 void FrmProg::LoadCommand() {
   // What is loaded replaces the whole table.
   if (!ChangesMayGo()) return;
-  const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup());
+  const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup(true));
   if (chosen.filter_index == 0 || chosen.path.isEmpty() || !QFileInfo::exists(chosen.path)) {
     return;
   }

@@ -10,6 +10,7 @@
 
 #include "layout/download.h"
 #include "layout/layout.h"
+#include "tool/code_monitor.h"
 #include "tool/code_page.h"
 #include "tool/control_host.h"
 #include "tool/dialogs.h"
@@ -52,7 +53,7 @@ struct WindowState {
 struct FrmProgControls {
   std::array<KeyButton*, kKeyCount> chkKey{};
   QLabel* Label1 = nullptr;
-  QPlainTextEdit* txtKeyCode = nullptr;  // the monitor
+  CodeMonitor* txtKeyCode = nullptr;  // the monitor
   QToolButton* cmdLoad = nullptr;
   QToolButton* cmdSave = nullptr;
   QToolButton* cmdReset = nullptr;    // Clear: the selected key, or all keys
@@ -161,15 +162,22 @@ class FrmProg : public QWidget {
   // A shortcut is off while a toggle records, sends or tests keystrokes.
   void FollowToggles(QShortcut* shortcut);
   void QuitCommand();
+  // F1: the list of the window's keys.
+  void ShortcutsCommand();
+  // The keys of the buttons that have one, added to their tooltips.
+  void NameShortcuts();
+  // The focus to the grid's Tab stop.
+  void FocusGrid();
   void UndoCommand();
   void RedoCommand();
+  void SelectLabel();
   // Drops open files only while no toggle is down.
   bool TakesDrops() const;
   void OpenDroppedFile(const QString& path);
   // Escape in the label editor closes it, unless keystrokes are recorded; true when taken.
   bool EscapeClosesTheEditor(QKeyEvent* event);
   void Form_Load();
-  FileDialogSetup KeyFileDialogSetup() const;
+  FileDialogSetup KeyFileDialogSetup(bool opening = false) const;
   void ShowFileProblem(const QString& path, const QString& problem);
   bool LoadLayoutText(const QString& path);
   void TakeFileName(const QString& path);
@@ -206,6 +214,7 @@ class FrmProg : public QWidget {
   WindowState s_;
   KeyTableModel keys_;
   QString file_path_;          // the file loaded or saved last, absolute; empty before
+  QString file_folder_;        // its folder, kept when Clear forgets the file
   int speed_taken_ = 63;       // the slider's value the keyboard last took (or the file gave)
   bool buzzer_given_ = true;   // the sound setting the keyboard last took (or the file gave)
   bool giving_codes_ = false;  // the control is being given codes, not recording them

@@ -175,7 +175,14 @@ void FrmProg::sidSpeed_Change() {
 }
 
 void FrmProg::SettingRefused() {
-  dialogs_.Ask(this, ResText(100), ResText(156), QMessageBox::Ok, QMessageBox::Warning);
+  // Why: another program has the keyboard, or the link cannot be opened, as the driver
+  // says; else the keyboard itself did not take it.
+  LinkHold probe;
+  QString why;
+  if (probe.Take(&why) || why.isEmpty()) why = ResText(163);
+  probe.Release();
+  dialogs_.Ask(this, ResText(100), ResText(156) + QStringLiteral("\n\n") + why, QMessageBox::Ok,
+               QMessageBox::Warning);
 }
 
 void FrmProg::chkTest_Click() {
