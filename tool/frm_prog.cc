@@ -21,6 +21,7 @@
 #include "layout/grid.h"
 #include "layout/key_table.h"
 #include "layout/layout_file.h"
+#include "layout/layout_file_update.h"
 #include "protocol/saved_file.h"
 #include "tool/code_monitor.h"
 #include "tool/key_button.h"
@@ -281,6 +282,8 @@ bool FrmProg::LoadLayoutText(const QString& path) {
   keys_.Replace(table);
   s_.Loading = false;
   SetModified(false);
+  // Saved back into this text, so that what was written by hand stays.
+  layout_source_ = LayoutSource{file.text, keys_.table()};
   return true;
 }
 
@@ -318,7 +321,24 @@ bool FrmProg::SaveKeyCode(const QString& path) {
     return false;
   }
   std::string content;
-  if (layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile) {
+  const bool text = layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile;
+  if (text && layout_source_) {
+    const layout::LayoutTextUpdate update =
+        layout::UpdateLayoutText(layout_source_->text, layout_source_->read, table);
+    if (!update.lost.empty()) {
+      // Said before anything is written: the operator may keep the file as it is.
+      QString items;
+      for (const std::string& item : update.lost) {
+        items += QStringLiteral("\n\u2022 ") + QString::fromStdString(item);
+      }
+      const auto answer = dialogs_.Ask(
+          this, ResText(100),
+          QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + ResText(164) + items,
+          QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Warning);
+      if (answer != QMessageBox::Save) return false;
+    }
+    content = update.text;
+  } else if (text) {
     content = layout::WriteLayoutText(table);
   } else {
     std::vector<uint8_t> record;
@@ -342,6 +362,7 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   }
   keys_.MarkSaved();
   SetModified(false);
+  if (text) layout_source_ = LayoutSource{content, table};
   return true;
 }
 
@@ -380,6 +401,7 @@ bool FrmProg::LoadKeyCode(const QString& path) {
   s_.Loading = true;
   keys_.Replace(layout::RecordToLayout(record, code_page_.page()));
   s_.Loading = false;
+  layout_source_.reset();  // a key table has no text to keep
   SetModified(false);
   // Whatever follows the record is no part of the key table: loaded, but not in silence.
   if (file.text.size() > static_cast<size_t>(kKeyFileRecordBytes)) {

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "layout/download.h"
 #include "layout/layout.h"
@@ -33,6 +35,7 @@ class QToolButton;
 namespace tq780::tool {
 
 class KeyButton;
+class LinkHold;
 
 // What the window keeps between its handlers.
 struct WindowState {
@@ -202,6 +205,8 @@ class FrmProg : public QWidget {
   bool txtLabel_KeyPress(QKeyEvent* event);
 
   // Download and key test.
+  // LinkHold::Take off the window's thread; the window paints while the driver waits.
+  bool TakeHold(LinkHold* hold, QString* why);
   bool ProgramKey(const layout::KeyDownload& step);
   // Says that the keyboard did not take a setting.
   void SettingRefused();
@@ -213,8 +218,14 @@ class FrmProg : public QWidget {
   FrmProgControls c_;
   WindowState s_;
   KeyTableModel keys_;
-  QString file_path_;          // the file loaded or saved last, absolute; empty before
-  QString file_folder_;        // its folder, kept when Clear forgets the file
+  QString file_path_;    // the file loaded or saved last, absolute; empty before
+  QString file_folder_;  // its folder, kept when Clear forgets the file
+  // The layout file's text as loaded or saved last, and the table it reads as.
+  struct LayoutSource {
+    std::string text;
+    layout::Layout read;
+  };
+  std::optional<LayoutSource> layout_source_;
   int speed_taken_ = 63;       // the slider's value the keyboard last took (or the file gave)
   bool buzzer_given_ = true;   // the sound setting the keyboard last took (or the file gave)
   bool giving_codes_ = false;  // the control is being given codes, not recording them

@@ -335,6 +335,7 @@ void FrmProg::ResetCommand() {
     SetModified(false);
     s_.KeyFileTitle.clear();
     file_path_.clear();  // Ctrl+S asks again: that file holds another table
+    layout_source_.reset();
     setWindowTitle(ResText(162));
     return;
   }

@@ -2,12 +2,14 @@
 // progress bar, the buzzer and speed options, and the key test.
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "device/stop_signals.h"
 #include "layout/grid.h"
@@ -53,15 +55,18 @@ void FrmProg::Program() {
   UpdateKeyId();
   if (!c_.chkProg->isChecked()) return;
   // The whole download is one unit on the keyboard; held by another program, nothing is sent.
+  // Waiting for it, the window goes on painting; the operator's input waits with it.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   LinkHold hold;
-  if (QString why; !hold.Take(&why)) {
-    dialogs_.Ask(this, ResText(100), ResText(122) + "\n\n" + why, QMessageBox::Ok,
-                 QMessageBox::Warning);
+  if (QString why; !TakeHold(&hold, &why)) {
+    QApplication::restoreOverrideCursor();
+    // Who has the keyboard comes first: the connector is not what is wrong.
+    dialogs_.Ask(this, ResText(100), why.isEmpty() ? ResText(122) : why + "\n\n" + ResText(122),
+                 QMessageBox::Ok, QMessageBox::Warning);
     c_.chkProg->setChecked(false);
     return;
   }
   control_->MouseEnable(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   c_.chkEdit->setChecked(false);  // capture off
 
   bool result = false;
@@ -134,6 +139,20 @@ void FrmProg::Program() {
   dialogs_.Ask(this, ResText(100), message, QMessageBox::Ok, QMessageBox::Warning);
   // Nothing of the key table changed: a download is no reason to ask for a save.
   c_.chkProg->setChecked(false);
+}
+
+bool FrmProg::TakeHold(LinkHold* hold, QString* why) {
+  // The driver waits for another program's hold to end: on a thread of its own, while the
+  // window's events (its painting) go on, and the operator's clicks and keys wait.
+  QEventLoop waiting;
+  bool taken = false;
+  std::thread taker([&] {
+    taken = hold->Take(why);
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  taker.join();
+  return taken;
 }
 
 bool FrmProg::ProgramKey(const layout::KeyDownload& step) {

@@ -271,5 +271,10 @@ While Program, Download or Test is on, every key is a keystroke to record or tes
         <extracomment>after a setting the keyboard did not take, when the link itself could be opened</extracomment>
         <translation>The keyboard did not answer the setting or refused it: check that it is connected and powered.</translation>
     </message>
+    <message id="tq780_164">
+        <source>Saving will not keep all of this file as it was written:</source>
+        <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
+        <translation>Saving will not keep all of this file as it was written:</translation>
+    </message>
 </context>
 </TS>

@@ -261,5 +261,10 @@ F1  本列表
         <extracomment>after a setting the keyboard did not take, when the link itself could be opened</extracomment>
         <translation>键盘没有回应或拒绝了该设定:请检查是否有连接TQ780且已通电。</translation>
     </message>
+    <message id="tq780_164">
+        <source>Saving will not keep all of this file as it was written:</source>
+        <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
+        <translation>存档将无法完整保留此档案原来的内容:</translation>
+    </message>
 </context>
 </TS>

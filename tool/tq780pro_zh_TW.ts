@@ -271,5 +271,10 @@ F1  本清單
         <extracomment>after a setting the keyboard did not take, when the link itself could be opened</extracomment>
         <translation>鍵盤沒有回應或拒絕了該設定:請檢查是否有連接TQ780且已通電。</translation>
     </message>
+    <message id="tq780_164">
+        <source>Saving will not keep all of this file as it was written:</source>
+        <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
+        <translation>存檔將無法完整保留此檔案原來的內容:</translation>
+    </message>
 </context>
 </TS>
