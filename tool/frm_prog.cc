@@ -283,7 +283,7 @@ bool FrmProg::LoadLayoutText(const QString& path) {
   s_.Loading = false;
   SetModified(false);
   // Saved back into this text, so that what was written by hand stays.
-  layout_source_ = LayoutSource{file.text, keys_.table()};
+  layout_source_ = LayoutSource{file.text, table, keys_.table()};
   return true;
 }
 
@@ -323,8 +323,8 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   std::string content;
   const bool text = layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile;
   if (text && layout_source_) {
-    const layout::LayoutTextUpdate update =
-        layout::UpdateLayoutText(layout_source_->text, layout_source_->read, table);
+    const layout::LayoutTextUpdate update = layout::UpdateLayoutText(
+        layout_source_->text, layout_source_->read, layout_source_->AsFileHasIt(table));
     if (!update.lost.empty()) {
       // Said before anything is written: the operator may keep the file as it is.
       QString items;
@@ -362,8 +362,22 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   }
   keys_.MarkSaved();
   SetModified(false);
-  if (text) layout_source_ = LayoutSource{content, table};
+  if (text) {
+    layout::Layout read;
+    layout::ReadLayoutText(content, {}, &read);
+    layout_source_ = LayoutSource{content, read, table};
+  }
   return true;
+}
+
+layout::Layout FrmProg::LayoutSource::AsFileHasIt(const layout::Layout& now) const {
+  // The window gives a file without the options its start values, and a code page: where
+  // they still stand so, the file keeps saying nothing of them.
+  layout::Layout out = now;
+  if (out.settings.buzzer == shown.settings.buzzer) out.settings.buzzer = read.settings.buzzer;
+  if (out.settings.delay == shown.settings.delay) out.settings.delay = read.settings.delay;
+  if (out.codepage == shown.codepage) out.codepage = read.codepage;
+  return out;
 }
 
 bool FrmProg::LoadKeyCode(const QString& path) {

@@ -220,10 +220,14 @@ class FrmProg : public QWidget {
   KeyTableModel keys_;
   QString file_path_;    // the file loaded or saved last, absolute; empty before
   QString file_folder_;  // its folder, kept when Clear forgets the file
-  // The layout file's text as loaded or saved last, and the table it reads as.
+  // The layout file's text as loaded or saved last, the table it reads as, and that table
+  // as the window shows it.
   struct LayoutSource {
     std::string text;
     layout::Layout read;
+    layout::Layout shown;
+    // The window's table with what the window added to the file's taken out again.
+    layout::Layout AsFileHasIt(const layout::Layout& now) const;
   };
   std::optional<LayoutSource> layout_source_;
   int speed_taken_ = 63;       // the slider's value the keyboard last took (or the file gave)
