@@ -33,7 +33,9 @@ void KeyButton::paintEvent(QPaintEvent*) {
   painter.setPen(
       palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
-  const FittedLabel label = FitLabel(text(), font(), area, kFlags);
+  // Fitted a pixel inside the area on each side, so that a label that fits never touches
+  // where a cut one would end.
+  const FittedLabel label = FitLabel(text(), font(), area.adjusted(1, 0, -1, 0), kFlags);
   painter.setFont(label.font);
   painter.drawText(area, kFlags, label.text);
   // The key the arrow keys move from and Space clicks, marked however the focus came (the
