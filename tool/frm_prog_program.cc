@@ -198,7 +198,7 @@ void FrmProg::SettingRefused() {
   // says; else the keyboard itself did not take it.
   LinkHold probe;
   QString why;
-  if (probe.Take(&why) || why.isEmpty()) why = ResText(163);
+  if (TakeHold(&probe, &why) || why.isEmpty()) why = ResText(163);
   probe.Release();
   dialogs_.Ask(this, ResText(100), ResText(156) + QStringLiteral("\n\n") + why, QMessageBox::Ok,
                QMessageBox::Warning);
