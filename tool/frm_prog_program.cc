@@ -7,12 +7,14 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <thread>
 
 #include "layout/grid.h"
 #include "protocol/stop_signals.h"
+#include "tool/control_entry.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/link_hold.h"
@@ -196,9 +198,12 @@ void FrmProg::sidSpeed_Change() {
 void FrmProg::SettingRefused() {
   // Why: another program has the keyboard, or the link cannot be opened, as the driver
   // says; else the keyboard itself did not take it.
+  // The keyboard's answer to the setting's last byte, read before anything else is sent.
+  const auto last_reply = ControlFunction<std::int32_t (*)()>("TQX_LastReply");
+  const std::int32_t reply = last_reply ? last_reply() : 0;
   LinkHold probe;
   QString why;
-  if (TakeHold(&probe, &why) || why.isEmpty()) why = ResText(163);
+  if (TakeHold(&probe, &why) || why.isEmpty()) why = ResText(reply < 0 ? 158 : 163);
   probe.Release();
   dialogs_.Ask(this, ResText(100), ResText(156) + QStringLiteral("\n\n") + why, QMessageBox::Ok,
                QMessageBox::Warning);

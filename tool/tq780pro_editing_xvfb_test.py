@@ -137,7 +137,7 @@ def a_refused_setting_says_so(tool):
     if "The keyboard did not take the setting" not in text:
         fail(f"the refused setting was not told: {text!r}")
     # And why: the link opened, the keyboard did not answer.
-    if "did not answer the setting or refused it" not in text:
+    if "Nothing answered: the keyboard is not connected or not powered." not in text:
         fail(f"the refused setting was told without a reason: {text!r}")
     # The box is checked again, as the keyboard has it, and that is no change to ask about.
     if first_window_after_load(tool) != "Open":

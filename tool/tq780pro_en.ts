@@ -215,7 +215,7 @@
     </message>
     <message id="tq780_158">
         <source>Nothing answered: the keyboard is not connected or not powered.</source>
-        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <extracomment>after a failed download or setting whose last byte got no answer at all</extracomment>
         <translation>Nothing answered: the keyboard is not connected or not powered.</translation>
     </message>
     <message id="tq780_159">
@@ -268,7 +268,7 @@ While Program, Download or Test is on, every key is a keystroke to record or tes
     </message>
     <message id="tq780_163">
         <source>The keyboard did not answer the setting or refused it: check that it is connected and powered.</source>
-        <extracomment>after a setting the keyboard did not take, when the link itself could be opened</extracomment>
+        <extracomment>after a setting the keyboard did not take, when the link itself could be opened and the keyboard answered</extracomment>
         <translation>The keyboard did not answer the setting or refused it: check that it is connected and powered.</translation>
     </message>
     <message id="tq780_164">

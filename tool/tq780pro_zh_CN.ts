@@ -205,7 +205,7 @@
     </message>
     <message id="tq780_158">
         <source>Nothing answered: the keyboard is not connected or not powered.</source>
-        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <extracomment>after a failed download or setting whose last byte got no answer at all</extracomment>
         <translation>没有任何回应:键盘未连接或未通电。</translation>
     </message>
     <message id="tq780_159">
@@ -258,7 +258,7 @@ F1  本列表
     </message>
     <message id="tq780_163">
         <source>The keyboard did not answer the setting or refused it: check that it is connected and powered.</source>
-        <extracomment>after a setting the keyboard did not take, when the link itself could be opened</extracomment>
+        <extracomment>after a setting the keyboard did not take, when the link itself could be opened and the keyboard answered</extracomment>
         <translation>键盘没有回应或拒绝了该设定:请检查是否有连接TQ780且已通电。</translation>
     </message>
     <message id="tq780_164">

@@ -215,7 +215,7 @@
     </message>
     <message id="tq780_158">
         <source>Nothing answered: the keyboard is not connected or not powered.</source>
-        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <extracomment>after a failed download or setting whose last byte got no answer at all</extracomment>
         <translation>沒有任何回應:鍵盤未連接或未通電。</translation>
     </message>
     <message id="tq780_159">
@@ -268,7 +268,7 @@ F1  本清單
     </message>
     <message id="tq780_163">
         <source>The keyboard did not answer the setting or refused it: check that it is connected and powered.</source>
-        <extracomment>after a setting the keyboard did not take, when the link itself could be opened</extracomment>
+        <extracomment>after a setting the keyboard did not take, when the link itself could be opened and the keyboard answered</extracomment>
         <translation>鍵盤沒有回應或拒絕了該設定:請檢查是否有連接TQ780且已通電。</translation>
     </message>
     <message id="tq780_164">
