@@ -201,7 +201,8 @@ TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
     std::string problem;  // at row 22, column 20
   };
   const Case cases[] = {
-      {"missing", "MISSING TQ780-GR.COD ", "TQ780-GR.COD IS NOT IN THE WORKING FOLDER"},
+      {"missing", "MISSING TQ780-GR.COD ",
+       "TQ780-GR.COD: NOT IN THE WORKING, USER OR INSTALLED DATA"},
       {"short", "SHORT TQ780-GR.COD   ", "TQ780-GR.COD: HOLDS 255 NUMBERS, 256 NEEDED"},
       {"not a number", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD: ITEM 256 IS NOT A NUMBER: X\\x1B1"},
       {"a folder", "BAD FILE TQ780-GR.COD", "TQ780-GR.COD IS NOT A REGULAR FILE"},

@@ -4,7 +4,8 @@
  * control only through what this header declares:
  *
  *   1. DllGetClassObject(&TQX_CLSID_TQ780X, &TQX_IID_IClassFactory, &factory), or through
- *      the registry of classes that DllRegisterServer writes (see control/host.h);
+ *      the library the registry of classes names (DllRegisterServer writes it: the
+ *      class's "InprocServer32" under "CLSID"), opened with dlopen;
  *   2. factory->vtbl->CreateInstance(factory, NULL, &TQX_IID_IDispatch, &control), then
  *      factory->vtbl->Release(factory);
  *   3. control->vtbl->Invoke(control, dispid, flags, args, count, &result, &argErr);

@@ -53,9 +53,14 @@ def blocks(path):
                 i += 1
             m = MARK[ext].match(text[start - 1]) if start > 0 else None
             found.append(Block(path, start + 1, m.group(1) if m else None, text[start + 1:i]))
-        elif ext == ".md" and text[i].startswith("    ") and COMMAND.match(text[i]) and \
-                i > 0 and text[i - 1].strip() == "":
-            indented.append("%s:%d" % (os.path.relpath(path, ARGS.source), i + 1))
+        elif ext == ".md" and text[i].startswith("    ") and i > 0 and text[i - 1].strip() == "":
+            # An indented block: every line of it, up to the next line that is not indented.
+            start = i
+            while i < len(text) and (text[i].startswith("    ") or text[i].strip() == ""):
+                if COMMAND.match(text[i]):
+                    indented.append("%s:%d" % (os.path.relpath(path, ARGS.source), start + 1))
+                    break
+                i += 1
         i += 1
     return found, indented
 

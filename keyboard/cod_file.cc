@@ -106,7 +106,8 @@ bool ReadCodFile(const std::string& path, CodTable* table, std::string* status,
   const FileRead file = ReadRegularFile(path, kDataFileLimit);
   if (file.result == FileRead::kMissing) {
     *status = StatusText("MISSING", path);
-    if (problem) *problem = name + " IS NOT IN THE WORKING FOLDER";
+    // The console looked in three folders; the row it has names them all.
+    if (problem) *problem = name + ": NOT IN THE WORKING, USER OR INSTALLED DATA";
     return false;
   }
   if (file.result != FileRead::kOk) {
