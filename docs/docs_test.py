@@ -23,7 +23,7 @@ import tempfile
 import unittest
 
 PROGRAMS = ("tq780", "tq780-sim", "tq780-02", "tq780pro", "tq780x-regsvr")
-COMMAND = re.compile(r"^\s*(\$ )?(sudo )?([A-Z_]+=\S* )*(%s)( |$)" %
+COMMAND = re.compile(r"^\s*(\$ )?(sudo )?([A-Za-z_][A-Za-z0-9_]*=\S* )*(%s)( |$)" %
                      "|".join(re.escape(p) for p in sorted(PROGRAMS, key=len, reverse=True)))
 INSTALLED_EXAMPLES = "/usr/share/doc/tq780/examples/"
 MARK = {".md": re.compile(r"^<!-- (run|shown: .+) -->$"), ".scd": re.compile(r"^; (run|shown: .+)$")}
@@ -150,4 +150,5 @@ if __name__ == "__main__":
     p.add_argument("--bin", required=True, help="the folder of the built programs")
     p.add_argument("--source", required=True)
     ARGS, rest = p.parse_known_args()
+    ARGS.bin, ARGS.source = os.path.abspath(ARGS.bin), os.path.abspath(ARGS.source)
     unittest.main(argv=[sys.argv[0]] + rest)
