@@ -123,6 +123,18 @@ class Examples(unittest.TestCase):
         self.assertEqual(unmarked, [], "blocks naming a program without <!-- run --> or <!-- shown: -->")
         self.assertEqual(indented, [], "indented examples: fence and mark them")
 
+    def test_the_user_guides_send_no_one_to_a_build_tree(self):
+        # They are installed: a user of the package has no build folder and no Makefile.
+        lines = []
+        for path in guide_files():
+            if os.path.basename(path) == "README.md" and os.path.dirname(path) == ARGS.source:
+                continue  # the source tree's own front page
+            with open(path, encoding="utf-8") as f:
+                for n, line in enumerate(f, 1):
+                    if re.search(r"build/(bin|lib)|`make [a-z]|^\s*make [a-z]", line):
+                        lines.append("%s:%d" % (os.path.relpath(path, ARGS.source), n))
+        self.assertEqual(lines, [])
+
     def test_the_examples_do_what_the_docs_say(self):
         runs = [b for path in guide_files() for b in blocks(path)[0] if b.mark == "run"]
         self.assertGreater(len(runs), 0)

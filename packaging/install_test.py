@@ -75,7 +75,8 @@ class Tree(unittest.TestCase):
             "lib/udev/rules.d/60-tq780.rules", "lib/modules-load.d/tq780.conf",
             "lib/tmpfiles.d/tq780.conf", "lib/systemd/system/tq780-station@.service",
             "etc/tq780/tq780.toml", "share/doc/tq780/README.Debian",
-            "share/doc/tq780/docs/real-keyboard.md",
+            "share/doc/tq780/docs/real-keyboard.md", "share/doc/tq780/docs/first-steps.md",
+            "share/doc/tq780/docs/glossary.md",
             "share/man/man1/tq780-02.1.gz", "share/man/man1/tq780.1.gz",
             "share/man/man1/tq780pro.1.gz", "share/man/man1/tq780-sim.1.gz",
             "share/man/man1/tq780x-regsvr.1.gz", "share/man/man5/tq780-layout.5.gz",
@@ -86,6 +87,10 @@ class Tree(unittest.TestCase):
             want += ["bin/tq780", LIB + "/tq780/legends.so"]
         missing = [p for p in want if not os.path.exists(installed(p))]
         self.assertEqual(missing, [])
+        # The user guides only: the developer notes stay in the source tree.
+        guides = os.listdir(installed("share/doc/tq780/docs"))
+        self.assertEqual([g for g in guides if not g.endswith((".md", ".png"))], [])
+        self.assertNotIn("architecture.md", guides)
         # Programs only: no test or benchmark is installed.
         self.assertEqual(sorted(os.listdir(installed("bin"))),
                          sorted(PROGRAMS + (["tq780"] if ARGS.cli else [])))
