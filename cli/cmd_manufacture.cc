@@ -43,6 +43,19 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   const bool named = !positionFile.empty();
   const std::string path = named ? positionFile : ctx.WorkPath(keyboard::kPositionCodeFile);
   out.fields["positionCodes"] = path;
+  std::string reason, problem;
+  // The U.S. table is checked before anything is sent or made, so a missing file
+  // programs nothing and leaves no new TQ780.KEY behind.
+  keyboard::CodTable table{};
+  if (!keyboard::ReadKeyboardTypeTable(keyboard::kUsChoice, ctx.options.data,
+                                       keyboard::DataFoldersFromEnvironment(), &table, &reason,
+                                       &problem)) {
+    out.status = kFileError;
+    out.text = ctx.CodFileProblem(keyboard::kUsCodFile, reason, problem) + "; nothing was sent";
+    out.fields["result"] = "failed";
+    ctx.Report(out);
+    return out.status;
+  }
   keyboard::ManufactureCodes m;
   if (named) {
     m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
@@ -62,18 +75,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   if (!OpenLinkOrReport(ctx, &status)) return status;
   keyboard::Session& session = ctx.session();
   EndEarly(session);
-  std::string reason, problem;
-  // The U.S. table is checked before anything is sent, so a missing file programs nothing.
-  keyboard::CodTable table{};
-  if (!keyboard::ReadKeyboardTypeTable(keyboard::kUsChoice, ctx.options.data,
-                                       keyboard::DataFoldersFromEnvironment(), &table, &reason,
-                                       &problem)) {
-    out.status = kFileError;
-    out.text = ctx.CodFileProblem(keyboard::kUsCodFile, reason, problem) + "; nothing was sent";
-    out.fields["result"] = "failed";
-    ctx.Report(out);
-    return out.status;
-  }
   std::string portError;
   keyboard::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };

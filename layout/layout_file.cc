@@ -8,6 +8,7 @@
 #include "layout/key_table.h"
 #include "layout/strokes.h"
 #include "layout/text_codes.h"
+#include "protocol/nearest_name.h"
 
 namespace tq780::layout {
 
@@ -28,6 +29,16 @@ class Where {
  private:
   const std::string& name_;
 };
+
+// The TOML parser's words for what a person wrote wrong, where they are jargon.
+std::string PlainParseError(std::string_view description) {
+  if (description.find("control character") != std::string_view::npos)
+    return "a string is not closed on its line (its closing \" is missing), or holds a control "
+           "character: write a tab as \\t";
+  if (description.find("end-of-file") != std::string_view::npos)
+    return "the file ends inside a value: a string, list or table is not closed";
+  return std::string(description);
+}
 
 bool ReadBool(const toml::node& node, std::optional<bool>* out) {
   if (!node.is_boolean()) return false;
@@ -60,7 +71,9 @@ std::string ReadSettings(const toml::table& table, const Where& where, Settings*
       }
       settings->type = known;
     } else {
-      return where.At(name.source(), 0, "unknown setting \"" + std::string(key) + "\"");
+      return where.At(name.source(), 0,
+                      "unknown setting \"" + std::string(key) + "\"" +
+                          DidYouMean(key, {"buzzer", "delay", "msr-sentinels", "msr-cr", "type"}));
     }
   }
   return {};
@@ -86,7 +99,10 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
     if (field == "number") continue;
     if (field != "label" && field != "label-bytes" && field != "text" && field != "codes" &&
         field != "block") {
-      return where.At(name.source(), n, "unknown field \"" + std::string(field) + "\"");
+      return where.At(
+          name.source(), n,
+          "unknown field \"" + std::string(field) + "\"" +
+              DidYouMean(field, {"number", "label", "label-bytes", "text", "codes", "block"}));
     }
     const std::optional<std::string_view> value = node.value_exact<std::string_view>();
     if (!value) return where.At(node.source(), n, std::string(field) + " must be a string");
@@ -101,7 +117,7 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
       const std::string stored(bytes.codes.begin(), bytes.codes.end());
       key.stored = StoredLabel{stored, FileTextToLabel(page.Decode(stored))};
     } else if (field == "text" || field == "codes") {
-      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseCodes(*value);
+      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseKeyCodes(*value);
       if (!compiled.ok()) {
         return where.At(node.source(), n,
                         std::string(field) + ", column " + std::to_string(compiled.column) + ": " +
@@ -163,7 +179,7 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
   try {
     root = toml::parse(text, name);
   } catch (const toml::parse_error& error) {
-    return where.At(error.source(), 0, std::string(error.description()));
+    return where.At(error.source(), 0, PlainParseError(error.description()));
   }
 
   const toml::node* format = root.get("format");
@@ -208,7 +224,9 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
         }
       }
     } else {
-      return where.At(key.source(), 0, "unknown field \"" + std::string(field) + "\"");
+      return where.At(key.source(), 0,
+                      "unknown field \"" + std::string(field) + "\"" +
+                          DidYouMean(field, {"format", "codepage", "settings", "key"}));
     }
   }
 

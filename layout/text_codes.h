@@ -27,6 +27,10 @@ CompiledText CompileText(std::string_view text, int max_codes = 64);
 // Reads "12 1C F0 1C F0 12": hexadecimal bytes between blanks.
 CompiledText ParseCodes(std::string_view hex, int max_codes = 64);
 
+// A key's codes as ParseCodes reads them; the end marker F7 is an error, as the keyboard
+// would end the key's string there.
+CompiledText ParseKeyCodes(std::string_view hex);
+
 // "12 1C F0": each byte as two upper-case hexadecimal digits, one blank between.
 std::string CodesToHex(const std::vector<uint8_t>& codes);
 

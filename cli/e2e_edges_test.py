@@ -1,0 +1,221 @@
+"""tq780 as a process at the edges of what it reads and says: a code no key can hold in each
+layout format, numbers as written, conversions that would change what the keyboard gets,
+a state file that is a symbolic link, the words of usage errors, and a manufacture run that
+stops before it makes its position code file."""
+
+import argparse
+import json
+import os
+import struct
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sim_run import SimRun, key_map  # noqa: E402
+
+ARGS = None
+HEADER = 'format = "tq780-layout 1"\n'
+KEY_ENTRY = 157
+
+
+class Run(SimRun):
+    def __init__(self, test):
+        super().__init__(test, ARGS.program)
+
+
+def key_table(run, codes_of_key1):
+    """A key table whose key 1 holds codes_of_key1, patched into one that convert wrote."""
+    run.write("base.toml", HEADER + '[settings]\nbuzzer = true\ndelay = 0\n')
+    done = run.tq780("convert", "base.toml", "base.bin")
+    assert done.returncode == 0, done.stderr
+    with open(run.path("base.bin"), "rb") as f:
+        data = bytearray(f.read())
+    at = 4
+    data[at + 27:at + 29] = struct.pack("<h", len(codes_of_key1))
+    for j, code in enumerate(codes_of_key1):
+        data[at + 29 + 2 * j:at + 31 + 2 * j] = struct.pack("<h", code)
+    return run.write("shop.bin", bytes(data))
+
+
+class EndMarkerInAKey(unittest.TestCase):
+    """F7 ends a key's string on the keyboard: a file that puts it in a key is refused before
+    anything is sent, with the key and where it stands."""
+
+    def test_every_format_refuses_it_naming_the_key(self):
+        for ext in ("toml", "KEY", "bin"):
+            for command in ("program", "show", "convert"):
+                with self.subTest(ext=ext, command=command):
+                    run = Run(self)
+                    if ext == "toml":
+                        run.write("shop.toml", HEADER + '[[key]]\nnumber = 3\n'
+                                  'codes = "1C F7 32 F0 32"\n')
+                        where = "shop.toml:4:9: key 3: codes, column 4: code 2 is F7"
+                    elif ext == "KEY":
+                        run.write("shop.KEY", key_map(lambda n: [0x1C, 0xF7, 0x32] if n == 3
+                                                      else []))
+                        # record 3 is bytes 131..195: its count, code 1 at 132, code 2 at 133
+                        where = "shop.KEY: key 3: code 2 is F7"
+                    else:
+                        key_table(run, [0x1C, 0xF7, 0x32])
+                        where = "shop.bin: key 1: code 2 is F7"
+                    args = [command, "shop." + ext] + (["out.toml"] if command == "convert"
+                                                       else [])
+                    r = run.tq780(*args)
+                    self.assertEqual(r.returncode, 3, r.stderr)
+                    self.assertIn(where, r.stderr)
+                    if ext == "KEY":
+                        self.assertIn("(byte 133 of the file)", r.stderr)
+                    self.assertEqual(run.lines(), [])
+                    self.assertFalse(os.path.exists(run.path("out.toml")))
+
+    def test_f7_stays_a_label_byte(self):
+        run = Run(self)
+        run.write("shop.toml", HEADER + '[[key]]\nnumber = 3\nlabel-bytes = "F7"\n'
+                  'codes = "1C F0 1C"\n')
+        r = run.tq780("show", "shop.toml")
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+
+class NumbersAsWritten(unittest.TestCase):
+    def test_delay_is_decimal_and_anything_else_is_no_number(self):
+        for text, sent in (("010", 10), ("0", 0), ("63", 63)):
+            with self.subTest(text=text):
+                run = Run(self)
+                r = run.tq780("set", "delay", text)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, "delay %d: accepted by the simulated keyboard\n" % sent)
+                self.assertEqual(run.memory()["settings"]["3"], sent)
+        for text in ("0x10", " 7", "0b11", "1e1", "-1", "+5", "", "7.0"):
+            with self.subTest(text=text):
+                run = Run(self)
+                r = run.tq780("set", "delay", text)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stderr.splitlines()[0],
+                                 "tq780 set delay: '%s' is not a number" % text)
+                self.assertEqual(run.lines(), [])
+        for text in ("64", "99", "0099", "100000000000000000000000"):
+            with self.subTest(text=text):
+                r = Run(self).tq780("set", "delay", text)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertEqual(r.stderr.splitlines()[0],
+                                 "tq780 set delay: %s is not in 0..63" % text)
+
+
+class ConversionsKeepWhatTheKeyboardGets(unittest.TestCase):
+    def test_a_key_map_keeps_covered_keys_empty_and_says_so(self):
+        run = Run(self)
+        # key 1 is a 2x1 block over key 8: key 8 is its master, key 1 goes out empty
+        run.write("shop.toml", HEADER + '[[key]]\nnumber = 1\nblock = "2x1"\ncodes = "1C F0 1C"\n'
+                  '[[key]]\nnumber = 8\ncodes = "32 F0 32"\n')
+        r = run.tq780("convert", "shop.toml", "shop.KEY")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("codes of keys their merged key sends empty (key 1)", r.stderr)
+        for name in ("shop.toml", "shop.KEY"):
+            with self.subTest(name=name):
+                run.write("state.json", b"")
+                os.remove(run.state)
+                done = run.tq780("program", name)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                keys = run.memory()["keys"]
+                self.assertEqual(keys.get("1", []), [])
+                self.assertEqual(keys["8"], [0x32, 0xF0, 0x32])
+
+    def test_a_key_table_names_the_settings_it_adds(self):
+        for settings, added in (("", "buzzer on and delay 0"), ("buzzer = false\n", "delay 0"),
+                                ("delay = 5\n", "buzzer on"), ("buzzer = true\ndelay = 1\n", None)):
+            with self.subTest(settings=settings):
+                run = Run(self)
+                run.write("shop.toml", HEADER + "[settings]\n" + settings)
+                r = run.tq780("--json", "convert", "shop.toml", "shop.bin")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                warnings = json.loads(r.stdout)["warnings"]
+                if added:
+                    self.assertEqual(len(warnings), 1, warnings)
+                    self.assertIn("written as " + added, warnings[0])
+                else:
+                    self.assertEqual(warnings, [])
+
+
+class StateFileThatIsALink(unittest.TestCase):
+    def test_the_target_is_updated_and_the_link_stays(self):
+        for target in ("real.json", "missing.json"):
+            with self.subTest(target=target):
+                run = Run(self)
+                if target == "real.json":
+                    self.assertEqual(run.tq780("set", "delay", "3").returncode, 0)
+                    os.rename(run.state, run.path(target))
+                os.symlink(target, run.state)  # relative, as a person makes it
+                r = run.tq780("set", "buzzer", "off")
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(os.path.islink(run.state))
+                with open(run.path(target)) as f:
+                    memory = json.load(f)
+                self.assertEqual(memory["settings"]["2"], 1)  # buzzer off
+                if target == "real.json":
+                    self.assertEqual(memory["settings"]["3"], 3)
+                shown = run.tq780("set", "buzzer", "on")
+                self.assertEqual(shown.returncode, 0, shown.stderr)
+                self.assertEqual(run.memory()["settings"]["2"], 0)
+
+
+class UsageErrorsSayWhatWasMeant(unittest.TestCase):
+    def test_messages_in_gits_manner(self):
+        cases = [
+            (["programm", "x.toml"], "tq780: 'programm' is not a command; did you mean 'program'?"),
+            (["program", "--key", "1", "x.toml"],
+             "tq780 program: unknown option '--key'; did you mean '--keys'?"),
+            (["set", "delay"], "tq780 set delay: no delay factor was given"),
+            (["show"], "tq780 show: no layout file was given"),
+            (["set", "buzzer", "ON"], "tq780 set buzzer: 'ON' is neither on nor off"),
+            (["type", "germn"], "tq780 type: 'germn' is not a keyboard type; did you mean 'german'?"),
+            (["legends", "x.toml"], "tq780 legends: no PDF file to write was given (--output)"),
+        ]
+        for args, first in cases:
+            with self.subTest(args=args):
+                r = Run(self).tq780(*args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                command = first.split(":")[0]
+                self.assertEqual(r.stderr.splitlines(),
+                                 [first, "Run '%s --help' for its usage." % command])
+                self.assertEqual(r.stdout, "")
+
+    def test_layout_words_names_in_any_case_and_plain_parse_errors(self):
+        cases = [
+            ('[[key]]\nnumber = 1\nlable = "A"\n', "did you mean 'label'?"),
+            ('[settings]\nbuzer = true\n', "did you mean 'buzzer'?"),
+            ('[[key]]\nnumber = 1\ntext = "{Entr}"\n', "did you mean {Enter}?"),
+            ('[[key]]\nnumber = 1\nlabel = "A\n', "shop.toml:4:"),
+            ('[[key]]\nnumber = 1\nlabel = "A\n', "its closing \" is missing"),
+        ]
+        for body, said in cases:
+            with self.subTest(body=body):
+                run = Run(self)
+                run.write("shop.toml", HEADER + body)
+                r = run.tq780("show", "shop.toml")
+                self.assertEqual(r.returncode, 3, r.stderr)
+                self.assertIn(said, r.stderr)
+                self.assertNotIn("explicitly prohibited", r.stderr)
+        run = Run(self)
+        run.write("shop.toml", HEADER + '[[key]]\nnumber = 1\ntext = "{enter}{ctrl+c}{F1}"\n')
+        r = run.tq780("--json", "show", "shop.toml")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        key = [k for k in json.loads(r.stdout)["keys"] if k["key"] == 1][0]
+        self.assertEqual(key["codes"], "5A F0 5A 14 21 F0 21 F0 14 05 F0 05")
+
+
+class ManufactureWithoutItsCodFile(unittest.TestCase):
+    def test_stops_before_making_the_position_code_file(self):
+        run = Run(self)
+        os.mkdir(run.path("data"))
+        r = run.tq780("manufacture", "--data", "data")
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn("TQ780-US.COD", r.stderr)
+        self.assertEqual(os.listdir(run.path("data")), [])
+        self.assertEqual(run.lines(), [])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest)
