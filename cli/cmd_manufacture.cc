@@ -35,6 +35,15 @@ std::string PositionFileProblem(const keyboard::PositionFileRead& read) {
   }
 }
 
+int ReportPositionFileProblem(Context& ctx, Outcome& out, const std::string& path,
+                              const keyboard::PositionFileRead& read) {
+  out.status = kFileError;
+  out.text = path + ": " + PositionFileProblem(read) + "; nothing was sent";
+  out.fields["result"] = "failed";
+  ctx.Report(out);
+  return out.status;
+}
+
 int RunManufacture(Context& ctx, const std::string& positionFile) {
   Outcome out;
   out.fields = {{"command", "manufacture"}};
@@ -43,9 +52,12 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   const bool named = !positionFile.empty();
   const std::string path = named ? positionFile : ctx.WorkPath(keyboard::kPositionCodeFile);
   out.fields["positionCodes"] = path;
+  keyboard::ManufactureCodes m;
+  if (named) m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
+  if (named && !m.usable()) return ReportPositionFileProblem(ctx, out, path, m.read);
   std::string reason, problem;
-  // The U.S. table is checked before anything is sent or made, so a missing file
-  // programs nothing and leaves no new TQ780.KEY behind.
+  // The U.S. table is checked before anything is sent or the position code file made, so a missing
+  // file programs nothing and leaves no new TQ780.KEY behind.
   keyboard::CodTable table{};
   if (!keyboard::ReadKeyboardTypeTable(keyboard::kUsChoice, ctx.options.data,
                                        keyboard::DataFoldersFromEnvironment(), &table, &reason,
@@ -56,19 +68,8 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     ctx.Report(out);
     return out.status;
   }
-  keyboard::ManufactureCodes m;
-  if (named) {
-    m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
-  } else {
-    m = keyboard::ReadManufactureCodes(path, {});
-  }
-  if (!m.usable()) {
-    out.status = kFileError;
-    out.text = path + ": " + PositionFileProblem(m.read) + "; nothing was sent";
-    out.fields["result"] = "failed";
-    ctx.Report(out);
-    return out.status;
-  }
+  if (!named) m = keyboard::ReadManufactureCodes(path, {});
+  if (!m.usable()) return ReportPositionFileProblem(ctx, out, path, m.read);
   if (m.writeFailed)
     out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
   int status;

@@ -70,12 +70,11 @@ void AddSetCommand(CLI::App& app, Context& ctx, Run& run) {
   for (const Setting& s : kOnOff) {
     auto value = std::make_shared<std::string>();
     CLI::App* sub = set->add_subcommand(s.name, std::string("Switch ") + s.help + " on or off");
-    sub->add_option("VALUE", *value, "the value, on or off")->required();
+    sub->add_option("VALUE", *value, "the value")
+        ->required()
+        ->check(OneOf({"on", "off"}, "on or off"));
     sub->callback([&ctx, &run, s, value] {
       run = [&ctx, s, value] {
-        const std::string command = std::string("tq780 set ") + s.name;
-        if (*value != "on" && *value != "off")
-          return ReportUsage(command, "'" + *value + "' is neither on nor off");
         return SendSetting(ctx, s.name, *value, s.id, keyboard::OnOffValue(*value == "on"));
       };
     });

@@ -1,9 +1,7 @@
 // tq780 type us|german|french|spanish: the keyboard type and its character table from the
 // type's COD file, as the console's card reader configuration sends them.
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
@@ -12,7 +10,6 @@
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
-#include "protocol/nearest_name.h"
 #include "protocol/numbers.h"
 
 namespace tq780::cli {
@@ -102,20 +99,10 @@ void AddTypeCommand(CLI::App& app, Context& ctx, Run& run) {
   auto name = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "type", "Send the keyboard type and its character table (from the type's COD file)");
-  sub->add_option("TYPE", *name, "the keyboard type: us, german, french or spanish")->required();
-  sub->callback([&ctx, &run, name] {
-    run = [&ctx, name] {
-      const std::vector<std::string> types = {"us", "german", "french", "spanish"};
-      if (std::find(types.begin(), types.end(), *name) == types.end()) {
-        const std::string nearest = NearestName(*name, types);
-        return ReportUsage("tq780 type",
-                           "'" + *name + "' is not a keyboard type; " +
-                               (nearest.empty() ? std::string("give us, german, french or spanish")
-                                                : "did you mean '" + nearest + "'?"));
-      }
-      return SendType(ctx, *name);
-    };
-  });
+  sub->add_option("TYPE", *name, "the keyboard type")
+      ->required()
+      ->check(OneOf({"us", "german", "french", "spanish"}, "a keyboard type"));
+  sub->callback([&ctx, &run, name] { run = [&ctx, name] { return SendType(ctx, *name); }; });
 }
 
 }  // namespace tq780::cli

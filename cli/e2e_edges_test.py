@@ -166,7 +166,7 @@ class UsageErrorsSayWhatWasMeant(unittest.TestCase):
              "tq780 program: unknown option '--key'; did you mean '--keys'?"),
             (["set", "delay"], "tq780 set delay: no delay factor was given"),
             (["show"], "tq780 show: no layout file was given"),
-            (["set", "buzzer", "ON"], "tq780 set buzzer: 'ON' is neither on nor off"),
+            (["set", "buzzer", "ON"], "tq780 set buzzer: 'ON' is not on or off; did you mean 'on'?"),
             (["type", "germn"], "tq780 type: 'germn' is not a keyboard type; did you mean 'german'?"),
             (["legends", "x.toml"], "tq780 legends: no PDF file to write was given (--output)"),
         ]

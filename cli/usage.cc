@@ -1,5 +1,6 @@
 #include "cli/usage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/context.h"
@@ -88,6 +89,19 @@ int ReportExtras(const CLI::App& app, const std::vector<std::string>& extra) {
   return ReportUsage(CommandPath(app), text);
 }
 
+CLI::Validator OneOf(std::vector<std::string> names, std::string what) {
+  std::string listed;
+  for (const std::string& name : names) listed += (listed.empty() ? "" : ",") + name;
+  return CLI::Validator(
+      [names, what](std::string& value) -> std::string {
+        if (std::find(names.begin(), names.end(), value) != names.end()) return {};
+        const std::string nearest = NearestName(value, names);
+        return "'" + value + "' is not " + what + "; " +
+               (nearest.empty() ? "give " + Joined(names) : "did you mean '" + nearest + "'?");
+      },
+      "{" + listed + "}");
+}
+
 int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::RequiredError*>(&error)) {
     for (const CLI::Option* option : DeepestCommand(&app)->get_options()) {
@@ -96,7 +110,15 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
       }
     }
   }
-  return ReportUsage(CommandPath(app), error.what());
+  std::string text = error.what();
+  if (dynamic_cast<const CLI::ValidationError*>(&error)) {
+    // A value's placeholder ("TYPE: ") says nothing to the operator; an option's name does.
+    for (const CLI::Option* option : DeepestCommand(&app)->get_options()) {
+      const std::string name = option->get_name() + ": ";
+      if (option->get_positional() && text.rfind(name, 0) == 0) text.erase(0, name.size());
+    }
+  }
+  return ReportUsage(CommandPath(app), text);
 }
 
 }  // namespace tq780::cli

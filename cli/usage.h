@@ -16,6 +16,10 @@ int ReportUsage(const std::string& command, const std::string& text);
 // given at all).
 int ReportExtras(const CLI::App& app, const std::vector<std::string>& extra);
 
+// A value that must be one of `names` ("{on,off}" in the help): any other is named with what
+// it is not ("a keyboard type") and the name it was likely meant to be.
+CLI::Validator OneOf(std::vector<std::string> names, std::string what);
+
 // Any other failed parse (--help and --version are not failures).
 int ReportParseError(const CLI::App& app, const CLI::ParseError& error);
 

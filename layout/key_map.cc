@@ -48,6 +48,10 @@ std::string KeyMapToLayout(const KeyMapImage& image, Layout* layout) {
     }
     out.key(n).codes.assign(image.begin() + static_cast<long>(at + 1),
                             image.begin() + static_cast<long>(at + 1 + static_cast<size_t>(count)));
+  }
+  // Counts first: a file that is no key map at all is told by them.
+  for (int n = 1; n <= kKeyCount; ++n) {
+    const size_t at = static_cast<size_t>(n - 1) * kRecord;
     if (const int j = FirstUnholdableCode(out.key(n).codes); j >= 0) {
       return UnholdableCodeMessage(n, j) + " (byte " +
              std::to_string(at + 2 + static_cast<size_t>(j)) + " of the file)";

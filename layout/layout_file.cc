@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <set>
 
 #include "layout/code_page.h"
@@ -107,12 +108,21 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
     const std::optional<std::string_view> value = node.value_exact<std::string_view>();
     if (!value) return where.At(node.source(), n, std::string(field) + " must be a string");
     if (field == "label") {
+      // A key table ends a label at its first NUL: what followed would be lost unseen.
+      if (value->find('\0') != std::string_view::npos)
+        return where.At(node.source(), n, "a label cannot hold U+0000");
       key.label = std::string(*value);
     } else if (field == "label-bytes") {
       const CompiledText bytes = ParseCodes(*value, kLabelBytes);
       if (!bytes.ok()) {
         return where.At(node.source(), n,
                         "label-bytes, column " + std::to_string(bytes.column) + ": " + bytes.error);
+      }
+      const auto nul = std::find(bytes.codes.begin(), bytes.codes.end(), 0);
+      if (nul != bytes.codes.end()) {
+        return where.At(node.source(), n,
+                        "label-bytes: byte " + std::to_string(nul - bytes.codes.begin() + 1) +
+                            " is 00, which ends a label in a key table");
       }
       const std::string stored(bytes.codes.begin(), bytes.codes.end());
       key.stored = StoredLabel{stored, FileTextToLabel(page.Decode(stored))};

@@ -9,7 +9,10 @@ namespace {
 
 std::string OneLine(const std::string& label) {
   std::string out;
-  for (char c : label) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  // A tab would move the columns after it.
+  for (char c : label) {
+    out += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
+  }
   return out;
 }
 
