@@ -203,6 +203,33 @@ class UsageErrorsSayWhatWasMeant(unittest.TestCase):
         self.assertEqual(key["codes"], "5A F0 5A 14 21 F0 21 F0 14 05 F0 05")
 
 
+class WhatALabelMayHold(unittest.TestCase):
+    def test_nul_is_refused_and_an_invisible_character_named(self):
+        cases = [('label = "A\\u0000B"\n', "show", "key 1: a label cannot hold U+0000"),
+                 ('label-bytes = "41 00 42"\n', "show", "byte 2 is 00"),
+                 ('label = "\\u0081"\n', "convert", "holds U+0081, which code page cp1252"),
+                 ('label = "\\u00e9\\u0100"\n', "convert", 'holds "\u0100" (U+0100)')]
+        for field, command, said in cases:
+            with self.subTest(field=field):
+                run = Run(self)
+                run.write("shop.toml", HEADER + "[[key]]\nnumber = 1\n" + field)
+                args = [command, "shop.toml"] + (["shop.bin"] if command == "convert" else [])
+                r = run.tq780(*args)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                self.assertIn(said, r.stderr)
+                self.assertNotIn("\x81", r.stderr)
+                self.assertFalse(os.path.exists(run.path("shop.bin")))
+
+    def test_a_tab_keeps_shows_columns(self):
+        run = Run(self)
+        run.write("shop.toml", HEADER + '[[key]]\nnumber = 1\nlabel = "A\\tB"\ncodes = "1C"\n')
+        r = run.tq780("show", "shop.toml")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("\t", r.stdout)
+        row = [l for l in r.stdout.splitlines() if l.startswith("1 ")][0]
+        self.assertEqual(row, "1    " + "A\\tB".ljust(22) + "1x1".ljust(8) + "1C")
+
+
 class ManufactureWithoutItsCodFile(unittest.TestCase):
     def test_stops_before_making_the_position_code_file(self):
         run = Run(self)
