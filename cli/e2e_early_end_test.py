@@ -155,7 +155,11 @@ class AbsentKeyboard(unittest.TestCase):
                 done = r.tq780(*[ARGS.data if a is None else a for a in args])
                 self.assertEqual(done.returncode, 1, done.stderr)
                 self.assertIn(message, done.stderr)
-                self.assertEqual(self.data_bytes(r), ["F1"] * 7)
+                # The keyboard hears seven tries; a download's first byte goes to the
+                # controller's output port once before them.
+                self.assertEqual([l for l in r.lines() if l.startswith("tx ")], ["tx F1"] * 7)
+                self.assertEqual([l for l in r.lines() if l.startswith("op ")],
+                                 ["op F1"] if args[0] == "program" else [])
 
     def test_a_keyboard_that_stops_answering_inside_a_key(self):
         # Key 1 has 64 packets; its first byte goes to the controller's output port after D1

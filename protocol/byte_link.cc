@@ -32,13 +32,15 @@ ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
   using Attempt = LinkObserver::Attempt;
   const auto b = static_cast<std::uint8_t>(byte & 0xFF);
   ByteResult result;
+  const int maxResends = kMaxResends + (outputPortNext_ ? 1 : 0);
+  outputPortNext_ = false;
   for (int resends = 0;; ++resends) {
     if (trace && observer_) observer_->TraceAttempt(byte);
     result.reply = ExchangeRaw(port_, b);
     port_.Pause(kPauseCounts);
     // Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
     result.accepted = result.reply && *result.reply == kAck;
-    const bool last = resends == kMaxResends;
+    const bool last = resends == maxResends;
     if (!trace && observer_) {
       observer_->StatusAttempt(result.accepted ? Attempt::kAccepted
                                : last          ? Attempt::kGaveUp
