@@ -6,7 +6,10 @@ stops before it makes its position code file."""
 import argparse
 import json
 import os
+import resource
+import signal
 import struct
+import subprocess
 import sys
 import unittest
 
@@ -156,6 +159,41 @@ class StateFileThatIsALink(unittest.TestCase):
                 shown = run.tq780("set", "buzzer", "on")
                 self.assertEqual(shown.returncode, 0, shown.stderr)
                 self.assertEqual(run.memory()["settings"]["2"], 0)
+
+
+class SimulatedKeyboardsOwnFileTroubles(unittest.TestCase):
+    """The simulated keyboard that cannot keep what it takes is a link trouble (status 4),
+    told with its file and reason in the message and the JSON."""
+
+    def test_a_full_disk(self):
+        def small_files():  # a file size limit stands for the full disk
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+        for json_mode in (False, True):
+            with self.subTest(json=json_mode):
+                run = Run(self)
+                r = subprocess.run([ARGS.program] + (["--json"] if json_mode else []) +
+                                   ["set", "buzzer", "on"], capture_output=True, text=True,
+                                   cwd=run.dir, env=run.env, preexec_fn=small_files, timeout=60)
+                self.assertEqual(r.returncode, 4, r.stderr)
+                said = json.loads(r.stdout)["message"] if json_mode else r.stderr
+                if json_mode:
+                    self.assertEqual(json.loads(r.stdout)["status"], 4)
+                self.assertIn("cannot write simulated keyboard state " + run.state, said)
+                self.assertIn("File too large", said)
+
+    def test_a_read_only_state_file_is_refused_before_anything_is_sent(self):
+        run = Run(self)
+        self.assertEqual(run.tq780("set", "delay", "3").returncode, 0)
+        os.chmod(run.state, 0o444)
+        os.remove(run.trace)
+        r = run.tq780("--json", "set", "buzzer", "on")
+        self.assertEqual(r.returncode, 4, r.stderr)
+        said = json.loads(r.stdout)
+        self.assertEqual(said["status"], 4)
+        self.assertIn(run.state + ": the file is read-only", said["message"])
+        self.assertEqual(run.lines(), [])
+        self.assertEqual(run.memory()["settings"], {"3": 3})
 
 
 class UsageErrorsSayWhatWasMeant(unittest.TestCase):

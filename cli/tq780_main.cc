@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (!run) return ReportExtras(app, {});
   std::string ignored;        // a bad configuration is reported by the commands that need a link
   ctx.ResolveLink(&ignored);  // every result names the link, also one that never reached it
-  int status = run();
+  int status = ctx.ToldStatus(run());
   // Output that never arrived (a full disk, a closed pipe) is a failed write, not a success.
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

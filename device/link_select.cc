@@ -44,6 +44,7 @@ class SimLink : public Link {
       : Link(kSimName, false), controller_(std::move(controller)) {}
   ControllerPort& port() override { return *controller_; }
   TypingKeyboard* typing() override { return controller_.get(); }
+  std::string trouble() override { return controller_->keyboard().saveError(); }
 
  private:
   std::unique_ptr<sim::SimController> controller_;
@@ -216,6 +217,13 @@ LinkChoice OpenSimFromEnv() {
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
       choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
                      ": " + std::strerror(errno);
+      return choice;
+    }
+    // A read-only state file is refused by every save, so nothing sent would be kept.
+    struct stat st {};
+    if (::stat(statePath.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+      choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
+                     ": the file is read-only";
       return choice;
     }
   } else {
