@@ -568,3 +568,32 @@ TEST_F(FakeKernel, APortThatMayNotBeWrittenSaysHowToJoinTheGroup) {
 
 }  // namespace
 }  // namespace tq780
+
+namespace tq780 {
+namespace {
+
+// Outside the group input the keyboard's input device cannot be read, so the rate in use is
+// lost when the driver takes the port back: the reason is kept for the note that says so.
+TEST_F(FakeKernel, ARepeatRateThatCannotBeReadSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  fs::create_directories(root_ / "sys/bus/serio/devices/serio0/input/input4/event3");
+  fs::create_directories(root_ / "dev/input");
+  std::ofstream(root_ / "dev/input/event3").close();
+  fs::permissions(root_ / "dev/input/event3", fs::perms::owner_read | fs::perms::owner_write);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string denied;
+    if (ReadRepeat(paths_, "serio0", &denied)) ::_exit(1);
+    ::_exit(denied.find("event3 to read the repeat rate: Permission denied") != std::string::npos
+                ? 0
+                : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: another reason, 3: no user to be";
+}
+
+}  // namespace
+}  // namespace tq780
