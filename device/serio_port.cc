@@ -19,6 +19,7 @@
 
 #include "device/guides.h"
 #include "device/keyboard_lock.h"
+#include "device/operator_notes.h"
 #include "device/port_release.h"
 #include "device/typematic.h"
 
@@ -303,10 +304,9 @@ bool SerioPort::Open(std::string* error) {
   } else {
     // Nobody holds the port, so a program that was killed left it on serio_raw: the keyboard
     // types nothing until it goes back to atkbd, which it does after this transfer.
-    std::fprintf(stderr,
-                 "%s: %s was left on serio_raw, as a program killed while it held the port leaves "
-                 "it; it goes back to atkbd after this transfer\n",
-                 program_invocation_short_name, name_.c_str());
+    TellOperator(name_ +
+                 " was left on serio_raw, as a program killed while it held the port leaves it; "
+                 "it goes back to atkbd after this transfer");
     owner_ = "atkbd";
   }
   RememberBorrowedPort(DriverControl(), owner_, DriverlessMark());
@@ -388,12 +388,10 @@ void SerioPort::GiveBack() {
       (void)!::write(fd, owner_.data(), owner_.size());
       ::close(fd);
     }
-    std::fprintf(stderr,
-                 "%s: %s is left without a driver: %s could not take the keyboard back, so it "
-                 "types nothing. Replug the keyboard, or run (as a member of tq780 or root): "
-                 "echo -n %s > %s\n",
-                 program_invocation_short_name, name_.c_str(), owner_.c_str(), owner_.c_str(),
-                 DriverControl().c_str());
+    TellOperator(name_ + " is left without a driver: " + owner_ +
+                 " could not take the keyboard back, so it types nothing. Replug the keyboard, or "
+                 "run (as a member of tq780 or root): echo -n " +
+                 owner_ + " > " + DriverControl());
   } else if (::unlink(mark.c_str()) != 0 && errno == EPERM) {
     // Another member's mark in the sticky folder: emptied, it no longer says anything.
     const int fd = ::open(mark.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
@@ -407,10 +405,8 @@ void SerioPort::GiveBack() {
   // The keyboard driver set its own rate when it took the port back: the operator's is lost.
   const std::string& lost = repeat_ ? typematicError_ : repeatUnread_;
   if (!lost.empty()) {
-    std::fprintf(stderr,
-                 "%s: %s: the keyboard's repeat rate is left at the kernel's default: %s "
-                 "(reading and setting it needs membership of the group input)\n",
-                 program_invocation_short_name, name_.c_str(), lost.c_str());
+    TellOperator(name_ + ": the keyboard's repeat rate is left at the kernel's default: " + lost +
+                 " (reading and setting it needs membership of the group input)");
   }
   repeat_.reset();
   repeatUnread_.clear();
