@@ -196,6 +196,45 @@ class SimulatedKeyboardsOwnFileTroubles(unittest.TestCase):
         self.assertEqual(run.memory()["settings"], {"3": 3})
 
 
+class OneJsonShapePerCommand(unittest.TestCase):
+    """A command names what it was asked in the same members whatever became of it: done,
+    refused, or the link not even opened."""
+
+    COMMANDS = [
+        (["set", "buzzer", "on"], {"command": "set", "setting": "buzzer", "value": "on"}),
+        (["set", "delay", "7"], {"command": "set", "setting": "delay", "value": "7"}),
+        (["type", "us"], {"command": "type", "type": "us"}),
+        (["reset"], {"command": "reset"}),
+        (["program", "shop.toml"], {"command": "program", "file": "shop.toml"}),
+        (["program", "shop.KEY"], {"command": "program", "file": "shop.KEY"}),
+        (["manufacture", "--position-codes", "codes.txt"],
+         {"command": "manufacture", "positionCodes": "codes.txt"}),
+    ]
+
+    def outcome(self, args, faults=None, link=None):
+        run = Run(self)
+        if faults:
+            run.env["TQ780_SIM_FAULTS"] = faults
+        run.write("shop.toml", HEADER + '[[key]]\nnumber = 1\ncodes = "1C F0 1C"\n')
+        run.write("shop.KEY", key_map(lambda n: [0x1C, 0xF0, 0x1C] if n == 1 else []))
+        run.write("codes.txt", " 1 \r\n" * 84)
+        extra = ["--data", ARGS.data] + (["--link", link] if link else [])
+        r = run.tq780("--json", *extra, *args)
+        self.assertNotEqual(r.stdout, "", r.stderr)
+        return r.returncode, json.loads(r.stdout)
+
+    def test_the_members_of_what_was_asked_are_there_on_every_outcome(self):
+        for args, asked in self.COMMANDS:
+            for how, kwargs, status in (("done", {}, 0), ("refused", {"faults": "absent"}, 1),
+                                        ("no link", {"link": "serio:serio9"}, 4)):
+                with self.subTest(command=args, outcome=how):
+                    code, said = self.outcome(args, **kwargs)
+                    self.assertEqual(code, status, said)
+                    self.assertEqual(said["status"], status)
+                    for name, value in asked.items():
+                        self.assertEqual(said.get(name), value, said)
+
+
 class UsageErrorsSayWhatWasMeant(unittest.TestCase):
     def test_messages_in_gits_manner(self):
         cases = [
@@ -282,5 +321,7 @@ class ManufactureWithoutItsCodFile(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--data", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.data = os.path.abspath(ARGS.data)
     unittest.main(argv=[sys.argv[0]] + rest)
