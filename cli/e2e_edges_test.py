@@ -304,7 +304,7 @@ class WhatALabelMayHold(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertNotIn("\t", r.stdout)
         row = [l for l in r.stdout.splitlines() if l.startswith("1 ")][0]
-        self.assertEqual(row, "1    " + "A\\tB".ljust(22) + "1x1".ljust(8) + "1C")
+        self.assertEqual(row, "1    " + "A\\x09B".ljust(22) + "1x1".ljust(8) + "1C")
 
 
 class ManufactureWithoutItsCodFile(unittest.TestCase):

@@ -7,8 +7,11 @@
 
 #include "cli/commands.h"
 #include "cli/usage.h"
+#include "protocol/stop_signals.h"
 
 int main(int argc, char** argv) {
+  // One stop policy for the process; the keyboard commands then catch the stop signals.
+  tq780::InstallStopPolicy();
   using namespace tq780::cli;
   Context ctx;
   Run run;

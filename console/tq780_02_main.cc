@@ -17,11 +17,13 @@
 #include "device/link_select.h"
 #include "device/operator_notes.h"
 #include "keyboard/data_files.h"
+#include "protocol/printable.h"
+#include "protocol/stop_signals.h"
 
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tq780-02: %s\n", message.c_str());
+  std::fprintf(stderr, "tq780-02: %s\n", tq780::PrintableMessage(message).c_str());
   return 1;
 }
 
@@ -30,7 +32,9 @@ int Fail(const std::string& message) {
 // ends.
 struct LinkAtEnd {
   std::string name;
-  ~LinkAtEnd() { std::fprintf(stderr, "tq780-02: link: %s\n", name.c_str()); }
+  ~LinkAtEnd() {
+    std::fprintf(stderr, "tq780-02: link: %s\n", tq780::PrintableMessage(name).c_str());
+  }
 };
 
 struct LinkInTitle {
@@ -46,6 +50,8 @@ void LeaveScreenText(const tq780::Screen& screen) {
   std::fflush(stdout);
 }
 
+tq780::Screen* g_noteScreen = nullptr;  // while the screen is up
+
 // A note of the link on rows 22 and 23, where the screens keep their prompts' answers; the
 // cursor stays where the screen had it.
 void ShowNote(tq780::Screen& screen, const std::string& note) {
@@ -59,6 +65,14 @@ void ShowNote(tq780::Screen& screen, const std::string& note) {
   }
   screen.Locate(row, col);
 }
+
+}  // namespace
+
+extern "C" void tq780_show_note(const char* note) {
+  if (g_noteScreen) ShowNote(*g_noteScreen, note);
+}
+
+namespace {
 
 constexpr const char kUsage[] =
     "usage: tq780-02 [--help | --version]\n"
@@ -88,6 +102,8 @@ int Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One stop policy for the process: the terminal registers its restore with it.
+  tq780::InstallStopPolicy();
   using namespace tq780::console;
   if (const int status = Arguments(argc, argv); status >= 0) return status;
   // Nothing touches the terminal before the link and the data files are known to be good.
@@ -115,15 +131,15 @@ int main(int argc, char** argv) {
   if (!terminal.Open(c.screen, &error)) return Fail(error);
   const LinkAtEnd atEnd{link.name()};
   // Standard error is held while the screen is up: what the link has to say goes on it too.
-  tq780::ShowNotesWith([&c](const std::string& note) { ShowNote(c.screen, note); });
+  g_noteScreen = &c.screen;
   try {
     RunMainMenu(c, screens);
   } catch (const std::exception& e) {
-    tq780::ShowNotesWith(nullptr);
+    g_noteScreen = nullptr;
     terminal.Close();
     return Fail(std::string("fatal error: ") + e.what());
   }
-  tq780::ShowNotesWith(nullptr);
+  g_noteScreen = nullptr;
   terminal.Close();
   LeaveScreenText(c.screen);
   return 0;

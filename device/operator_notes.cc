@@ -3,21 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 
+extern "C" void tq780_show_note(const char*) __attribute__((weak));
+
 namespace tq780 {
-namespace {
-
-NoteShower& Shower() {
-  static NoteShower shower;
-  return shower;
-}
-
-}  // namespace
-
-void ShowNotesWith(NoteShower shower) { Shower() = std::move(shower); }
 
 void TellOperator(const std::string& note) {
   std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
-  if (Shower()) Shower()(note);
+  if (tq780_show_note) tq780_show_note(note.c_str());
 }
 
 }  // namespace tq780

@@ -3,17 +3,16 @@
 // and also where the program shows it itself (the console, whose screen hides standard error).
 #pragma once
 
-#include <functional>
 #include <string>
+
+// Defined by a program that shows notes itself, which then gets each one as well. It is looked
+// up weakly, so that the libraries linked from the same parts as the programs keep no state
+// of their own for it.
+extern "C" void tq780_show_note(const char* note);
 
 namespace tq780 {
 
-using NoteShower = std::function<void(const std::string& note)>;
-
-// Where notes are shown besides standard error; an empty one shows them nowhere else.
-void ShowNotesWith(NoteShower shower);
-
-// "PROGRAM: note" on standard error, and the note to the shower.
+// "PROGRAM: note" on standard error, and the note to the program's tq780_show_note.
 void TellOperator(const std::string& note);
 
 }  // namespace tq780
