@@ -73,7 +73,7 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   if (m.writeFailed)
     out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, out.fields)) return status;
   keyboard::Session& session = ctx.session();
   EndEarly(session);
   std::string portError;

@@ -211,7 +211,9 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     keyboard::CodTable t{};
     std::string status, problem;
     if (!keyboard::ReadCodFile(cod, &t, &status, &problem)) {
-      Outcome out = FileFailure(cod, "");
+      // The command's file stays the layout; the table's file is named beside it.
+      Outcome out = FileFailure(args.file, "");
+      out.fields["codFile"] = cod;
       out.text = ctx.CodFileProblem(keyboard::KeyboardTypeFile(choice), status, problem) +
                  " (the table of the " +
                  std::string(layout::KeyboardTypeName(*read.layout.settings.type)) +
@@ -240,7 +242,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     out.status = kLinkError;
     out.warnings = warnings;
     out.text = "cannot open the link: " + ctx.DriverError(error);
-    out.fields = {{"result", "failed"}};
+    out.fields = {
+        {"command", "program"}, {"file", args.file}, {"keys", steps.size()}, {"result", "failed"}};
     ctx.Report(out);
     return out.status;
   }
@@ -257,7 +260,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     // A real port is also watched for keyboards plugged in between the downloads.
     std::string ignored;
     if (ctx.linkIsReal()) ctx.OpenLink(&ignored);
-    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly);
+    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly,
+                      {{"command", "program"}, {"file", args.file}, {"keys", steps.size()}});
   }
   const Outcome out = once();
   ctx.Report(out);
@@ -297,9 +301,14 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   }
   const layout::KeyMapImage& image = read.image;
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status,
+                        {{"command", "program"}, {"file", args.file}, {"keys", keys.size()}}))
+    return status;
   auto once = [&] { return ProgramKeyMap(ctx, args.file, image, keys); };
-  if (args.repeat) return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly);
+  if (args.repeat) {
+    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly,
+                      {{"command", "program"}, {"file", args.file}, {"keys", keys.size()}});
+  }
   const Outcome out = once();
   ctx.Report(out);
   return out.status;

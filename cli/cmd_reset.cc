@@ -8,7 +8,7 @@ namespace {
 
 int SendReset(Context& ctx) {
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, {{"command", "reset"}})) return status;
   keyboard::Session& session = ctx.session();
   EndEarly(session);
   Outcome out;

@@ -30,7 +30,8 @@ constexpr Setting kOnOff[] = {
 int SendSetting(Context& ctx, const std::string& name, const std::string& shown, int id,
                 int value) {
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, {{"command", "set"}, {"setting", name}, {"value", shown}}))
+    return status;
   keyboard::Session& session = ctx.session();
   EndEarly(session);
   Outcome out;

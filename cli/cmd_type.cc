@@ -24,7 +24,7 @@ int SendType(Context& ctx, const std::string& name) {
   Outcome out;
   out.fields = {{"command", "type"}, {"type", name}};
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, out.fields)) return status;
   keyboard::Session& session = ctx.session();
   std::string reason, problem;
   const std::string file = keyboard::KeyboardTypeFile(choice);
@@ -34,7 +34,7 @@ int SendType(Context& ctx, const std::string& name) {
                                        &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
-    out.fields["file"] = ctx.DataPath(file);
+    out.fields["codFile"] = ctx.DataPath(file);
     out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;

@@ -197,13 +197,14 @@ void Context::Report(const Outcome& given) const {
   }
 }
 
-bool OpenLinkOrReport(Context& ctx, int* status) {
+bool OpenLinkOrReport(Context& ctx, int* status, const nlohmann::json& fields) {
   std::string error;
   if (ctx.OpenLink(&error)) return true;
   Outcome out;
   out.status = kLinkError;
   out.text = "cannot open the link: " + error;
-  out.fields = {{"result", "failed"}};
+  out.fields = fields;
+  out.fields["result"] = "failed";
   ctx.Report(out);
   *status = kLinkError;
   return false;

@@ -234,6 +234,31 @@ class OneJsonShapePerCommand(unittest.TestCase):
                     for name, value in asked.items():
                         self.assertEqual(said.get(name), value, said)
 
+    def test_a_station_without_an_operator_on_the_simulated_keyboard_says_so(self):
+        for name in ("shop.toml", "shop.KEY"):
+            with self.subTest(name=name):
+                r = Run(self)
+                r.write("shop.toml", HEADER)
+                r.write("shop.KEY", key_map(lambda n: []))
+                done = r.tq780("--json", "program", name, "--repeat", "--plug-in-only")
+                self.assertEqual(done.returncode, 4, done.stderr)
+                said = json.loads(done.stdout)
+                self.assertEqual((said["status"], said["command"], said["file"]),
+                                 (4, "program", name))
+                self.assertIn("needs a real keyboard port", said["message"])
+
+    def test_a_missing_cod_file_is_named_beside_the_layout(self):
+        run = Run(self)
+        os.mkdir(run.path("empty"))
+        run.write("shop.toml", HEADER + '[settings]\ntype = "german"\n')
+        for args, file in ((["program", "shop.toml"], "shop.toml"), (["type", "german"], None)):
+            with self.subTest(command=args[0]):
+                r = run.tq780("--json", "--data", "empty", *args)
+                self.assertEqual(r.returncode, 3, r.stderr)
+                said = json.loads(r.stdout)
+                self.assertEqual(said.get("file"), file)
+                self.assertEqual(said["codFile"], "empty/TQ780-GR.COD")
+
 
 class UsageErrorsSayWhatWasMeant(unittest.TestCase):
     def test_messages_in_gits_manner(self):
