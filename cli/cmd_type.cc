@@ -18,6 +18,12 @@ namespace {
 constexpr const char* kTypeNames[keyboard::kKeyboardTypeChoices] = {"us", "german", "french",
                                                                     "spanish"};
 
+// "character 7F", "characters 00 to 4C".
+std::string Characters(int first, int last) {
+  if (first == last) return "character " + Hex2(first);
+  return "characters " + Hex2(first) + " to " + Hex2(last);
+}
+
 int SendType(Context& ctx, const std::string& name) {
   int choice = 1;
   while (kTypeNames[choice - 1] != name) ++choice;
@@ -64,20 +70,29 @@ int SendType(Context& ctx, const std::string& name) {
     out.status = kLinkError;
     out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
   } else if (sent.typeRefused) {
+    // The transfer ends at the byte given up on: no frame of the table follows.
     out.status = kRefused;
     out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
     if (v.gaveUp()) out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
-    out.text += "; the table was not sent";
+    out.text += "; the keyboard's type is unchanged and its table was not sent";
+    out.fields["typeStored"] = false;
   } else if (!sent.ok()) {
+    // The type packet was taken: the keyboard has the new type with the characters before the
+    // refused one, and its old ones after.
     out.status = kRefused;
-    out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
-               " of the table not accepted by " + ctx.keyboard();
+    const int failed = sent.failedCharacter;
+    out.text = "keyboard type " + name + ": stored on " + ctx.keyboard() + " with " +
+               (failed == 0 ? std::string("none of its table")
+                            : Characters(0, failed - 1) + " of its table") +
+               "; character " + Hex2(failed) + " not accepted";
     if (v.gaveUp()) {
       const long inFrame = (v.at - 5) % 8;
       out.text += " (byte " + Hex2(v.byte) + ", " + std::to_string(inFrame + 1) +
                   " of its frame, never acknowledged)";
     }
-    out.fields["failedCharacter"] = sent.failedCharacter;
+    if (failed + 1 < kFrames) out.text += "; " + Characters(failed + 1, kFrames - 1) + " not sent";
+    out.fields["failedCharacter"] = failed;
+    out.fields["typeStored"] = true;
   } else {
     out.text =
         "keyboard type " + name + " and its table (" + file + "): accepted by " + ctx.keyboard();

@@ -142,8 +142,8 @@ class AbsentKeyboard(unittest.TestCase):
              "keyboard (byte 1 (F1) of packet 1 never acknowledged); settings, keyboard type "
              "not sent"),
             (["type", "german", "--data", None], "keyboard type german: not accepted by the "
-             "simulated keyboard (byte 1 (F1) of packet 1 never acknowledged); the table was "
-             "not sent"),
+             "simulated keyboard (byte 1 (F1) of packet 1 never acknowledged); the keyboard's "
+             "type is unchanged and its table was not sent"),
             (["set", "buzzer", "on"], "buzzer on: not accepted by the simulated keyboard "
              "(byte 1 (F1) of packet 1 never acknowledged)"),
         ]

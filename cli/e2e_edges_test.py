@@ -260,6 +260,34 @@ class OneJsonShapePerCommand(unittest.TestCase):
                 self.assertEqual(said["codFile"], "empty/TQ780-GR.COD")
 
 
+class AFailedTypeSaysWhatWasStored(unittest.TestCase):
+    # The type packet is bytes 1..5; the frame of character c starts at byte 6 + 8c.
+    CASES = [("fe@1-7", False, None, "the keyboard's type is unchanged and its table was not "
+              "sent"),
+             ("fe@6-12", True, 0, "stored on the simulated keyboard with none of its table; "
+              "character 00 not accepted"),
+             ("fe@78-84", True, 9, "with characters 00 to 08 of its table; character 09 not "
+              "accepted"),
+             ("fe@1022-1028", True, 127, "with characters 00 to 7E of its table; character 7F "
+              "not accepted")]
+
+    def test_the_type_and_the_characters_kept_are_named(self):
+        for faults, stored, failed, said in self.CASES:
+            with self.subTest(faults=faults):
+                run = Run(self)
+                run.env["TQ780_SIM_FAULTS"] = faults
+                r = run.tq780("--json", "--data", ARGS.data, "type", "german")
+                self.assertEqual(r.returncode, 1, r.stderr)
+                out = json.loads(r.stdout)
+                self.assertIn(said, out["message"])
+                self.assertEqual(out["typeStored"], stored)
+                self.assertEqual(out.get("failedCharacter"), failed)
+                memory = run.memory() if os.path.exists(run.state) else {"settings": {}}
+                self.assertEqual(memory["settings"].get("1") == 0x10, stored)
+                if failed and failed < 127:
+                    self.assertIn("characters %02X to 7F not sent" % (failed + 1), out["message"])
+
+
 class UsageErrorsSayWhatWasMeant(unittest.TestCase):
     def test_messages_in_gits_manner(self):
         cases = [
