@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/manufacture.h"
@@ -39,7 +40,6 @@ int ReportPositionFileProblem(Context& ctx, Outcome& out, const std::string& pat
                               const keyboard::PositionFileRead& read) {
   out.status = kFileError;
   out.text = path + ": " + PositionFileProblem(read) + "; nothing was sent";
-  out.fields["result"] = "failed";
   ctx.Report(out);
   return out.status;
 }
@@ -64,7 +64,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
                                        &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(keyboard::kUsCodFile, reason, problem) + "; nothing was sent";
-    out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
@@ -141,14 +140,15 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     return stopped.status;
   }
   if (!portError.empty()) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + portError;
+    const Outcome link = LinkFailure(ctx, portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (!failed.empty()) {
     out.status = kRefused;
     out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
     for (const keyboard::Verdict& v : verdicts) {
       if (!v.gaveUp()) continue;
-      out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+      out.text += " (" + GaveUpWhy(v) + ")";
       break;
     }
     out.text += rest;
@@ -156,7 +156,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     out.text =
         "manufacture: position codes, settings and keyboard type accepted by " + ctx.keyboard();
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

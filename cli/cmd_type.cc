@@ -7,6 +7,7 @@
 #include "cli/early_end.h"
 #include "cli/progress.h"
 #include "cli/usage.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
@@ -41,7 +42,6 @@ int SendType(Context& ctx, const std::string& name) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
     out.fields["codFile"] = ctx.DataPath(file);
-    out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
@@ -67,13 +67,14 @@ int SendType(Context& ctx, const std::string& name) {
     return stopped.status;
   }
   if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+    const Outcome link = LinkFailure(ctx, v.portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (sent.typeRefused) {
     // The transfer ends at the byte given up on: no frame of the table follows.
     out.status = kRefused;
     out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
-    if (v.gaveUp()) out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v) + ")";
     out.text += "; the keyboard's type is unchanged and its table was not sent";
     out.fields["typeStored"] = false;
   } else if (!sent.ok()) {
@@ -85,11 +86,7 @@ int SendType(Context& ctx, const std::string& name) {
                (failed == 0 ? std::string("none of its table")
                             : Characters(0, failed - 1) + " of its table") +
                "; character " + Hex2(failed) + " not accepted";
-    if (v.gaveUp()) {
-      const long inFrame = (v.at - 5) % 8;
-      out.text += " (byte " + Hex2(v.byte) + ", " + std::to_string(inFrame + 1) +
-                  " of its frame, never acknowledged)";
-    }
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v, TypeUnitPlace(v.at, v.byte)) + ")";
     if (failed + 1 < kFrames) out.text += "; " + Characters(failed + 1, kFrames - 1) + " not sent";
     out.fields["failedCharacter"] = failed;
     out.fields["typeStored"] = true;
@@ -97,7 +94,6 @@ int SendType(Context& ctx, const std::string& name) {
     out.text =
         "keyboard type " + name + " and its table (" + file + "): accepted by " + ctx.keyboard();
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }
