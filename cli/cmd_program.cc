@@ -146,6 +146,17 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, const keyboard::Do
   if (!v.failedSetting.empty()) {
     out.fields["failedSetting"] = v.failedSetting;
     text += "setting " + v.failedSetting + " not accepted by " + ctx.keyboard() + because;
+  } else if (v.typeFailed && v.failedCharacter >= 0) {
+    // The type packet was taken: the keyboard has the new type, with the characters of its
+    // table before the one refused.
+    out.fields["failedSetting"] = "keyboard type";
+    out.fields["failedCharacter"] = v.failedCharacter;
+    const int c = v.failedCharacter;
+    text += "keyboard type " + plan.type->name + " stored with " +
+            (c == 0 ? std::string("none of its table")
+                    : (c == 1 ? "character 00" : "characters 00 to " + Hex2(c - 1)) +
+                          std::string(" of its table")) +
+            ", character " + Hex2(c) + " not accepted by " + ctx.keyboard() + because;
   } else if (v.typeFailed) {
     out.fields["failedSetting"] = "keyboard type";
     text += "keyboard type " + plan.type->name + " not accepted by " + ctx.keyboard() + because;
@@ -153,10 +164,26 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, const keyboard::Do
     out.fields["failedKey"] = v.failedKey;
     text += "key " + std::to_string(v.failedKey) + " not accepted by " + ctx.keyboard() + because;
   }
+  // Everything after the item that failed, in the order it would have gone.
+  std::vector<std::string> unsent;
+  if (!v.failedSetting.empty()) {
+    const auto later = SettingNames(plan, v.settingsSent + 1, plan.settings.size());
+    if (!later.empty()) unsent.push_back("settings " + Join(later));
+    if (plan.type) unsent.push_back("the keyboard type " + plan.type->name);
+  }
+  if (v.typeFailed && v.failedCharacter >= 0 && v.failedCharacter + 1 < 128) {
+    const int next = v.failedCharacter + 1;
+    unsent.push_back((next == 127 ? "character 7F" : "characters " + Hex2(next) + " to 7F") +
+                     std::string(" of its table"));
+  }
   if (v.failedKey != 0) {
     text += "; the keys after it were not sent";
   } else {
-    text += "; no key was sent";
+    if (v.keysSent < plan.keys.size()) {
+      unsent.push_back(KeysText(
+          std::vector<int>(plan.keys.begin() + static_cast<long>(v.keysSent), plan.keys.end())));
+    }
+    if (!unsent.empty()) text += "; not sent: " + Join(unsent);
   }
   if (!stored.storedText.empty()) text += "; stored: " + stored.storedText;
   out.text = text;

@@ -169,11 +169,13 @@ class SimulatedKeyboardsOwnFileTroubles(unittest.TestCase):
         def small_files():  # a file size limit stands for the full disk
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
-        for json_mode in (False, True):
-            with self.subTest(json=json_mode):
+        for json_mode, command in ((False, ["set", "buzzer", "on"]),
+                                   (True, ["set", "buzzer", "on"]), (True, ["program", "a.toml"])):
+            with self.subTest(json=json_mode, command=command[0]):
                 run = Run(self)
+                run.write("a.toml", HEADER + '[[key]]\nnumber = 1\ncodes = "1C"\n')
                 r = subprocess.run([ARGS.program] + (["--json"] if json_mode else []) +
-                                   ["set", "buzzer", "on"], capture_output=True, text=True,
+                                   command, capture_output=True, text=True,
                                    cwd=run.dir, env=run.env, preexec_fn=small_files, timeout=60)
                 self.assertEqual(r.returncode, 4, r.stderr)
                 said = json.loads(r.stdout)["message"] if json_mode else r.stderr
@@ -286,6 +288,34 @@ class AFailedTypeSaysWhatWasStored(unittest.TestCase):
                 self.assertEqual(memory["settings"].get("1") == 0x10, stored)
                 if failed and failed < 127:
                     self.assertIn("characters %02X to 7F not sent" % (failed + 1), out["message"])
+
+
+class AFailedProgramSaysWhatWasNotSent(unittest.TestCase):
+    LAYOUT = (HEADER + '[settings]\nbuzzer = true\ndelay = 3\ntype = "german"\n'
+              '[[key]]\nnumber = 1\ncodes = "1C"\n')
+    # Settings are bytes 1..5 and 6..10, the type packet 11..15, the frame of character c
+    # starts at 16 + 8c.
+    CASES = [("fe@1-7", "setting buzzer not accepted", "not sent: settings delay, the keyboard "
+              "type german, keys 1-84", None),
+             ("fe@11-17", "keyboard type german not accepted", "not sent: keys 1-84; stored: "
+              "settings buzzer, delay", None),
+             ("fe@48-54", "keyboard type german stored with characters 00 to 03 of its table, "
+              "character 04 not accepted", "not sent: characters 05 to 7F of its table, keys "
+              "1-84; stored: settings buzzer, delay", 4)]
+
+    def test_each_failure_names_what_went_and_what_did_not(self):
+        for faults, failed, rest, character in self.CASES:
+            with self.subTest(faults=faults):
+                run = Run(self)
+                run.env["TQ780_SIM_FAULTS"] = faults
+                run.write("shop.toml", self.LAYOUT)
+                r = run.tq780("--json", "--data", ARGS.data, "program", "shop.toml")
+                self.assertEqual(r.returncode, 1, r.stderr)
+                said = json.loads(r.stdout)
+                self.assertIn(failed, said["message"])
+                self.assertIn(rest, said["message"])
+                self.assertEqual(said.get("failedCharacter"), character)
+                self.assertEqual(said["notStored"]["keys"], list(range(1, 85)))
 
 
 class UsageErrorsSayWhatWasMeant(unittest.TestCase):
