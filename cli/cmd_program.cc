@@ -14,6 +14,7 @@
 #include "cli/key_list.h"
 #include "cli/progress.h"
 #include "cli/station.h"
+#include "cli/usage.h"
 #include "cli/verdict_outcome.h"
 #include "keyboard/download.h"
 #include "keyboard/keyboard_types.h"
@@ -311,10 +312,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   if (args.keysGiven) {
     std::string error;
     const auto parsed = ParseKeyList(args.keys, &error);
-    if (!parsed) {
-      std::fprintf(stderr, "tq780 program: %s\n", error.c_str());
-      return kUsage;
-    }
+    if (!parsed) return ReportUsage("tq780 program", error);
     keys = *parsed;
   }
   const auto format = layout::FormatOfPath(args.file);
