@@ -345,7 +345,7 @@ class UsageErrorsSayWhatWasMeant(unittest.TestCase):
             ('[settings]\nbuzer = true\n', "did you mean 'buzzer'?"),
             ('[[key]]\nnumber = 1\ntext = "{Entr}"\n', "did you mean {Enter}?"),
             ('[[key]]\nnumber = 1\nlabel = "A\n', "shop.toml:4:"),
-            ('[[key]]\nnumber = 1\nlabel = "A\n', "its closing \" is missing"),
+            ('[[key]]\nnumber = 1\nlabel = "A\n', "is not closed"),
         ]
         for body, said in cases:
             with self.subTest(body=body):
