@@ -142,7 +142,8 @@ TEST_F(PositionCodeFileTest, AnythingElseIsRefusedWithoutTouchingTheCodes) {
   std::filesystem::create_directory("TQ780.KEY");
   const keyboard::PositionFileRead folder = keyboard::ReadPositionCodeFile("TQ780.KEY", &codes);
   EXPECT_EQ(folder.error, keyboard::PositionFileError::kUnreadable);
-  EXPECT_EQ(keyboard::DescribePositionFileError("TQ780.KEY", folder), "TQ780.KEY CANNOT BE READ");
+  EXPECT_EQ(keyboard::DescribePositionFileError("TQ780.KEY", folder),
+            "TQ780.KEY CANNOT BE READ: NOT A REGULAR FILE (A FOLDER)");
 }
 
 // The shipped TQ780.KEY is the editor's default key map: whole for F1, refused as codes.

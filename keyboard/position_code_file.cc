@@ -1,5 +1,6 @@
 #include "keyboard/position_code_file.h"
 
+#include <cctype>
 #include <iterator>
 #include <sstream>
 
@@ -105,8 +106,12 @@ std::string DescribePositionFileError(const std::string& name, const PositionFil
       return name + " NOT FOUND";
     case PositionFileError::kEmpty:
       return name + " IS EMPTY";
-    case PositionFileError::kUnreadable:
-      return name + " CANNOT BE READ";
+    case PositionFileError::kUnreadable: {
+      // Why, when the reader said so: a folder or a file too large is fixed otherwise.
+      std::string why = read.reason.empty() ? "" : ": " + read.reason;
+      for (char& ch : why) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return name + " CANNOT BE READ" + why;
+    }
     case PositionFileError::kNotNumbers:
       return name + ": ITEM " + std::to_string(read.numbers + 1) +
              " IS NOT A WHOLE NUMBER (A KEY MAP FILE?)";
