@@ -107,7 +107,11 @@ class Examples(unittest.TestCase):
                "XDG_STATE_HOME": os.path.join(folder, ".state"),
                "XDG_DATA_HOME": os.path.join(folder, ".data"),
                "XDG_RUNTIME_DIR": folder, "TQ780_ETC": os.path.join(folder, ".etc"),
-               "QT_QPA_PLATFORM": "offscreen"}
+               "QT_QPA_PLATFORM": "offscreen",
+               # A git identity, as a user who keeps layouts in git has one.
+               "GIT_AUTHOR_NAME": "Ann", "GIT_AUTHOR_EMAIL": "ann@example.com",
+               "GIT_COMMITTER_NAME": "Ann", "GIT_COMMITTER_EMAIL": "ann@example.com",
+               "GIT_CONFIG_NOSYSTEM": "1"}
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
