@@ -46,6 +46,9 @@ def blocks(path):
     found, indented = [], []
     i = 0
     while i < len(text):
+        if MARK[ext].match(text[i]) and not (i + 1 < len(text) and text[i + 1].startswith("```")):
+            # A mark that no fence follows would let its example go unrun.
+            indented.append("%s:%d (a mark without its block)" % (os.path.relpath(path, ARGS.source), i + 1))
         if text[i].startswith("```"):
             start = i
             i += 1
@@ -125,7 +128,7 @@ class Examples(unittest.TestCase):
             unmarked += [b.where() for b in found
                          if b.mark is None and any(COMMAND.match(l) for l in b.lines)]
         self.assertEqual(unmarked, [], "blocks naming a program without <!-- run --> or <!-- shown: -->")
-        self.assertEqual(indented, [], "indented examples: fence and mark them")
+        self.assertEqual(indented, [], "indented examples (fence and mark them) or stray marks")
 
     def test_the_user_guides_send_no_one_to_a_build_tree(self):
         # They are installed: a user of the package has no build folder and no Makefile.
