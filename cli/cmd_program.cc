@@ -265,6 +265,10 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
 int RunProgram(Context& ctx, const ProgramArgs& args) {
   // Before anything is sent, and before station mode sets up its own Ctrl+C.
   CatchStopSignals();
+  if (args.plugInOnly) {
+    std::string error;
+    if (ctx.ResolveLink(&error) && !ctx.linkIsReal()) return RefuseStationWithoutPort(ctx);
+  }
   std::vector<int> keys = AllKeys();
   if (args.keysGiven) {
     std::string error;

@@ -57,15 +57,17 @@ bool Append(const std::string& path, const std::string& line) {
 
 }  // namespace
 
+int RefuseStationWithoutPort(const Context& ctx) {
+  std::fprintf(stderr,
+               "tq780: a station without an operator needs a real keyboard port that sees "
+               "keyboards plugged in (--link serio:NAME); the link is the %s\n",
+               ctx.linkName().c_str());
+  return kLinkError;
+}
+
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
                ControllerPort* plugInPort, bool plugInOnly) {
-  if (plugInOnly && !plugInPort) {
-    std::fprintf(stderr,
-                 "tq780: a station without an operator needs a real keyboard port that sees "
-                 "keyboards plugged in (--link serio:NAME); the link is the %s\n",
-                 ctx.linkName().c_str());
-    return kLinkError;
-  }
+  if (plugInOnly && !plugInPort) return RefuseStationWithoutPort(ctx);
   if (!logPath.empty()) {
     std::FILE* f = std::fopen(logPath.c_str(), "a");
     if (!f) {

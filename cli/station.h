@@ -19,6 +19,11 @@ namespace tq780::cli {
 // programmed, kRefused when one or more were not, kFileError when the log cannot be written,
 // kLinkError when the port cannot be borrowed (or, without an operator, there is no port
 // that sees keyboards plugged in).
+// The refusal of a station without an operator on a link that never sees a keyboard plugged
+// in (kLinkError); said before such a link is opened, so that its own troubles (the simulated
+// keyboard's state file) do not hide the reason.
+int RefuseStationWithoutPort(const Context& ctx);
+
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
                ControllerPort* plugInPort = nullptr, bool plugInOnly = false);
 
