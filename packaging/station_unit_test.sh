@@ -1,7 +1,7 @@
 #!/bin/sh
 # station_unit_test.sh UNIT: the station's unit as systemd reads it, for the instance
 # shop.toml: no error (systemd-analyze verify) and an exposure of at most 3.0 (systemd-analyze
-# security), with the port's device the only one it may open.
+# security), with the misc devices (the raw port's among them) the only ones it may open.
 set -eu
 [ $# -eq 1 ] || { echo "usage: station_unit_test.sh UNIT" >&2; exit 2; }
 unit=$(readlink -f "$1")
@@ -25,4 +25,6 @@ systemd-analyze security --offline=yes --threshold=30 \
   exit 1
 }
 grep -q '^DevicePolicy=closed$' "$unit" || { echo "station_unit_test: devices not closed"; exit 1; }
+[ "$(grep '^DeviceAllow=' "$unit")" = "DeviceAllow=char-misc rw" ] ||
+  { echo "station_unit_test: devices other than the misc ones allowed"; exit 1; }
 tail -1 security.log
