@@ -19,6 +19,13 @@ class LnkDrv : public PortDriver {
     if (name.empty()) *error = LNK_LastError();
     return name;
   }
+  bool Hold(std::string* error) override {
+    if (LNK_Hold() != 0) return true;
+    *error = LNK_LastError();
+    return false;
+  }
+  void Unhold() override { LNK_Unhold(); }
+  int LastReply() override { return LNK_LastReply(); }
 };
 
 }  // namespace
