@@ -14,6 +14,7 @@
 #include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
+#include "protocol/frames.h"
 #include "protocol/saved_file.h"
 
 namespace tq780 {
@@ -108,13 +109,18 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
     std::fclose(t);
   }
   SerioPort* serio = port.get();
-  std::unique_ptr<ControllerPort> traced = std::move(port);
-  if (!trace.path.empty()) {
-    // Bytes that came in and went to the system are in the record too, in their place.
-    auto passedOn = std::make_shared<TraceFile>(trace.path);
-    serio->SetPassedOn([passedOn](std::uint8_t b) { passedOn->Write("rx", b); });
-    traced = std::make_unique<TracingPort>(std::move(traced), trace.path);
-  }
+  // The port is always behind a TracingPort (one without a file writes nothing), which also
+  // tells the byte link of a self-test code the keyboard sent on its own.
+  auto traced = std::make_unique<TracingPort>(std::move(port), trace.path);
+  auto restarted = std::make_shared<bool>(false);
+  traced->WatchRestarts(restarted);
+  // Bytes that came in and went to the system are in the record too, in their place.
+  std::shared_ptr<TraceFile> passedOn;
+  if (!trace.path.empty()) passedOn = std::make_shared<TraceFile>(trace.path);
+  serio->SetPassedOn([passedOn, restarted](std::uint8_t b) {
+    if (passedOn) passedOn->Write("rx", b);
+    if (b == kSelfTestPassed) *restarted = true;
+  });
   choice.link = std::make_unique<SerioLink>(name, std::move(traced), serio);
   return choice;
 }
