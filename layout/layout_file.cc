@@ -155,6 +155,47 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
+// Whether the text of a line holds a quote that is never closed (a comment aside).
+bool OpensQuoteItDoesNotClose(std::string_view line) {
+  char open = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (open == 0) {
+      if (ch == '#') return false;
+      if (ch == '"' || ch == '\'') {
+        // """ and ''' begin a text of several lines, which toml++ names well enough.
+        if (line.substr(i, 3) == std::string(3, ch)) return false;
+        open = ch;
+      }
+    } else if (ch == '\\' && open == '"') {
+      ++i;
+    } else if (ch == open) {
+      open = 0;
+    }
+  }
+  return open != 0;
+}
+
+// What the parser found, in words for the person who wrote the file: the parser's own
+// description names its grammar, not the fault.
+std::string PlainParseError(std::string_view text, const toml::parse_error& error) {
+  const size_t wanted = error.source().begin.line;
+  size_t start = 0;
+  for (size_t line = 1; line < wanted && start != std::string_view::npos; ++line) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start != std::string_view::npos && start <= text.size()) {
+    std::string_view line = text.substr(start);
+    line = line.substr(0, line.find('\n'));
+    if (OpensQuoteItDoesNotClose(line)) {
+      return "a text in quotes is not closed: end it with a quote on the same line";
+    }
+  }
+  return "this is not a line of a layout file (name = value, [settings] or [[key]]): " +
+         std::string(error.description());
+}
+
 }  // namespace
 
 std::string ReadLayoutText(std::string_view text, const std::string& name, Layout* layout) {
@@ -163,7 +204,7 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
   try {
     root = toml::parse(text, name);
   } catch (const toml::parse_error& error) {
-    return where.At(error.source(), 0, std::string(error.description()));
+    return where.At(error.source(), 0, PlainParseError(text, error));
   }
 
   const toml::node* format = root.get("format");

@@ -244,3 +244,68 @@ std::string CodesToHex(const std::vector<uint8_t>& codes) {
 }
 
 }  // namespace tq780::layout
+
+namespace tq780::layout {
+
+namespace {
+
+struct TextPiece {
+  std::string text;
+  std::vector<uint8_t> codes;
+};
+
+// Every piece of text that types one key (with its modifier), each with its codes.
+const std::vector<TextPiece>& TextPieces() {
+  static const std::vector<TextPiece> pieces = [] {
+    std::vector<std::string> texts;
+    for (char c = ' '; c <= '~'; ++c) texts.push_back(c == '{' ? "{{" : std::string(1, c));
+    for (const char* name :
+         {"Enter", "Tab",   "Esc",  "Backspace", "F1",   "F2",   "F3",  "F4", "F5",
+          "F6",    "F7",    "F8",   "F9",        "F10",  "F11",  "F12", "Up", "Down",
+          "Left",  "Right", "Home", "End",       "PgUp", "PgDn", "Ins", "Del"}) {
+      texts.push_back("{" + std::string(name) + "}");
+    }
+    for (const char* modifier : {"Ctrl", "Alt"}) {
+      for (char c = 'a'; c <= 'z'; ++c)
+        texts.push_back("{" + std::string(modifier) + "+" + c + "}");
+      for (char c = '0'; c <= '9'; ++c)
+        texts.push_back("{" + std::string(modifier) + "+" + c + "}");
+    }
+    std::vector<TextPiece> out;
+    for (const std::string& text : texts) {
+      const CompiledText compiled = CompileText(text);
+      if (compiled.ok() && !compiled.codes.empty()) out.push_back({text, compiled.codes});
+    }
+    return out;
+  }();
+  return pieces;
+}
+
+}  // namespace
+
+std::optional<std::string> CodesToText(const std::vector<uint8_t>& codes) {
+  std::string text;
+  size_t at = 0;
+  while (at < codes.size()) {
+    // The longest piece that the codes go on with; the first of equals (a character before
+    // the name of the same key).
+    const TextPiece* best = nullptr;
+    for (const TextPiece& piece : TextPieces()) {
+      if (piece.codes.size() > codes.size() - at) continue;
+      if (!std::equal(piece.codes.begin(), piece.codes.end(),
+                      codes.begin() + static_cast<long>(at))) {
+        continue;
+      }
+      if (!best || piece.codes.size() > best->codes.size()) best = &piece;
+    }
+    if (!best) return std::nullopt;
+    text += best->text;
+    at += best->codes.size();
+  }
+  // Only a text that reads back as exactly these codes stands for them.
+  const CompiledText again = CompileText(text);
+  if (!again.ok() || again.codes != codes) return std::nullopt;
+  return text;
+}
+
+}  // namespace tq780::layout

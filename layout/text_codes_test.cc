@@ -131,3 +131,26 @@ TEST(ParseCodes, HexBytes) {
 
 }  // namespace
 }  // namespace tq780::layout
+
+namespace tq780::layout {
+namespace {
+
+TEST(CodesToText, GivesTheTextThatTypesExactlyTheCodes) {
+  for (const char* text : {"TAX{Enter}", "a b{{c}", "Hello, World!", "{Ctrl+z}{F5}{PgDn}", ""}) {
+    const CompiledText compiled = CompileText(text);
+    ASSERT_TRUE(compiled.ok()) << text;
+    EXPECT_EQ(CodesToText(compiled.codes), std::optional<std::string>(text));
+  }
+  // Codes that no text types have no text form.
+  const std::vector<std::vector<uint8_t>> untypable = {
+      {0x12},                                            // Shift pressed, never let go
+      {0x1C, 0xF0},                                      // a break without its code
+      {0x12, 0x1C, 0xF0, 0x1C},                          // A under a Shift that stays down
+      {0xE1, 0x14, 0x77, 0xE1, 0xF0, 0x14, 0xF0, 0x77},  // Pause: no name in text
+  };
+  for (const auto& codes : untypable)
+    EXPECT_EQ(CodesToText(codes), std::nullopt) << CodesToHex(codes);
+}
+
+}  // namespace
+}  // namespace tq780::layout
