@@ -2,12 +2,14 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <set>
 
 #include "layout/code_page.h"
 #include "layout/key_table.h"
 #include "layout/strokes.h"
 #include "layout/text_codes.h"
+#include "protocol/nearest_name.h"
 
 namespace tq780::layout {
 
@@ -60,7 +62,9 @@ std::string ReadSettings(const toml::table& table, const Where& where, Settings*
       }
       settings->type = known;
     } else {
-      return where.At(name.source(), 0, "unknown setting \"" + std::string(key) + "\"");
+      return where.At(name.source(), 0,
+                      "unknown setting \"" + std::string(key) + "\"" +
+                          DidYouMean(key, {"buzzer", "delay", "msr-sentinels", "msr-cr", "type"}));
     }
   }
   return {};
@@ -86,11 +90,17 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
     if (field == "number") continue;
     if (field != "label" && field != "label-bytes" && field != "text" && field != "codes" &&
         field != "block") {
-      return where.At(name.source(), n, "unknown field \"" + std::string(field) + "\"");
+      return where.At(
+          name.source(), n,
+          "unknown field \"" + std::string(field) + "\"" +
+              DidYouMean(field, {"number", "label", "label-bytes", "text", "codes", "block"}));
     }
     const std::optional<std::string_view> value = node.value_exact<std::string_view>();
     if (!value) return where.At(node.source(), n, std::string(field) + " must be a string");
     if (field == "label") {
+      // A key table ends a label at its first NUL: what followed would be lost unseen.
+      if (value->find('\0') != std::string_view::npos)
+        return where.At(node.source(), n, "a label cannot hold U+0000");
       key.label = std::string(*value);
     } else if (field == "label-bytes") {
       const CompiledText bytes = ParseCodes(*value, kLabelBytes);
@@ -98,10 +108,16 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
         return where.At(node.source(), n,
                         "label-bytes, column " + std::to_string(bytes.column) + ": " + bytes.error);
       }
+      const auto nul = std::find(bytes.codes.begin(), bytes.codes.end(), 0);
+      if (nul != bytes.codes.end()) {
+        return where.At(node.source(), n,
+                        "label-bytes: byte " + std::to_string(nul - bytes.codes.begin() + 1) +
+                            " is 00, which ends a label in a key table");
+      }
       const std::string stored(bytes.codes.begin(), bytes.codes.end());
       key.stored = StoredLabel{stored, FileTextToLabel(page.Decode(stored))};
     } else if (field == "text" || field == "codes") {
-      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseCodes(*value);
+      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseKeyCodes(*value);
       if (!compiled.ok()) {
         return where.At(node.source(), n,
                         std::string(field) + ", column " + std::to_string(compiled.column) + ": " +
@@ -249,7 +265,9 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
         }
       }
     } else {
-      return where.At(key.source(), 0, "unknown field \"" + std::string(field) + "\"");
+      return where.At(key.source(), 0,
+                      "unknown field \"" + std::string(field) + "\"" +
+                          DidYouMean(field, {"format", "codepage", "settings", "key"}));
     }
   }
 

@@ -59,7 +59,7 @@ TEST(LayoutFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"format = \"tq780-layout 2\"\n",
        "keys.toml:1:10: not a layout of format \"tq780-layout 1\""},
       {h + "[[key]]\nnumber = 5\ntext = \"TAX{Entr}\"\n",
-       "keys.toml:4:8: key 5: text, column 4: unknown key name {Entr}"},
+       "keys.toml:4:8: key 5: text, column 4: unknown key name {Entr}; did you mean {Enter}?"},
       {h + "[[key]]\nnumber = 5\ntext = \"" + std::string(22, 'a') + "\"\n",
        "keys.toml:4:8: key 5: text, column 22: more than 64 codes"},
       {h + "[[key]]\nnumber = 5\ntext = \"a\"\ncodes = \"1C\"\n",

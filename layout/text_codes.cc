@@ -5,6 +5,9 @@
 #include <cctype>
 #include <optional>
 
+#include "layout/layout.h"
+#include "protocol/nearest_name.h"
+
 namespace tq780::layout {
 
 namespace {
@@ -53,7 +56,17 @@ std::optional<Stroke> StrokeOf(char c) {
   return std::nullopt;
 }
 
-std::optional<Stroke> NamedStroke(std::string_view name) {
+// Key names are read in any case: {enter} is {Enter}.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// With no name, the names there are.
+std::optional<Stroke> NamedStroke(std::string_view name,
+                                  std::vector<std::string>* names = nullptr) {
   struct Named {
     std::string_view name;
     uint8_t make;
@@ -71,15 +84,16 @@ std::optional<Stroke> NamedStroke(std::string_view name) {
       {"PgDn", 0x7A, true},       {"Ins", 0x70, true},    {"Del", 0x71, true},
   };
   for (const Named& n : kNamed) {
-    if (n.name == name) return Stroke{n.make, n.extended, false};
+    if (SameName(n.name, name)) return Stroke{n.make, n.extended, false};
+    if (names) names->emplace_back(n.name);
   }
   return std::nullopt;
 }
 
 std::optional<uint8_t> Modifier(std::string_view name) {
-  if (name == "Ctrl") return kLeftCtrl;
-  if (name == "Alt") return kLeftAlt;
-  if (name == "Shift") return kLeftShift;
+  if (SameName(name, "Ctrl")) return kLeftCtrl;
+  if (SameName(name, "Alt")) return kLeftAlt;
+  if (SameName(name, "Shift")) return kLeftShift;
   return std::nullopt;
 }
 
@@ -132,7 +146,10 @@ std::string CompileName(std::string_view name, std::vector<uint8_t>& out) {
   for (size_t plus;
        (plus = rest.find('+')) != std::string_view::npos && plus > 0 && plus + 1 < rest.size();) {
     const std::optional<uint8_t> modifier = Modifier(rest.substr(0, plus));
-    if (!modifier) return "unknown modifier \"" + std::string(rest.substr(0, plus)) + "\"";
+    if (!modifier) {
+      return "unknown modifier \"" + std::string(rest.substr(0, plus)) + "\"" +
+             DidYouMean(rest.substr(0, plus), {"Ctrl", "Alt", "Shift"});
+    }
     held.push_back(*modifier);
     rest.remove_prefix(plus + 1);
   }
@@ -142,7 +159,13 @@ std::string CompileName(std::string_view name, std::vector<uint8_t>& out) {
     // In a chord a letter names its key: Shift is held only when asked for.
     if (stroke && std::isalpha(static_cast<unsigned char>(rest[0]))) stroke->shift = false;
   }
-  if (!stroke) return "unknown key name {" + std::string(name) + "}";
+  if (!stroke) {
+    std::vector<std::string> names;
+    NamedStroke("", &names);
+    const std::string nearest = NearestName(rest, names);
+    return "unknown key name {" + std::string(name) + "}" +
+           (nearest.empty() ? "" : "; did you mean {" + nearest + "}?");
+  }
   // Shift held by the chord is not pressed a second time.
   if (std::find(held.begin(), held.end(), kLeftShift) != held.end()) stroke->shift = false;
   for (uint8_t modifier : held) Make(out, modifier, false);
@@ -229,6 +252,24 @@ CompiledText ParseCodes(std::string_view hex, int max_codes) {
       return result;
     }
   }
+  return result;
+}
+
+CompiledText ParseKeyCodes(std::string_view hex) {
+  CompiledText result = ParseCodes(hex);
+  const int index = result.ok() ? FirstUnholdableCode(result.codes) : -1;
+  if (index < 0) return result;
+  // The column of the code's first digit.
+  size_t at = 0;
+  for (int token = 0;; ++token) {
+    at = hex.find_first_not_of(" \t", at);
+    if (token == index) break;
+    at = hex.find_first_of(" \t", at);
+  }
+  result.codes.clear();
+  result.error = "code " + std::to_string(index + 1) +
+                 " is F7, the end marker of a key's string, which the keyboard would cut there";
+  result.column = ColumnOf(hex, at);
   return result;
 }
 

@@ -63,6 +63,9 @@ TEST(CompileText, NamedKeys) {
       {"{Ins}", "E0 70 E0 F0 70"},
       {"{Del}", "E0 71 E0 F0 71"},
       {"TAX{Enter}", "12 2C F0 2C F0 12 12 1C F0 1C F0 12 12 22 F0 22 F0 12 5A F0 5A"},
+      {"{enter}", "5A F0 5A"},  // names in any case
+      {"{PGDN}", "E0 7A E0 F0 7A"},
+      {"{ctrl+ALT+del}", "14 11 E0 71 E0 F0 71 F0 11 F0 14"},
   };
   for (const Case& c : cases) EXPECT_EQ(Compiled(c.text), c.codes) << c.text;
 }
@@ -91,7 +94,9 @@ TEST(CompileText, ErrorsSayWhere) {
     const char* error;
   } cases[] = {
       {"ab{Foo}", "error at 3: unknown key name {Foo}"},
-      {"{enter}", "error at 1: unknown key name {enter}"},
+      {"{Entr}", "error at 1: unknown key name {Entr}; did you mean {Enter}?"},
+      {"{Ctrl+Entre}", "error at 1: unknown key name {Ctrl+Entre}; did you mean {Enter}?"},
+      {"{Ctlr+a}", "error at 1: unknown modifier \"Ctlr\"; did you mean 'Ctrl'?"},
       {"{}", "error at 1: unknown key name {}"},
       {"x{Enter", "error at 2: a { without its }"},
       {"{Win+a}", "error at 1: unknown modifier \"Win\""},

@@ -61,7 +61,7 @@ def repaints_while_waiting(tool, lock):
         tool.xdo("windowunmap", "--sync", tool.window)
         tool.xdo("windowmap", "--sync", tool.window)
         # Only once the window is drawn again does the holder let go: a window that cannot
-        # paint while it waits gives up first, and shows the refusal.
+        # paint while it waits is never drawn again.
         wait_until("the window was never drawn again after it was mapped",
                    lambda: not black(tool.picture()))
     finally:
@@ -92,10 +92,19 @@ def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as tmp:
         state = os.path.join(tmp, "keyboard.json")
-        tool = Tool(program, tmp, TQ780_SIM_STATE=state)
+        # The wait outlasts any machine's slowness, so the window is seen painting while it
+        # waits however long the pictures take; the holder ends the wait.
+        tool = Tool(program, tmp, TQ780_SIM_STATE=state, TQ780_LOCK_WAIT_MS="600000")
         try:
             wait_until("the window was never drawn", lambda: not black(tool.picture()))
             repaints_while_waiting(tool, state + ".lock")
+            tool.alive("the keyboard held by another program")
+        finally:
+            tool.close()
+        # The usual wait, which ends in the refusal.
+        tool = Tool(program, tmp, TQ780_SIM_STATE=state)
+        try:
+            wait_until("the window was never drawn", lambda: not black(tool.picture()))
             refusal_names_the_holder(tool, state + ".lock")
             tool.alive("the keyboard held by another program")
         finally:
