@@ -142,6 +142,19 @@ class Examples(unittest.TestCase):
                         lines.append("%s:%d" % (os.path.relpath(path, ARGS.source), n))
         self.assertEqual(lines, [])
 
+    def test_the_user_guides_link_only_to_what_is_installed_with_them(self):
+        # docs/*.md and data/*.md are installed side by side; docs/dev/ and the tree are not.
+        broken = []
+        for path in glob.glob(os.path.join(ARGS.source, "docs", "*.md")) + \
+                glob.glob(os.path.join(ARGS.source, "data", "*.md")):
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
+                where = os.path.normpath(os.path.join(os.path.dirname(path), target))
+                if "/dev/" in where or not os.path.isfile(where):
+                    broken.append("%s: %s" % (os.path.relpath(path, ARGS.source), target))
+        self.assertEqual(broken, [])
+
     def test_the_examples_do_what_the_docs_say(self):
         runs = [b for path in guide_files() for b in blocks(path)[0] if b.mark == "run"]
         self.assertGreater(len(runs), 0)
