@@ -137,6 +137,16 @@ class Endings(TerminalChecks):
                 self.assertIn(b"\x1b[?1049l", r.raw)
                 self.assertRestored(r)
 
+    def test_an_empty_folder_runs_on_the_data_beside_the_program(self):
+        # A build tree, like an install, keeps its data beside bin/: no folder needs a copy.
+        def empty(folder):
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+
+        with run(prepare=empty, env={"XDG_DATA_HOME": "/nonexistent"}) as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            self.assertEqual(os.listdir(r.workdir), [])
+
     def test_missing_make_dat(self):
         with run(skip=("MAKE.DAT",)) as r:
             self.assertEqual(r.wait_exit(), 1)
