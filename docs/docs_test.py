@@ -130,15 +130,15 @@ class Examples(unittest.TestCase):
         self.assertEqual(unmarked, [], "blocks naming a program without <!-- run --> or <!-- shown: -->")
         self.assertEqual(indented, [], "indented examples (fence and mark them) or stray marks")
 
-    def test_the_user_guides_send_no_one_to_a_build_tree(self):
-        # They are installed: a user of the package has no build folder and no Makefile.
+    def test_the_user_guides_send_no_one_to_the_source_tree(self):
+        # They are installed: a user of the package has no build folder, Makefile or scripts.
         lines = []
         for path in guide_files():
             if os.path.basename(path) == "README.md" and os.path.dirname(path) == ARGS.source:
                 continue  # the source tree's own front page
             with open(path, encoding="utf-8") as f:
                 for n, line in enumerate(f, 1):
-                    if re.search(r"build/(bin|lib)|`make [a-z]", line):
+                    if re.search(r"build/(bin|lib)|`make [a-z]|scripts/", line):
                         lines.append("%s:%d" % (os.path.relpath(path, ARGS.source), n))
         self.assertEqual(lines, [])
 
