@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "device/key_presses.h"
 #include "protocol/controller_port.h"
 
 namespace tq780 {
@@ -35,6 +37,13 @@ class Link {
   // The keyboard the terminal's keys are typed on, null when the keyboard has keys of its
   // own.
   virtual TypingKeyboard* typing() { return nullptr; }
+
+  // What the keyboard sends when its keys are pressed, for a program that holds it (the port
+  // borrowed). Null, with the reason, where this link cannot hear it.
+  virtual std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) {
+    *error = "the keys of the " + name_ + " cannot be heard here";
+    return nullptr;
+  }
 
  private:
   std::string name_;

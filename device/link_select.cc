@@ -13,6 +13,7 @@
 #include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
+#include "device/sim_presses.h"
 #include "protocol/saved_file.h"
 
 namespace tq780 {
@@ -44,6 +45,9 @@ class SimLink : public Link {
       : Link(kSimName, false), controller_(std::move(controller)) {}
   ControllerPort& port() override { return *controller_; }
   TypingKeyboard* typing() override { return controller_.get(); }
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
+    return sim::ListenForPresses(controller_->keyboard().statePath(), error);
+  }
 
  private:
   std::unique_ptr<sim::SimController> controller_;

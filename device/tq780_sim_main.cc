@@ -1,4 +1,5 @@
-// tq780-sim: looks at or resets the simulated keyboard's memory (TQ780_SIM_STATE).
+// tq780-sim: looks at or resets the simulated keyboard's memory (TQ780_SIM_STATE), and
+// presses its keys for the program that holds it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +7,7 @@
 
 #include "device/keyboard_lock.h"
 #include "device/link_select.h"
+#include "device/sim_press_command.h"
 #include "device/sim_keyboard.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     std::printf("tq780-sim %s\n", TQ780_VERSION);
     return 0;
   }
+  if (command == "press") return tq780::sim::PressCommand(argc - 2, argv + 2);
   const bool help = command.empty() || command == "help" || command == "--help";
   const std::string path = command == "show" || command == "reset" ? tq780::SimStatePath() : "";
   if (command == "show") {
@@ -49,9 +52,11 @@ int main(int argc, char** argv) {
                               : *state ? std::string(state) + " (TQ780_SIM_STATE)"
                                        : "none (TQ780_SIM_STATE is empty: memory only)";
   std::fprintf(help ? stdout : stderr,
-               "usage: tq780-sim show | reset | --help | --version\n"
+               "usage: tq780-sim show | reset | press N [N...] | --help | --version\n"
                "  show   prints the simulated keyboard's memory\n"
                "  reset  gives a new keyboard (empty keys)\n"
+               "  press  presses keys N..: each sends its stored codes to the program that\n"
+               "         holds the keyboard (tq780 verify)\n"
                "The memory file is TQ780_SIM_STATE, by default %s.\n"
                "In force: %s.\n",
                tq780::DefaultSimStatePath().c_str(), inForce.c_str());

@@ -1,0 +1,342 @@
+#include "cli/verify.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "cli/early_end.h"
+#include "device/stop_signals.h"
+#include "keyboard/session.h"
+#include "layout/download.h"
+#include "layout/files.h"
+
+namespace tq780::cli {
+namespace {
+
+Outcome PlanFailure(const std::string& file, int status, const std::string& text) {
+  Outcome out;
+  out.status = status;
+  out.text = text;
+  out.fields = {{"command", "verify"}, {"file", file}, {"result", "failed"}};
+  return out;
+}
+
+std::string KeyWords(const std::vector<int>& keys) {
+  return (keys.size() == 1 ? "key " : "keys ") + KeyRanges(keys);
+}
+
+// Row by row, left to right: the order in which an operator goes over the keyboard.
+bool GridBefore(int a, int b) {
+  const int rowA = (a - 1) % 7, rowB = (b - 1) % 7;
+  return rowA != rowB ? rowA < rowB : (a - 1) / 7 < (b - 1) / 7;
+}
+
+long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+class Verification {
+ public:
+  Verification(Context& ctx, const VerifyPlan& plan, const VerifyOptions& options)
+      : ctx_(ctx), check_(plan.keys, options.anyOrder, options.quietGapMs) {}
+
+  // A line for the operator: on standard output, on standard error with --json.
+  void Say(const std::string& line) const {
+    std::FILE* to = ctx_.options.json ? stderr : stdout;
+    std::fprintf(to, "%s\n", line.c_str());
+    std::fflush(to);
+  }
+
+  void Prompt() {
+    const keyboard::ExpectedKey* key = check_.asked();
+    if (finished_ || !key || key->key == prompted_) return;
+    prompted_ = key->key;
+    Say("press key " + std::to_string(key->key) +
+        (key->label.empty() ? "" : " (" + key->label + ")"));
+  }
+
+  void Tell(const std::vector<keyboard::KeyResult>& results) {
+    for (const keyboard::KeyResult& r : results) {
+      if (r.key == 0) {
+        Say("unknown key WRONG: sent " + Sent(r.sent) + ", no key of the layout has it");
+      } else if (r.ok) {
+        if (!ctx_.options.quiet) Say("key " + std::to_string(r.key) + " ok");
+      } else {
+        Say("key " + std::to_string(r.key) + " WRONG: sent " + Sent(r.sent) + ", the layout has " +
+            HexCodes(Expected(r.key)));
+      }
+    }
+    Prompt();
+  }
+
+  keyboard::KeyCheck& check() { return check_; }
+  void Finish() { finished_ = true; }
+
+  const std::vector<std::uint8_t>& Expected(int key) const {
+    for (const auto& k : check_.keys()) {
+      if (k.key == key) return k.codes;
+    }
+    static const std::vector<std::uint8_t> none;
+    return none;
+  }
+
+  static std::string Sent(const std::vector<std::uint8_t>& sent) {
+    return sent.empty() ? "nothing" : HexCodes(sent);
+  }
+
+ private:
+  Context& ctx_;
+  keyboard::KeyCheck check_;
+  int prompted_ = 0;
+  bool finished_ = false;  // no more prompts once the check has ended
+};
+
+enum class End { kAllSeen, kTimeout, kInput, kSignal };
+
+// The stop signals are taken only while waiting, so that none is lost between a look at the
+// stop flag and the wait.
+class WaitMask {
+ public:
+  explicit WaitMask(const sigset_t* given) {
+    if (given) {
+      mask_ = *given;
+      return;
+    }
+    sigset_t block;
+    sigemptyset(&block);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_);
+    restore_ = true;
+    mask_ = old_;
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&mask_, sig);
+  }
+  ~WaitMask() {
+    if (restore_) sigprocmask(SIG_SETMASK, &old_, nullptr);
+  }
+  const sigset_t* mask() const { return &mask_; }
+
+ private:
+  sigset_t mask_;
+  sigset_t old_;
+  bool restore_ = false;
+};
+
+End Listen(Verification& v, KeyPresses& presses, double timeoutSeconds, const sigset_t* mask) {
+  // -1: no end but the keys and the operator.
+  const long endAt = timeoutSeconds > 0 ? NowMs() + std::lround(timeoutSeconds * 1000) : -1;
+  bool input = true;  // standard input is watched for its end
+  v.Prompt();
+  for (;;) {
+    if (v.check().done()) return End::kAllSeen;
+    if (StopSignal() != 0) return End::kSignal;
+    const long now = NowMs();
+    if (endAt >= 0 && now >= endAt) return End::kTimeout;
+    long wake = v.check().deadline().value_or(-1);
+    if (endAt >= 0) wake = wake >= 0 ? std::min(wake, endAt) : endAt;
+    timespec wait{};
+    if (wake >= 0) {
+      const long ms = std::max(0L, wake - now);
+      wait = {ms / 1000, (ms % 1000) * 1000000};
+    }
+    pollfd fds[2] = {{presses.fd(), POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
+    const int n = ::ppoll(fds, 2, wake >= 0 ? &wait : nullptr, mask);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return End::kInput;
+    }
+    if (fds[1].revents & POLLNVAL) {
+      input = false;
+    } else if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char buffer[256];
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return End::kInput;
+    }
+    if (fds[0].revents & POLLIN) {
+      const KeyPresses::Arrival arrival = presses.Read();
+      const long at = NowMs();
+      for (const std::uint8_t b : arrival.bytes) v.Tell(v.check().Byte(b, at));
+      if (arrival.pressEnded) v.Tell(v.check().EndBurst());
+    } else {
+      v.Tell(v.check().Quiet(NowMs()));
+    }
+  }
+}
+
+nlohmann::json KeyJson(const keyboard::ExpectedKey& key, const keyboard::KeyCheck& check) {
+  nlohmann::json j = {{"key", key.key}, {"label", key.label}, {"expected", HexCodes(key.codes)}};
+  const auto r = check.results().find(key.key);
+  if (r == check.results().end()) {
+    j["verdict"] = "not pressed";
+  } else {
+    j["verdict"] = r->second.ok ? "ok" : "wrong";
+    j["sent"] = HexCodes(r->second.sent);
+  }
+  return j;
+}
+
+Outcome Summary(Context& ctx, const std::string& file, const keyboard::KeyCheck& check, End end) {
+  Outcome out;
+  const std::vector<int> wrong = check.wrongKeys();
+  const std::vector<int> missing = check.notPressed();
+  const std::size_t count = check.keys().size();
+  nlohmann::json keys = nlohmann::json::array(), wrongJson = nlohmann::json::array(),
+                 unknownJson = nlohmann::json::array();
+  for (const auto& key : check.keys()) {
+    keys.push_back(KeyJson(key, check));
+    if (std::find(wrong.begin(), wrong.end(), key.key) != wrong.end()) {
+      wrongJson.push_back({{"key", key.key},
+                           {"sent", HexCodes(check.results().at(key.key).sent)},
+                           {"expected", HexCodes(key.codes)}});
+    }
+  }
+  for (const auto& r : check.unknown()) unknownJson.push_back({{"sent", HexCodes(r.sent)}});
+  static const char* const kEnds[] = {"every key seen", "timeout", "end of input", "signal"};
+  out.fields = {{"command", "verify"},
+                {"file", file},
+                {"keys", keys},
+                {"wrong", wrongJson},
+                {"not_pressed", missing},
+                {"unknown", unknownJson},
+                {"ended", kEnds[static_cast<int>(end)]}};
+  if (check.allRight()) {
+    out.text = file + ": " + std::to_string(count) + (count == 1 ? " key" : " keys") +
+               " right on " + ctx.keyboard();
+  } else {
+    out.status = kRefused;
+    std::string text = file + " on " + ctx.keyboard() + ": ";
+    std::vector<std::string> parts;
+    if (!wrong.empty())
+      parts.push_back(std::to_string(wrong.size()) + " of " + std::to_string(count) + " wrong (" +
+                      KeyWords(wrong) + ")");
+    if (!check.unknown().empty())
+      parts.push_back(std::to_string(check.unknown().size()) + " unknown key press" +
+                      (check.unknown().size() == 1 ? "" : "es"));
+    if (!missing.empty())
+      parts.push_back(std::to_string(missing.size()) + " of " + std::to_string(count) +
+                      " not pressed (" + KeyWords(missing) + ")");
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+    if (end == End::kTimeout) text += "; the time ran out";
+    if (end == End::kInput) text += "; the input ended";
+    out.text = text;
+  }
+  if (end == End::kSignal) {
+    out.status = StopStatus();
+    out.text += "; stopped by " + StopName();
+  }
+  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  return out;
+}
+
+}  // namespace
+
+std::string HexCodes(const std::vector<std::uint8_t>& codes) {
+  std::string text;
+  char b[4];
+  for (const std::uint8_t c : codes) {
+    std::snprintf(b, sizeof b, "%02X", c);
+    text += (text.empty() ? "" : " ") + std::string(b);
+  }
+  return text;
+}
+
+VerifyPlan PlanVerify(const std::string& file, const std::optional<std::vector<int>>& keys,
+                      bool anyOrder) {
+  VerifyPlan plan;
+  const auto format = layout::FormatOfPath(file);
+  if (!format) {
+    plan.failure = PlanFailure(file, kFileError,
+                               file + ": not a layout file by its name (.KEY, .bin or .toml)");
+    return plan;
+  }
+  layout::Layout layout;
+  if (*format == layout::Format::kKeyMap) {
+    const layout::KeyMapFileRead read = layout::ReadKeyMap(file);
+    if (!read.ok()) {
+      plan.failure = PlanFailure(file, kFileError, read.error);
+      return plan;
+    }
+    layout = read.layout;
+  } else {
+    const layout::ReadResult read = layout::ReadLayoutFile(file);
+    if (!read.ok()) {
+      plan.failure = PlanFailure(file, kFileError, read.error);
+      return plan;
+    }
+    layout = read.layout;
+  }
+  // What each key sends once the layout is downloaded: a block's master its codes.
+  const std::vector<layout::KeyDownload> sent =
+      keys ? layout::DownloadKeys(layout, *keys) : layout::DownloadAll(layout);
+  std::vector<int> empty;
+  for (const layout::KeyDownload& k : sent) {
+    if (k.codes.empty()) {
+      if (keys && std::find(keys->begin(), keys->end(), k.key) != keys->end() && !k.emptied)
+        empty.push_back(k.key);
+      continue;
+    }
+    const std::string& label = layout.key(k.key).label;
+    plan.keys.push_back({k.key, label == layout::DefaultLabel(k.key) ? "" : label, k.codes});
+  }
+  if (!empty.empty()) {
+    plan.failure = PlanFailure(file, kUsage,
+                               file + ": " + KeyWords(empty) + " of --keys " +
+                                   (empty.size() == 1 ? "has" : "have") +
+                                   " no codes in the layout: there is nothing to compare with");
+    return plan;
+  }
+  if (plan.keys.empty()) {
+    plan.failure =
+        PlanFailure(file, kFileError, file + ": no key has codes; there is nothing to verify");
+    return plan;
+  }
+  std::stable_sort(plan.keys.begin(), plan.keys.end(),
+                   [](const auto& a, const auto& b) { return GridBefore(a.key, b.key); });
+  if (anyOrder) {
+    const auto same = keyboard::KeysSendingTheSame(plan.keys);
+    if (!same.empty()) {
+      std::string text = file + ": --any-order cannot tell apart keys that send the same: ";
+      for (std::size_t i = 0; i < same.size(); ++i) {
+        std::vector<int> group = same[i];
+        std::sort(group.begin(), group.end());
+        text += (i ? "; " : "") + KeyWords(group);
+      }
+      plan.failure = PlanFailure(file, kUsage, text + " (verify them in order)");
+    }
+  }
+  return plan;
+}
+
+Outcome VerifyKeyboard(Context& ctx, const std::string& file, const VerifyPlan& plan,
+                       const VerifyOptions& options, const sigset_t* waitMask) {
+  // The keyboard is held for the whole check: no other program sends to it in between.
+  keyboard::Unit hold(ctx.session());
+  if (!hold.open()) {
+    Outcome out =
+        PlanFailure(file, kLinkError,
+                    "cannot open the link to " + ctx.keyboard() + ": " + hold.verdict().portError);
+    return out;
+  }
+  std::string error;
+  std::unique_ptr<KeyPresses> presses = ctx.ListenForPresses(&error);
+  if (!presses) {
+    return PlanFailure(file, kLinkError,
+                       "cannot hear the keys of " + ctx.keyboard() + ": " + error);
+  }
+  Verification v(ctx, plan, options);
+  if (options.anyOrder) {
+    v.Say("press the " + std::to_string(plan.keys.size()) + " keys of " + file + " in any order");
+  }
+  const WaitMask mask(waitMask);
+  const End end = Listen(v, *presses, options.timeoutSeconds, mask.mask());
+  v.Finish();
+  v.Tell(v.check().EndBurst());  // a burst still open is judged on what came
+  return Summary(ctx, file, v.check(), end);
+}
+
+}  // namespace tq780::cli
