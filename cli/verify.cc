@@ -330,7 +330,8 @@ Outcome VerifyKeyboard(Context& ctx, const std::string& file, const VerifyPlan& 
   }
   Verification v(ctx, plan, options);
   if (options.anyOrder) {
-    v.Say("press the " + std::to_string(plan.keys.size()) + " keys of " + file + " in any order");
+    v.Say("press the " + std::to_string(plan.keys.size()) +
+          (plan.keys.size() == 1 ? " key of " : " keys of ") + file + " in any order");
   }
   const WaitMask mask(waitMask);
   const End end = Listen(v, *presses, options.timeoutSeconds, mask.mask());
