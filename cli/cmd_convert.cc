@@ -47,7 +47,6 @@ int Convert(Context& ctx, const std::string& in, const std::string& outPath,
       out.text = in + " written as " + outPath;
     }
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

@@ -69,7 +69,6 @@ int Legends(Context& ctx, const Args& args) {
       out.text = done.error;
       break;
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/manufacture.h"
@@ -52,7 +53,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   if (!m.usable()) {
     out.status = kFileError;
     out.text = path + ": " + PositionFileProblem(m.read) + "; nothing was sent";
-    out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
@@ -70,7 +70,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
                                        &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(keyboard::kUsCodFile, reason, problem) + "; nothing was sent";
-    out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
@@ -139,14 +138,15 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     return stopped.status;
   }
   if (!portError.empty()) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + portError;
+    const Outcome link = LinkFailure(ctx, portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (!failed.empty()) {
     out.status = kRefused;
     out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
     for (const keyboard::Verdict& v : verdicts) {
       if (!v.gaveUp()) continue;
-      out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+      out.text += " (" + GaveUpWhy(v) + ")";
       break;
     }
     out.text += rest;
@@ -154,7 +154,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     out.text =
         "manufacture: position codes, settings and keyboard type accepted by " + ctx.keyboard();
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/operations.h"
 #include "protocol/frames.h"
 
@@ -28,32 +29,9 @@ int SendSetting(Context& ctx, const std::string& name, const std::string& shown,
   int status;
   if (!OpenLinkOrReport(ctx, &status)) return status;
   keyboard::Session& session = ctx.session();
-  EndEarly(session);
-  Outcome out;
-  out.fields = {{"command", "set"}, {"setting", name}, {"value", shown}};
-  if (StopAsked()) {  // before the packet: nothing is sent
-    out = StoppedOutcome(name + " " + shown + ": nothing was sent");
-    out.fields["command"] = "set";
-    ctx.Report(out);
-    return out.status;
-  }
-  const keyboard::Verdict v = keyboard::SendSetting(session, id, value);
-  if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
-  } else if (v.result == keyboard::Result::kStopped) {
-    out = StoppedOutcome(name + " " + shown + ": nothing was sent");
-    out.fields["command"] = "set";
-    ctx.Report(out);
-    return out.status;
-  } else if (v.ok()) {
-    out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
-  } else {
-    out.status = kRefused;
-    out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" +
-               PacketByte(v.at, v.byte) + " never acknowledged)";
-  }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  EndEarly(session);  // a stop asked for before the packet sends nothing
+  Outcome out = UnitOutcome(ctx, keyboard::SendSetting(session, id, value), name + " " + shown);
+  out.fields.update({{"command", "set"}, {"setting", name}, {"value", shown}});
   ctx.Report(out);
   return out.status;
 }

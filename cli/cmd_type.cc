@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
@@ -34,7 +35,6 @@ int SendType(Context& ctx, const std::string& name) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
     out.fields["file"] = ctx.DataPath(file);
-    out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
@@ -60,28 +60,24 @@ int SendType(Context& ctx, const std::string& name) {
     return stopped.status;
   }
   if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+    const Outcome link = LinkFailure(ctx, v.portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (sent.typeRefused) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
-    if (v.gaveUp()) out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v) + ")";
     out.text += "; the table was not sent";
   } else if (!sent.ok()) {
     out.status = kRefused;
     out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
                " of the table not accepted by " + ctx.keyboard();
-    if (v.gaveUp()) {
-      const long inFrame = (v.at - 5) % 8;
-      out.text += " (byte " + Hex2(v.byte) + ", " + std::to_string(inFrame + 1) +
-                  " of its frame, never acknowledged)";
-    }
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v, TypeUnitPlace(v.at, v.byte)) + ")";
     out.fields["failedCharacter"] = sent.failedCharacter;
   } else {
     out.text =
         "keyboard type " + name + " and its table (" + file + "): accepted by " + ctx.keyboard();
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

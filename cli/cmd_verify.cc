@@ -7,7 +7,7 @@
 #include "cli/commands.h"
 #include "cli/key_list.h"
 #include "cli/verify.h"
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
+#include "protocol/printable.h"
 
 namespace tq780::cli {
 namespace {
@@ -89,8 +91,6 @@ bool Context::ResolveLink(std::string* error) {
       const LinkFacts facts = DescribeLink(linkValue_);
       linkName_ = facts.name;
       linkReal_ = facts.real;
-      // The port driver, which the layouts' downloads go through, takes the same link.
-      ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
     }
   }
   if (!resolveError_.empty()) {
@@ -112,12 +112,6 @@ bool Context::OpenLink(std::string* error) {
   byteLink_ = std::make_unique<ByteLink>(link_->port());
   session_ = std::make_unique<keyboard::Session>(*byteLink_);
   return true;
-}
-
-std::string Context::DriverError(const std::string& error) const {
-  const std::string said = "TQ780_LINK=" + linkValue_;
-  if (linkValue_.empty() || linkOrigin_ == said || error.rfind(said + ":", 0) != 0) return error;
-  return (linkOrigin_.empty() ? linkValue_ : linkOrigin_) + error.substr(said.size());
 }
 
 std::string Context::DataPath(const std::string& name) const {
@@ -150,7 +144,7 @@ std::string Context::CodFileProblem(const std::string& name, const std::string& 
 nlohmann::json Context::ResultJson(const Outcome& outcome) const {
   nlohmann::json j = outcome.fields;
   j["status"] = outcome.status;
-  if (!j.contains("result")) j["result"] = outcome.status == kDone ? "ok" : "failed";
+  j["result"] = ResultName(outcome.status);
   j["message"] = outcome.text;
   j["link"] = linkName_.empty() ? nlohmann::json() : nlohmann::json(linkName_);
   j["warnings"] = outcome.warnings;
@@ -165,11 +159,13 @@ void Context::Report(const Outcome& outcome) const {
   }
   // A warning says what was not done in full, so --quiet keeps it.
   for (const std::string& w : outcome.warnings)
-    std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
+    std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
+  // Messages name files, their contents and configuration values: nothing of them may act on
+  // the terminal.
   if (outcome.status != kDone) {
-    std::fprintf(stderr, "tq780: %s\n", outcome.text.c_str());
+    std::fprintf(stderr, "tq780: %s\n", PrintableMessage(outcome.text).c_str());
   } else if (!options.quiet) {
-    std::printf("%s\n", outcome.text.c_str());
+    std::printf("%s\n", PrintableMessage(outcome.text).c_str());
     std::fflush(stdout);
   }
 }
@@ -177,10 +173,7 @@ void Context::Report(const Outcome& outcome) const {
 bool OpenLinkOrReport(Context& ctx, int* status) {
   std::string error;
   if (ctx.OpenLink(&error)) return true;
-  Outcome out;
-  out.status = kLinkError;
-  out.text = "cannot open the link: " + error;
-  out.fields = {{"result", "failed"}};
+  const Outcome out = LinkFailure(ctx, error);
   ctx.Report(out);
   *status = kLinkError;
   return false;
@@ -188,7 +181,7 @@ bool OpenLinkOrReport(Context& ctx, int* status) {
 
 void Context::Note(const std::string& text) const {
   if (options.quiet || options.json) return;
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", PrintableMessage(text).c_str());
 }
 
 }  // namespace tq780::cli

@@ -50,15 +50,11 @@ class Context {
   Options options;
 
   // Chooses the link (--link over TQ780_LINK over the configuration files) for this program
-  // and the port driver it loads, and names it; nothing is opened. False (with the reason)
-  // when a configuration file is not good. Only the first call looks: it hands the link to
-  // the port driver through TQ780_LINK, where a second look would find it.
+  // and names it; nothing is opened. False (with the reason) when a configuration file is
+  // not good. Only the first call looks.
   bool ResolveLink(std::string* error);
   // Opens the link once. False (with the reason in `error`) when it cannot be opened.
   bool OpenLink(std::string* error);
-  // A reason the port driver gave, with the link named by where it came from (--link, the
-  // file or TQ780_LINK): the driver only sees the TQ780_LINK that ResolveLink set.
-  std::string DriverError(const std::string& error) const;
   // How messages name the link in use: "simulated keyboard", "serio0".
   const std::string& linkName() const { return linkName_; }
   // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".

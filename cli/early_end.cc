@@ -3,8 +3,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "device/stop_signals.h"
 #include "protocol/numbers.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 
@@ -39,7 +39,6 @@ Outcome StoppedOutcome(const std::string& what) {
   Outcome out;
   out.status = StopStatus();
   out.text = "stopped by " + StopName() + ": " + what;
-  out.fields["result"] = "stopped";
   out.fields["signal"] = StopName();
   return out;
 }

@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "cli/early_end.h"
-#include "device/stop_signals.h"
 #include "keyboard/session.h"
 #include "layout/download.h"
 #include "layout/files.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {

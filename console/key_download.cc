@@ -6,6 +6,7 @@
 #include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
+#include "keyboard/session_transport.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
@@ -16,25 +17,28 @@ Bytes KeyPackets(KeySlot& slot, int key) {
   if (slot.codes[0] > kStringMax) slot.codes[0] = kStringMax;
   const int count = UsableCount(slot);
   if (count < kStringMax) slot.codes[static_cast<std::size_t>(count + 1)] = kEndMarker;
-  const std::span<const std::int16_t> codes(slot.codes.data() + 1, kCodeRoom);
-  return MakeKeyCodePackets(key, codes, count, EndRule::kConsole);
+  return keyboard::KeyMapPackets(key, slot.codes);
 }
 
-keyboard::KeysVerdict TransferKeyCodes(Console& c, KeyMap& keyMap, std::span<const int> keys) {
-  keyboard::KeyDownloadSteps steps;
-  steps.packets = [&keyMap](int key) {
+keyboard::DownloadVerdict TransferKeyCodes(Console& c, KeyMap& keyMap, std::vector<int> keys) {
+  keyboard::DownloadPlan plan;
+  plan.beforeKeys = {keyboard::kDownloadCommand};
+  plan.keys = std::move(keys);
+  plan.packets = [&keyMap](int key) {
     return KeyPackets(keyMap[static_cast<std::size_t>(key)], key);
   };
-  steps.beforePacket = [&c](int key) {
+  keyboard::DownloadHooks hooks;
+  hooks.beforePacket = [&c](int key) {
     c.screen.Locate(23, 1);
     c.screen.Write("NOW PROGRAM KEY NO. :" + FormatNumber(key));
   };
-  return keyboard::SendKeyCodes(c.session, keys, steps);
+  keyboard::SessionTransport transport(c.session);
+  return keyboard::SendDownload(transport, plan, hooks);
 }
 
 }  // namespace
 
-keyboard::KeysVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
+keyboard::DownloadVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
   std::vector<int> keys;
   if (scope == DownloadScope::kAllKeys) {
     keys.resize(kKeyCount);
@@ -43,7 +47,7 @@ keyboard::KeysVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scop
     keys.push_back(e.selected + 1);
   }
   ShowStatusMessage(c, "PROGRAMMING     ");
-  const keyboard::KeysVerdict sent = TransferKeyCodes(c, e.keyMap, keys);
+  const keyboard::DownloadVerdict sent = TransferKeyCodes(c, e.keyMap, keys);
   if (sent.verdict.result == keyboard::Result::kPortError)
     c.screen.WriteAt(23, 1, sent.verdict.portError.substr(0, Screen::kCols));
   if (!sent.ok()) {

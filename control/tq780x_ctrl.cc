@@ -5,6 +5,7 @@
 #include "control/dialogs.h"
 #include "control/keystroke_translation.h"
 #include "control/port_transfer.h"
+#include "keyboard/download.h"
 #include "keyboard/operations.h"
 
 namespace tq780::control {
@@ -68,16 +69,23 @@ void CTQ780XCtrl::SetMSRCountry(std::int16_t country) {
 }
 
 bool CTQ780XCtrl::Program(std::int16_t key) {
-  Bytes buffer;
+  keyboard::DownloadPlan plan;
   if (key == 0) {
-    buffer.reserve(static_cast<std::size_t>(kKeyCount) * 5 * (kMaxCodes + 1));
-    for (int i = 0; i < kKeyCount; ++i) BuildKeyPackets(i, buffer);
+    for (int n = 1; n <= kKeyCount; ++n) plan.keys.push_back(n);
+    plan.keysInOneUnit = true;  // every key in one buffer, restarted as a whole
   } else if (IsKeyNumber(key)) {
-    BuildKeyPackets(key - 1, buffer);
+    plan.keys.push_back(key);
   } else {
     return false;
   }
-  return Send(buffer);
+  plan.packets = [this](int n) {
+    Bytes packets;
+    BuildKeyPackets(n - 1, packets);
+    return packets;
+  };
+  DriverPort port(driver_);
+  keyboard::RestartTransport transport(port);
+  return keyboard::SendDownload(transport, plan).ok();
 }
 
 void CTQ780XCtrl::ResetKey(std::int16_t key) {

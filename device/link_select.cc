@@ -14,6 +14,7 @@
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
 #include "device/sim_presses.h"
+#include "protocol/frames.h"
 #include "protocol/saved_file.h"
 
 namespace tq780 {
@@ -74,7 +75,12 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
     choice.error = said + ": name the port, for example serio:serio0";
     return choice;
   }
-  auto port = std::make_unique<SerioPort>(name, SerioPathsFromEnv(), SerioReadCostFromEnv());
+  SerioPaths paths = SerioPathsFromEnv();
+  if (!paths.refused.empty()) {
+    choice.error = said + ": " + paths.refused;
+    return choice;
+  }
+  auto port = std::make_unique<SerioPort>(name, std::move(paths), SerioReadCostFromEnv());
   // A missing port, a port that is not a keyboard's or a missing permission shows at once;
   // the port itself is borrowed only for each transfer.
   std::string error;
@@ -84,22 +90,27 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
   }
   const TracePath trace = TracePathFromEnv();
   if (!trace.path.empty()) {
-    if (std::FILE* t = std::fopen(trace.path.c_str(), "a")) {
-      std::fclose(t);
-    } else {
-      choice.error =
-          std::string(trace.variable) + ": cannot open " + trace.path + ": " + std::strerror(errno);
+    std::string why;
+    std::FILE* t = OpenTrace(trace.path, &why);
+    if (!t) {
+      choice.error = std::string(trace.variable) + ": " + why;
       return choice;
     }
+    std::fclose(t);
   }
   SerioPort* serio = port.get();
-  std::unique_ptr<ControllerPort> traced = std::move(port);
-  if (!trace.path.empty()) {
-    // Bytes that came in and went to the system are in the record too, in their place.
-    auto passedOn = std::make_shared<TraceFile>(trace.path);
-    serio->SetPassedOn([passedOn](std::uint8_t b) { passedOn->Write("rx", b); });
-    traced = std::make_unique<TracingPort>(std::move(traced), trace.path);
-  }
+  // The port is always behind a TracingPort (one without a file writes nothing), which also
+  // tells the byte link of a self-test code the keyboard sent on its own.
+  auto traced = std::make_unique<TracingPort>(std::move(port), trace.path);
+  auto restarted = std::make_shared<bool>(false);
+  traced->WatchRestarts(restarted);
+  // Bytes that came in and went to the system are in the record too, in their place.
+  std::shared_ptr<TraceFile> passedOn;
+  if (!trace.path.empty()) passedOn = std::make_shared<TraceFile>(trace.path);
+  serio->SetPassedOn([passedOn, restarted](std::uint8_t b) {
+    if (passedOn) passedOn->Write("rx", b);
+    if (b == kSelfTestPassed) *restarted = true;
+  });
   choice.link = std::make_unique<SerioLink>(name, std::move(traced), serio);
   return choice;
 }
@@ -205,10 +216,10 @@ LinkChoice OpenSimFromEnv() {
   }
   const TracePath trace = TracePathFromEnv();
   if (!trace.path.empty()) {
-    std::FILE* t = std::fopen(trace.path.c_str(), "a");
+    std::string why;
+    std::FILE* t = OpenTrace(trace.path, &why);
     if (!t) {
-      choice.error =
-          std::string(trace.variable) + ": cannot open " + trace.path + ": " + std::strerror(errno);
+      choice.error = std::string(trace.variable) + ": " + why;
       return choice;
     }
     std::fclose(t);

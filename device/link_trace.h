@@ -20,6 +20,12 @@ struct TracePath {
 };
 TracePath TracePathFromEnv();
 
+// Opens the trace for appending, made when missing, never through a link and only in a folder
+// that is this user's or root's (sticky when everyone may write to it), so that a trace named
+// in a user's environment cannot make root create or append to a file of its choosing. Null
+// with the reason ("cannot open PATH: ...") in `error`.
+std::FILE* OpenTrace(const std::string& path, std::string* error);
+
 class TraceFile {
  public:
   explicit TraceFile(const std::string& path);  // empty: no trace
@@ -71,13 +77,26 @@ class TracingPort : public ControllerPort {
   void HoldInterrupts() override;
   void ReleaseInterrupts() override;
   void Pause(int counts) override { port_->Pause(counts); }
-  bool Open(std::string* error) override { return port_->Open(error); }
+  bool Open(std::string* error) override {
+    if (restartSeen_) *restartSeen_ = false;  // what came before the borrow is no transfer's
+    restart_ = Restart::kNone;
+    return port_->Open(error);
+  }
   void Close() override { port_->Close(); }
+  Restart TakeRestartSeen() override;
+
+  // Set by whoever sees the bytes the system got (a real port's bytes passed on) when the
+  // keyboard sent its self-test code on its own.
+  void WatchRestarts(std::shared_ptr<bool> seen) { restartSeen_ = std::move(seen); }
 
   ControllerPort& inner() { return *port_; }
 
  private:
+  void NoteRestart(Restart when);
+
   std::unique_ptr<ControllerPort> port_;
+  std::shared_ptr<bool> restartSeen_;
+  Restart restart_ = Restart::kNone;  // of the exchange under way
   TraceFile trace_;
   ReplyWatch watch_;
 };

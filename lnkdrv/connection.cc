@@ -31,7 +31,13 @@ void Connection::EndUse() {
 }
 
 std::optional<std::uint8_t> Connection::Command(std::uint8_t b) {
-  const auto reply = ExchangeRaw(link_->port(), b);
+  auto reply = ExchangeRaw(link_->port(), b);
+  // A keyboard that restarted on its own around this byte lost it with the frame it was
+  // taking: not accepted. The reset command's own AA follows its FA and is none.
+  const bool afterReset = b == 0xFF || previous_ == 0xFF;
+  previous_ = b;
+  const bool restarted = link_->port().TakeRestartSeen() != ControllerPort::Restart::kNone;
+  if (restarted && !afterReset) reply = kSelfTestPassed;
   if (reply == kAck && accepted_.size() < 3) accepted_.push_back(b);
   return reply;
 }

@@ -33,6 +33,14 @@ struct ByteResult {
   bool accepted = false;
   // The keyboard's reply to the last attempt; none when it did not answer.
   std::optional<std::uint8_t> reply;
+  // The keyboard answered with its self-test code, or sent it on its own after the byte
+  // went out: it restarted and lost the frame it was taking, so sending this byte again would
+  // not do; the frame starts again instead.
+  bool restarted = false;
+  // The keyboard sent its self-test code on its own before the byte went out: the byte
+  // reached a keyboard that had forgotten the frame before it (none lost when it is the
+  // frame's first byte).
+  bool restartedBefore = false;
 };
 
 // Told of every attempt, so that a program can show the link at work.
@@ -68,6 +76,7 @@ class ByteLink {
 
   ControllerPort& port_;
   LinkObserver* observer_;
+  std::uint8_t previous_ = 0;  // the byte of the last exchange
 };
 
 }  // namespace tq780
