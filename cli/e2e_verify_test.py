@@ -41,7 +41,8 @@ codes = "5A F0 5A"
 """
 
 
-class Verify(unittest.TestCase):
+class Processes:
+    """tq780 and tq780-sim as processes, lines read as they come."""
     def run_on(self, stored=LAYOUT):
         r = SimRun(self, ARGS.program)
         r.write("layout.toml", LAYOUT)
@@ -99,6 +100,8 @@ class Verify(unittest.TestCase):
             self.assertEqual(self.press(r, *keys).returncode, 0)
         return seen
 
+
+class Verify(Processes, unittest.TestCase):
     def test_each_key_asked_for_in_grid_order_and_compared_with_what_it_stored(self):
         r = self.run_on(STORED)
         p = self.start(r, "verify", "layout.toml")
@@ -212,6 +215,43 @@ class Verify(unittest.TestCase):
         p.send_signal(signal.SIGINT)
         self.rest(p, p.stdout)
         self.assertEqual(p.returncode, 128 + signal.SIGINT)
+
+
+class StationVerify(Processes, unittest.TestCase):
+    def test_each_keyboard_is_checked_before_its_line_says_ok(self):
+        r = SimRun(self, ARGS.program)
+        r.write("layout.toml", LAYOUT)
+        p = self.start(r, "program", "layout.toml", "--repeat", "--verify", "--log", "station.log")
+        keyboards = [[2, 9, 5], [9, 9, 5]]  # the second: key 9 pressed where key 2 is asked for
+        lines = []
+        for pressed in keyboards:
+            p.stdin.write("\n")
+            p.stdin.flush()
+            prompts = [("press key 2", [pressed[0]]), ("press key 9", [pressed[1]]),
+                       ("press key 5 (Tax)", [pressed[2]])]
+            self.answer(r, p, p.stdout, prompts)
+            line = ""
+            while "  keyboard %d  " % (len(lines) + 1) not in line:
+                line = self.line(p.stdout)
+            lines.append(line)
+        p.stdin.close()
+        summary = self.rest(p, p.stdout).strip()
+        self.assertEqual(p.returncode, 1)
+        self.assertTrue(lines[0].endswith("keyboard 1  ok  verified"), lines[0])
+        self.assertIn("keyboard 2  FAILED  check  (programmed, but the check failed: "
+                      "layout.toml on the simulated keyboard: 1 of 3 wrong (key 2))", lines[1])
+        self.assertTrue(summary.endswith("2 keyboards: 2 programmed, 1 verified, 1 failed"),
+                        summary)
+        with open(r.path("station.log")) as f:
+            self.assertEqual(f.read().splitlines(), lines + [summary])
+
+    def test_a_layout_that_cannot_be_checked_sends_nothing(self):
+        r = SimRun(self, ARGS.program)
+        r.write("empty.toml", 'format = "tq780-layout 1"\n')
+        res = r.tq780("program", "empty.toml", "--repeat", "--verify", stdin="\n")
+        self.assertEqual(res.returncode, 3)
+        self.assertIn("no key has codes", res.stderr)
+        self.assertEqual(r.lines(), [])
 
 
 if __name__ == "__main__":
