@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "cli/early_end.h"
+#include "cli/listen.h"
 #include "keyboard/session.h"
 #include "layout/download.h"
 #include "layout/files.h"
@@ -36,12 +37,7 @@ bool GridBefore(int a, int b) {
   return rowA != rowB ? rowA < rowB : (a - 1) / 7 < (b - 1) / 7;
 }
 
-long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-class Verification {
+class Verification : public Listener {
  public:
   Verification(Context& ctx, const VerifyPlan& plan, const VerifyOptions& options)
       : ctx_(ctx), check_(plan.keys, options.anyOrder, options.quietGapMs) {}
@@ -78,6 +74,14 @@ class Verification {
   keyboard::KeyCheck& check() { return check_; }
   void Finish() { finished_ = true; }
 
+  void Bytes(const std::vector<std::uint8_t>& bytes, long nowMs) override {
+    for (const std::uint8_t b : bytes) Tell(check_.Byte(b, nowMs));
+  }
+  void PressEnded() override { Tell(check_.EndBurst()); }
+  void Quiet(long nowMs) override { Tell(check_.Quiet(nowMs)); }
+  std::optional<long> deadline() const override { return check_.deadline(); }
+  bool done() const override { return check_.done(); }
+
   const std::vector<std::uint8_t>& Expected(int key) const {
     for (const auto& k : check_.keys()) {
       if (k.key == key) return k.codes;
@@ -96,77 +100,6 @@ class Verification {
   int prompted_ = 0;
   bool finished_ = false;  // no more prompts once the check has ended
 };
-
-enum class End { kAllSeen, kTimeout, kInput, kSignal };
-
-// The stop signals are taken only while waiting, so that none is lost between a look at the
-// stop flag and the wait.
-class WaitMask {
- public:
-  explicit WaitMask(const sigset_t* given) {
-    if (given) {
-      mask_ = *given;
-      return;
-    }
-    sigset_t block;
-    sigemptyset(&block);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
-    sigprocmask(SIG_BLOCK, &block, &old_);
-    restore_ = true;
-    mask_ = old_;
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&mask_, sig);
-  }
-  ~WaitMask() {
-    if (restore_) sigprocmask(SIG_SETMASK, &old_, nullptr);
-  }
-  const sigset_t* mask() const { return &mask_; }
-
- private:
-  sigset_t mask_;
-  sigset_t old_;
-  bool restore_ = false;
-};
-
-End Listen(Verification& v, KeyPresses& presses, double timeoutSeconds, const sigset_t* mask) {
-  // -1: no end but the keys and the operator.
-  const long endAt = timeoutSeconds > 0 ? NowMs() + std::lround(timeoutSeconds * 1000) : -1;
-  bool input = true;  // standard input is watched for its end
-  v.Prompt();
-  for (;;) {
-    if (v.check().done()) return End::kAllSeen;
-    if (StopSignal() != 0) return End::kSignal;
-    const long now = NowMs();
-    if (endAt >= 0 && now >= endAt) return End::kTimeout;
-    long wake = v.check().deadline().value_or(-1);
-    if (endAt >= 0) wake = wake >= 0 ? std::min(wake, endAt) : endAt;
-    timespec wait{};
-    if (wake >= 0) {
-      const long ms = std::max(0L, wake - now);
-      wait = {ms / 1000, (ms % 1000) * 1000000};
-    }
-    pollfd fds[2] = {{presses.fd(), POLLIN, 0}, {input ? STDIN_FILENO : -1, POLLIN, 0}};
-    const int n = ::ppoll(fds, 2, wake >= 0 ? &wait : nullptr, mask);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return End::kInput;
-    }
-    if (fds[1].revents & POLLNVAL) {
-      input = false;
-    } else if (fds[1].revents & (POLLIN | POLLHUP)) {
-      char buffer[256];
-      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return End::kInput;
-    }
-    if (fds[0].revents & POLLIN) {
-      const KeyPresses::Arrival arrival = presses.Read();
-      const long at = NowMs();
-      for (const std::uint8_t b : arrival.bytes) v.Tell(v.check().Byte(b, at));
-      if (arrival.pressEnded) v.Tell(v.check().EndBurst());
-    } else {
-      v.Tell(v.check().Quiet(NowMs()));
-    }
-  }
-}
 
 nlohmann::json KeyJson(const keyboard::ExpectedKey& key, const keyboard::KeyCheck& check) {
   nlohmann::json j = {{"key", key.key}, {"label", key.label}, {"expected", HexCodes(key.codes)}};
@@ -196,14 +129,10 @@ Outcome Summary(Context& ctx, const std::string& file, const keyboard::KeyCheck&
     }
   }
   for (const auto& r : check.unknown()) unknownJson.push_back({{"sent", HexCodes(r.sent)}});
-  static const char* const kEnds[] = {"every key seen", "timeout", "end of input", "signal"};
-  out.fields = {{"command", "verify"},
-                {"file", file},
-                {"keys", keys},
-                {"wrong", wrongJson},
-                {"not_pressed", missing},
-                {"unknown", unknownJson},
-                {"ended", kEnds[static_cast<int>(end)]}};
+
+  out.fields = {{"command", "verify"},  {"file", file},           {"keys", keys},
+                {"wrong", wrongJson},   {"not_pressed", missing}, {"unknown", unknownJson},
+                {"ended", EndName(end)}};
   if (check.allRight()) {
     out.text = file + ": " + std::to_string(count) + (count == 1 ? " key" : " keys") +
                " right on " + ctx.keyboard();
@@ -221,14 +150,10 @@ Outcome Summary(Context& ctx, const std::string& file, const keyboard::KeyCheck&
       parts.push_back(std::to_string(missing.size()) + " of " + std::to_string(count) +
                       " not pressed (" + KeyWords(missing) + ")");
     for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
-    if (end == End::kTimeout) text += "; the time ran out";
-    if (end == End::kInput) text += "; the input ended";
+    text += EndReason(end);
     out.text = text;
   }
-  if (end == End::kSignal) {
-    out.status = StopStatus();
-    out.text += "; stopped by " + StopName();
-  }
+  if (end == End::kSignal) out.status = StopStatus();
   out.fields["result"] = out.status == kDone ? "ok" : "failed";
   return out;
 }
@@ -334,6 +259,7 @@ Outcome VerifyKeyboard(Context& ctx, const std::string& file, const VerifyPlan& 
           (plan.keys.size() == 1 ? " key of " : " keys of ") + file + " in any order");
   }
   const WaitMask mask(waitMask);
+  v.Prompt();
   const End end = Listen(v, *presses, options.timeoutSeconds, mask.mask());
   v.Finish();
   v.Tell(v.check().EndBurst());  // a burst still open is judged on what came

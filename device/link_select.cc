@@ -54,6 +54,18 @@ class SimLink : public Link {
   std::unique_ptr<sim::SimController> controller_;
 };
 
+// A real keyboard's keys: its bytes as they come while the port is borrowed; its presses are
+// told apart by the time between them.
+class SerioPresses : public KeyPresses {
+ public:
+  explicit SerioPresses(SerioPort& port) : port_(port) {}
+  int fd() const override { return port_.deviceFd(); }
+  Arrival Read() override { return {port_.TakeKeystrokes(), false}; }
+
+ private:
+  SerioPort& port_;
+};
+
 class SerioLink : public Link {
  public:
   // `port` is `serio` itself or a trace around it.
@@ -61,6 +73,13 @@ class SerioLink : public Link {
       : Link(std::move(name), true), port_(std::move(port)), serio_(serio) {}
   ControllerPort& port() override { return *port_; }
   void KeepRepeatRate(std::uint8_t parameter) override { serio_->KeepTypematic(parameter); }
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
+    if (serio_->deviceFd() < 0) {
+      *error = "the port " + name() + " is not borrowed";
+      return nullptr;
+    }
+    return std::make_unique<SerioPresses>(*serio_);
+  }
 
  private:
   std::unique_ptr<ControllerPort> port_;

@@ -453,6 +453,19 @@ void SerioPort::Poll() {
   }
 }
 
+std::vector<std::uint8_t> SerioPort::TakeKeystrokes() {
+  std::vector<std::uint8_t> bytes(input_.begin(), input_.end());
+  input_.clear();
+  std::uint8_t buf[64];
+  ssize_t n;
+  while (fd_ >= 0 && (n = ::read(fd_, buf, sizeof buf)) > 0)
+    bytes.insert(bytes.end(), buf, buf + n);
+  if (passedOn_) {
+    for (const std::uint8_t b : bytes) passedOn_(b);
+  }
+  return bytes;
+}
+
 void SerioPort::Pace() {
   auto now = Clock::now();
   while (now < next_) now = Clock::now();
