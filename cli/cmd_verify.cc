@@ -1,5 +1,5 @@
-// tq780 verify FILE [--keys LIST] [--timeout SECONDS] [--any-order] [--quiet-gap MS]: the
-// keyboard checked key by key against a layout.
+// tq780 verify FILE [--keys LIST] [--timeout SECONDS] [--any-order] [--quiet-gap MS] [--card]:
+// the keyboard checked key by key, or its card reader, against a layout.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/key_list.h"
 #include "cli/verify.h"
+#include "cli/verify_card.h"
 #include "protocol/stop_signals.h"
 
 namespace tq780::cli {
@@ -19,6 +20,7 @@ struct VerifyArgs {
   std::string timeout;
   std::string quietGap;
   bool anyOrder = false;
+  bool card = false;
 };
 
 // A number of seconds or milliseconds, at least `least`; false for anything else.
@@ -55,6 +57,24 @@ int RunVerify(Context& ctx, const VerifyArgs& args) {
     return kUsage;
   }
   options.quietGapMs = std::lround(gap);
+  if (args.card) {
+    if (args.keysGiven || args.anyOrder) {
+      std::fprintf(stderr,
+                   "tq780 verify: --card checks the card reader, not keys: "
+                   "leave out --keys and --any-order\n");
+      return kUsage;
+    }
+    const CardPlan card = PlanCard(ctx, args.file);
+    if (!card.ok()) {
+      ctx.Report(card.failure);
+      return card.failure.status;
+    }
+    int status;
+    if (!OpenLinkOrReport(ctx, &status)) return status;
+    const Outcome out = VerifyCard(ctx, args.file, card, options);
+    ctx.Report(out);
+    return out.status;
+  }
   const VerifyPlan plan = PlanVerify(args.file, keys, args.anyOrder);
   if (!plan.ok()) {
     if (plan.failure.status == kUsage) {
@@ -82,6 +102,9 @@ void AddVerifyCommand(CLI::App& app, Context& ctx, Run& run) {
   sub->add_option("--timeout", args->timeout, "end after this many seconds (default: no end)");
   sub->add_flag("--any-order", args->anyOrder,
                 "press the keys in any order: each is known by the codes it sends");
+  sub->add_flag("--card", args->card,
+                "check the card reader instead: swipe a card, its tracks are checked against "
+                "the layout's reader settings");
   sub->add_option("--quiet-gap", args->quietGap,
                   "milliseconds without a byte that end a key's codes (default 300)");
   sub->callback([&ctx, &run, args, keys] {

@@ -88,8 +88,9 @@ class Processes:
         self.addCleanup(lambda: p.poll() is None and (p.kill(), p.wait()))
         return p
 
-    def answer(self, r, p, stream, presses):
-        """Presses keys as the prompts ask: `presses` maps a prompt to the keys pressed."""
+    def answer(self, r, p, stream, presses, swipe=None):
+        """Presses keys as the prompts ask: `presses` maps a prompt to the keys pressed;
+        with `swipe`, the prompt is answered with a card of these tracks."""
         seen = []
         for prompt, keys in presses:
             while True:
@@ -97,7 +98,12 @@ class Processes:
                 seen.append(line)
                 if line == prompt:
                     break
-            self.assertEqual(self.press(r, *keys).returncode, 0)
+            if swipe is not None:
+                res = subprocess.run([ARGS.sim, "swipe", *swipe], capture_output=True, text=True,
+                                     env=r.env, timeout=60)
+                self.assertEqual(res.returncode, 0, res.stderr)
+            else:
+                self.assertEqual(self.press(r, *keys).returncode, 0)
         return seen
 
 
@@ -254,11 +260,60 @@ class StationVerify(Processes, unittest.TestCase):
         self.assertEqual(r.lines(), [])
 
 
+CARD = """format = "tq780-layout 1"
+[settings]
+msr-sentinels = true
+msr-cr = false
+type = "us"
+"""
+
+
+class CardVerify(Processes, unittest.TestCase):
+    def card(self, r, layout, *tracks, json_out=False):
+        r.write("card.toml", layout)
+        args = ["--json"] if json_out else []
+        p = self.start(r, *args, "--data", ARGS.data, "verify", "card.toml", "--card")
+        stream = p.stderr if json_out else p.stdout
+        self.answer(r, p, stream, [("swipe a card through the reader", [])], swipe=tracks)
+        out = p.stdout.read() if json_out else self.rest(p, p.stdout)
+        p.wait(timeout=60)
+        return p.returncode, out, p.stderr.read()
+
+    def test_a_swipe_is_read_back_and_checked_against_the_reader_settings(self):
+        r = SimRun(self, ARGS.program)
+        r.write("set.toml", CARD)
+        self.assertEqual(r.tq780("--data", ARGS.data, "program", "set.toml").returncode, 0)
+        status, out, _ = self.card(r, CARD, "B4111^DOE/J", "4111=2512")
+        self.assertEqual(status, 0)
+        self.assertIn('is right (sentinels on, carriage return off, the us table): tracks '
+                      '"B4111^DOE/J", "4111=2512"', out)
+        # The layout asks for a carriage return the keyboard does not add.
+        status, out, _ = self.card(r, CARD.replace("msr-cr = false", "msr-cr = true"), "4111",
+                                   json_out=True)
+        result = json.loads(out)
+        self.assertEqual((status, result["result"]), (1, "failed"))
+        self.assertEqual(result["problem"],
+                         "no carriage return after the card data, the layout has msr-cr on")
+
+    def test_swipe_with_nobody_listening_and_card_with_keys(self):
+        r = SimRun(self, ARGS.program)
+        res = subprocess.run([ARGS.sim, "swipe", "4111"], capture_output=True, text=True,
+                             env=r.env, timeout=60)
+        self.assertEqual(res.returncode, 1)
+        self.assertIn("no program listens", res.stderr)
+        r.write("card.toml", CARD)
+        res = r.tq780("verify", "card.toml", "--card", "--keys", "5", stdin="")
+        self.assertEqual(res.returncode, 2)
+        self.assertEqual(r.lines(), [])
+
+
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
     ap.add_argument("--sim", required=True)
+    ap.add_argument("--data", required=True)
     ARGS, rest = ap.parse_known_args()
     ARGS.program = os.path.abspath(ARGS.program)
     ARGS.sim = os.path.abspath(ARGS.sim)
+    ARGS.data = os.path.abspath(ARGS.data)
     unittest.main(argv=[sys.argv[0]] + rest)

@@ -170,31 +170,30 @@ std::string HexCodes(const std::vector<std::uint8_t>& codes) {
   return text;
 }
 
+bool ReadCheckedLayout(const std::string& file, layout::Layout* layout, Outcome* failure) {
+  const auto format = layout::FormatOfPath(file);
+  if (!format) {
+    *failure = PlanFailure(file, kFileError,
+                           file + ": not a layout file by its name (.KEY, .bin or .toml)");
+    return false;
+  }
+  if (*format == layout::Format::kKeyMap) {
+    const layout::KeyMapFileRead read = layout::ReadKeyMap(file);
+    if (!read.ok()) *failure = PlanFailure(file, kFileError, read.error);
+    if (read.ok()) *layout = read.layout;
+    return read.ok();
+  }
+  const layout::ReadResult read = layout::ReadLayoutFile(file);
+  if (!read.ok()) *failure = PlanFailure(file, kFileError, read.error);
+  if (read.ok()) *layout = read.layout;
+  return read.ok();
+}
+
 VerifyPlan PlanVerify(const std::string& file, const std::optional<std::vector<int>>& keys,
                       bool anyOrder) {
   VerifyPlan plan;
-  const auto format = layout::FormatOfPath(file);
-  if (!format) {
-    plan.failure = PlanFailure(file, kFileError,
-                               file + ": not a layout file by its name (.KEY, .bin or .toml)");
-    return plan;
-  }
   layout::Layout layout;
-  if (*format == layout::Format::kKeyMap) {
-    const layout::KeyMapFileRead read = layout::ReadKeyMap(file);
-    if (!read.ok()) {
-      plan.failure = PlanFailure(file, kFileError, read.error);
-      return plan;
-    }
-    layout = read.layout;
-  } else {
-    const layout::ReadResult read = layout::ReadLayoutFile(file);
-    if (!read.ok()) {
-      plan.failure = PlanFailure(file, kFileError, read.error);
-      return plan;
-    }
-    layout = read.layout;
-  }
+  if (!ReadCheckedLayout(file, &layout, &plan.failure)) return plan;
   // What each key sends once the layout is downloaded: a block's master its codes.
   const std::vector<layout::KeyDownload> sent =
       keys ? layout::DownloadKeys(layout, *keys) : layout::DownloadAll(layout);

@@ -11,8 +11,13 @@
 
 #include "cli/context.h"
 #include "keyboard/key_check.h"
+#include "layout/layout.h"
 
 namespace tq780::cli {
+
+// Reads a layout of any of the three files for a check; false with the failure (status 3)
+// when it cannot be read.
+bool ReadCheckedLayout(const std::string& file, layout::Layout* layout, Outcome* failure);
 
 struct VerifyPlan {
   std::vector<keyboard::ExpectedKey> keys;  // in the order they are asked for
