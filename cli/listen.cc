@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "cli/early_end.h"
+#include "keyboard/set2_from_set1.h"
 #include "protocol/stop_signals.h"
 
 namespace tq780::cli {
@@ -73,7 +74,8 @@ End Listen(Listener& v, KeyPresses& presses, double timeoutSeconds, const sigset
     if (fds[0].revents & POLLIN) {
       const KeyPresses::Arrival arrival = presses.Read();
       const long at = NowMs();
-      v.Bytes(arrival.bytes, at);
+      // Compared in set 2, as layouts hold codes and as the keyboard sent them.
+      v.Bytes(arrival.set1 ? keyboard::Set2FromSet1(arrival.bytes) : arrival.bytes, at);
       if (arrival.pressEnded) v.PressEnded();
     } else {
       v.Quiet(NowMs());

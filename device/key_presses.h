@@ -18,6 +18,8 @@ class KeyPresses {
     // The source knows the press is over after these bytes; a real keyboard never says so,
     // its presses are told apart by the time between them.
     bool pressEnded = false;
+    // The keyboard's set-2 bytes came translated to set 1 by the PC's keyboard controller.
+    bool set1 = false;
   };
   // What arrived since the last call; nothing when nothing did.
   virtual Arrival Read() = 0;

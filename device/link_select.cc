@@ -58,12 +58,13 @@ class SimLink : public Link {
 // told apart by the time between them.
 class SerioPresses : public KeyPresses {
  public:
-  explicit SerioPresses(SerioPort& port) : port_(port) {}
+  explicit SerioPresses(SerioPort& port) : port_(port), set1_(port.TranslatesToSet1()) {}
   int fd() const override { return port_.deviceFd(); }
-  Arrival Read() override { return {port_.TakeKeystrokes(), false}; }
+  Arrival Read() override { return {port_.TakeKeystrokes(), false, set1_}; }
 
  private:
   SerioPort& port_;
+  bool set1_;
 };
 
 class SerioLink : public Link {

@@ -181,6 +181,11 @@ std::string SerioPort::NotRawKind() const {
          (kind.empty() ? "" : " (" + kind + ")") + " cannot be borrowed";
 }
 
+bool SerioPort::TranslatesToSet1() const {
+  return ReadLine(paths_.sysfs + "/bus/serio/devices/" + name_ + "/description") ==
+         "i8042 KBD port";
+}
+
 std::string SerioPort::BoundDriver() const {
   const std::string link = paths_.sysfs + "/bus/serio/devices/" + name_ + "/driver";
   char target[4096];

@@ -90,6 +90,10 @@ class SerioPort : public ControllerPort {
   int deviceFd() const { return fd_; }
   // Those bytes since the last look, told to the trace as they are taken.
   std::vector<std::uint8_t> TakeKeystrokes();
+  // Whether the PC's keyboard controller translates what the keyboard sends to scan code
+  // set 1 before the port hands it on: the i8042's keyboard port does unless the kernel was
+  // booted with i8042.direct=1.
+  bool TranslatesToSet1() const;
 
   std::uint8_t ReadStatus() override;
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller
