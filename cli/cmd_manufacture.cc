@@ -36,6 +36,14 @@ std::string PositionFileProblem(const keyboard::PositionFileRead& read) {
   }
 }
 
+int ReportPositionFileProblem(Context& ctx, Outcome& out, const std::string& path,
+                              const keyboard::PositionFileRead& read) {
+  out.status = kFileError;
+  out.text = path + ": " + PositionFileProblem(read) + "; nothing was sent";
+  ctx.Report(out);
+  return out.status;
+}
+
 int RunManufacture(Context& ctx, const std::string& positionFile) {
   Outcome out;
   out.fields = {{"command", "manufacture"}};
@@ -45,25 +53,11 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   const std::string path = named ? positionFile : ctx.WorkPath(keyboard::kPositionCodeFile);
   out.fields["positionCodes"] = path;
   keyboard::ManufactureCodes m;
-  if (named) {
-    m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
-  } else {
-    m = keyboard::ReadManufactureCodes(path, {});
-  }
-  if (!m.usable()) {
-    out.status = kFileError;
-    out.text = path + ": " + PositionFileProblem(m.read) + "; nothing was sent";
-    ctx.Report(out);
-    return out.status;
-  }
-  if (m.writeFailed)
-    out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
-  int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
-  keyboard::Session& session = ctx.session();
-  EndEarly(session);
+  if (named) m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
+  if (named && !m.usable()) return ReportPositionFileProblem(ctx, out, path, m.read);
   std::string reason, problem;
-  // The U.S. table is checked before anything is sent, so a missing file programs nothing.
+  // The U.S. table is checked before anything is sent or the position code file made, so a missing
+  // file programs nothing and leaves no new TQ780.KEY behind.
   keyboard::CodTable table{};
   if (!keyboard::ReadKeyboardTypeTable(keyboard::kUsChoice, ctx.options.data,
                                        keyboard::DataFoldersFromEnvironment(), &table, &reason,
@@ -73,6 +67,14 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     ctx.Report(out);
     return out.status;
   }
+  if (!named) m = keyboard::ReadManufactureCodes(path, {});
+  if (!m.usable()) return ReportPositionFileProblem(ctx, out, path, m.read);
+  if (m.writeFailed)
+    out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
+  int status;
+  if (!OpenLinkOrReport(ctx, &status, out.fields)) return status;
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   std::string portError;
   keyboard::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };

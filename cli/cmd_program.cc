@@ -15,6 +15,7 @@
 #include "cli/program_check.h"
 #include "cli/progress.h"
 #include "cli/station.h"
+#include "cli/usage.h"
 #include "cli/verdict_outcome.h"
 #include "keyboard/download.h"
 #include "keyboard/keyboard_types.h"
@@ -148,6 +149,17 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, const keyboard::Do
   if (!v.failedSetting.empty()) {
     out.fields["failedSetting"] = v.failedSetting;
     text += "setting " + v.failedSetting + " not accepted by " + ctx.keyboard() + because;
+  } else if (v.typeFailed && v.failedCharacter >= 0) {
+    // The type packet was taken: the keyboard has the new type, with the characters of its
+    // table before the one refused.
+    out.fields["failedSetting"] = "keyboard type";
+    out.fields["failedCharacter"] = v.failedCharacter;
+    const int c = v.failedCharacter;
+    text += "keyboard type " + plan.type->name + " stored with " +
+            (c == 0 ? std::string("none of its table")
+                    : (c == 1 ? "character 00" : "characters 00 to " + Hex2(c - 1)) +
+                          std::string(" of its table")) +
+            ", character " + Hex2(c) + " not accepted by " + ctx.keyboard() + because;
   } else if (v.typeFailed) {
     out.fields["failedSetting"] = "keyboard type";
     text += "keyboard type " + plan.type->name + " not accepted by " + ctx.keyboard() + because;
@@ -155,10 +167,26 @@ Outcome ProgramOutcome(Context& ctx, const std::string& file, const keyboard::Do
     out.fields["failedKey"] = v.failedKey;
     text += "key " + std::to_string(v.failedKey) + " not accepted by " + ctx.keyboard() + because;
   }
+  // Everything after the item that failed, in the order it would have gone.
+  std::vector<std::string> unsent;
+  if (!v.failedSetting.empty()) {
+    const auto later = SettingNames(plan, v.settingsSent + 1, plan.settings.size());
+    if (!later.empty()) unsent.push_back("settings " + Join(later));
+    if (plan.type) unsent.push_back("the keyboard type " + plan.type->name);
+  }
+  if (v.typeFailed && v.failedCharacter >= 0 && v.failedCharacter + 1 < 128) {
+    const int next = v.failedCharacter + 1;
+    unsent.push_back((next == 127 ? "character 7F" : "characters " + Hex2(next) + " to 7F") +
+                     std::string(" of its table"));
+  }
   if (v.failedKey != 0) {
     text += "; the keys after it were not sent";
   } else {
-    text += "; no key was sent";
+    if (v.keysSent < plan.keys.size()) {
+      unsent.push_back(KeysText(
+          std::vector<int>(plan.keys.begin() + static_cast<long>(v.keysSent), plan.keys.end())));
+    }
+    if (!unsent.empty()) text += "; not sent: " + Join(unsent);
   }
   if (!stored.storedText.empty()) text += "; stored: " + stored.storedText;
   out.text = text;
@@ -202,12 +230,15 @@ void AddSettings(const layout::Settings& settings, keyboard::DownloadPlan* plan)
 // Runs the download once, or one keyboard after the other in station mode.
 int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan& plan,
             const std::vector<std::string>& warnings) {
+  // What the command was asked, on every outcome: also when the link cannot be opened.
+  const nlohmann::json asked = {
+      {"command", "program"}, {"file", args.file}, {"keys", plan.keys.size()}};
   int status;
   std::optional<ProgramCheck> check;
   if (args.verify &&
       !(check = PlanProgramCheck(ctx, args.file, args.keys, args.keysGiven, &status)))
     return status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, asked)) return status;
   auto once = [&] {
     Outcome out =
         ProgramAndCheck(ctx, args.file, check, [&] { return ProgramOne(ctx, args.file, plan); });
@@ -219,7 +250,7 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
       for (const std::string& w : warnings)
         std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
     }
-    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly, args.verify);
+    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly, asked, args.verify);
   }
   const Outcome out = once();
   ctx.Report(out);
@@ -245,7 +276,9 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     step.number = keyboard::KeyboardTypeNumber(choice);
     std::string status, problem;
     if (!keyboard::ReadCodFile(cod, &step.table, &status, &problem)) {
-      Outcome out = FileFailure(cod, "");
+      // The command's file stays the layout; the table's file is named beside it.
+      Outcome out = FileFailure(args.file, "");
+      out.fields["codFile"] = cod;
       out.text = ctx.CodFileProblem(keyboard::KeyboardTypeFile(choice), status, problem) +
                  " (the table of the " + step.name + " keyboard type); nothing was sent";
       ctx.Report(out);
@@ -286,10 +319,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   if (args.keysGiven) {
     std::string error;
     const auto parsed = ParseKeyList(args.keys, &error);
-    if (!parsed) {
-      std::fprintf(stderr, "tq780 program: %s\n", error.c_str());
-      return kUsage;
-    }
+    if (!parsed) return ReportUsage("tq780 program", error);
     keys = *parsed;
   }
   const auto format = layout::FormatOfPath(args.file);

@@ -9,7 +9,7 @@ namespace {
 
 int SendReset(Context& ctx) {
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, {{"command", "reset"}})) return status;
   keyboard::Session& session = ctx.session();
   EndEarly(session);  // a stop asked for before the byte sends nothing
   Outcome out = UnitOutcome(ctx, keyboard::SendReset(session), "reset");

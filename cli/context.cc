@@ -141,7 +141,25 @@ std::string Context::CodFileProblem(const std::string& name, const std::string& 
   return DataPath(name) + ": " + why;
 }
 
-nlohmann::json Context::ResultJson(const Outcome& outcome) const {
+Outcome Context::Told(const Outcome& outcome) const {
+  if (outcome.status != kRefused || !link_) return outcome;
+  const std::string trouble = link_->trouble();
+  if (trouble.empty()) return outcome;
+  Outcome told = outcome;
+  told.status = kLinkError;
+  told.text = trouble + "; " + keyboard() + " refuses every byte until it can keep them (" +
+              outcome.text + ")";
+  return told;
+}
+
+int Context::ToldStatus(int status) const {
+  Outcome outcome;
+  outcome.status = status;
+  return Told(outcome).status;
+}
+
+nlohmann::json Context::ResultJson(const Outcome& given) const {
+  const Outcome outcome = Told(given);
   nlohmann::json j = outcome.fields;
   j["status"] = outcome.status;
   j["result"] = ResultName(outcome.status);
@@ -151,7 +169,8 @@ nlohmann::json Context::ResultJson(const Outcome& outcome) const {
   return j;
 }
 
-void Context::Report(const Outcome& outcome) const {
+void Context::Report(const Outcome& given) const {
+  const Outcome outcome = Told(given);
   if (options.json && outcome.status != kUsage) {
     std::printf("%s\n", JsonLine(ResultJson(outcome)).c_str());
     std::fflush(stdout);
@@ -170,10 +189,11 @@ void Context::Report(const Outcome& outcome) const {
   }
 }
 
-bool OpenLinkOrReport(Context& ctx, int* status) {
+bool OpenLinkOrReport(Context& ctx, int* status, const nlohmann::json& fields) {
   std::string error;
   if (ctx.OpenLink(&error)) return true;
-  const Outcome out = LinkFailure(ctx, error);
+  Outcome out = LinkFailure(ctx, error);
+  out.fields = fields;
   ctx.Report(out);
   *status = kLinkError;
   return false;

@@ -91,6 +91,11 @@ class Context {
   void Report(const Outcome& outcome) const;
   // The JSON object of a result.
   nlohmann::json ResultJson(const Outcome& outcome) const;
+  // The outcome as it is told: a refusal that came from the link's own trouble (the
+  // simulated keyboard cannot write its state file) is a link failure, naming the trouble.
+  Outcome Told(const Outcome& outcome) const;
+  // The exit status of a command that ended with `status`, told the same way.
+  int ToldStatus(int status) const;
   // A note for a person on standard error, unless --quiet or --json.
   void Note(const std::string& text) const;
 

@@ -144,7 +144,7 @@ class Settings(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertNotIn("A subcommand is required", done.stderr)
                 if word:
-                    self.assertIn('"%s"' % word, done.stderr)
+                    self.assertIn("'%s'" % word, done.stderr)
                 if choices:
                     self.assertIn(choices, done.stderr)
         self.assertEqual(r.lines(), [])
@@ -586,6 +586,7 @@ class ConvertLosesNothingUnsaid(unittest.TestCase):
     def test_each_cut_label_is_one_warning_naming_the_key_and_what_was_lost(self):
         r = Run(self)
         r.write("long.toml", ('format = "tq780-layout 1"\ncodepage = "cp950"\n'
+                              '[settings]\nbuzzer = true\ndelay = 0\n'  # a key table holds them
                               '[[key]]\nnumber = 2\nlabel = "%s"\n'
                               '[[key]]\nnumber = 7\nlabel = "總計金額含稅與服務費用合計"\n'
                               '[[key]]\nnumber = 8\nlabel = "short"\n' % LONG_LABEL).encode())

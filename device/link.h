@@ -38,6 +38,11 @@ class Link {
   // own.
   virtual TypingKeyboard* typing() { return nullptr; }
 
+  // Why the link itself refuses what the keyboard would take, empty while it does not: the
+  // simulated keyboard whose state file cannot be written (a full disk) answers FE until it
+  // can. A refusal then is the link's trouble, not the keyboard's.
+  virtual std::string trouble() { return {}; }
+
   // What the keyboard sends when its keys are pressed, for a program that holds it (the port
   // borrowed). Null, with the reason, where this link cannot hear it.
   virtual std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) {

@@ -46,6 +46,7 @@ class SimLink : public Link {
       : Link(kSimName, false), controller_(std::move(controller)) {}
   ControllerPort& port() override { return *controller_; }
   TypingKeyboard* typing() override { return controller_.get(); }
+  std::string trouble() override { return controller_->keyboard().saveError(); }
   std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
     return sim::ListenForPresses(controller_->keyboard().statePath(), error);
   }
@@ -198,11 +199,33 @@ std::string DefaultSimStatePath() {
   return base + "/tq780/sim-keyboard.json";
 }
 
+namespace {
+
+// The file a symbolic link leads to, also one not made yet: the state is saved by renaming a
+// new file over it, which would put a file in place of the link and leave its target behind.
+// Its lock and journal then lie beside the file itself, where every name of it finds them.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40 && !path.empty(); ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+    target.resize(static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target
+                                                          : path.substr(0, slash + 1) + target;
+  }
+  return path;
+}
+
+}  // namespace
+
 std::string SimStatePath() {
-  if (const char* p = Env("TQ780_SIM_STATE")) return p;
+  if (const char* p = Env("TQ780_SIM_STATE")) return FollowLinks(p);
   const std::string path = DefaultSimStatePath();
   MakeDirs(path.substr(0, path.rfind('/')));
-  return path;
+  return FollowLinks(path);
 }
 
 LinkChoice OpenSimFromEnv() {
@@ -229,6 +252,13 @@ LinkChoice OpenSimFromEnv() {
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
       choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
                      ": " + std::strerror(errno);
+      return choice;
+    }
+    // A read-only state file is refused by every save, so nothing sent would be kept.
+    struct stat st {};
+    if (::stat(statePath.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+      choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
+                     ": the file is read-only";
       return choice;
     }
   } else {

@@ -13,7 +13,9 @@ bool Connection::Open(LinkChoice link, std::string* error) {
   }
   borrow_.emplace(link_->port());
   if (borrow_->ok()) return true;
-  *error = link_->name() + ": " + borrow_->error();
+  // Named once: a backend's reason may name the link already ("the simulated keyboard ...").
+  const std::string& why = borrow_->error();
+  *error = why.find(link_->name()) == std::string::npos ? link_->name() + ": " + why : why;
   borrow_.reset();
   return false;
 }

@@ -37,6 +37,8 @@ ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
   using Attempt = LinkObserver::Attempt;
   const auto b = static_cast<std::uint8_t>(byte & 0xFF);
   ByteResult result;
+  const int maxResends = kMaxResends + (outputPortNext_ ? 1 : 0);
+  outputPortNext_ = false;
   for (int resends = 0;; ++resends) {
     if (trace && observer_) observer_->TraceAttempt(byte);
     result.reply = ExchangeRaw(port_, b);
@@ -54,7 +56,7 @@ ByteResult ByteLink::Send(std::int16_t byte, bool trace) {
     if (result.restarted) result.reply = kSelfTestPassed;
     // Only a reply that was read counts: the byte 0xFA sent without an answer is not accepted.
     result.accepted = !result.restarted && result.reply && *result.reply == kAck;
-    const bool last = resends == kMaxResends || result.restarted || result.restartedBefore;
+    const bool last = resends == maxResends || result.restarted || result.restartedBefore;
     if (!trace && observer_) {
       observer_->StatusAttempt(result.accepted ? Attempt::kAccepted
                                : result.restarted || result.restartedBefore || !last
