@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/key_list.h"
+#include "cli/usage.h"
 #include "cli/verify.h"
 #include "cli/verify_card.h"
 #include "protocol/stop_signals.h"
@@ -39,30 +40,26 @@ int RunVerify(Context& ctx, const VerifyArgs& args) {
     std::string error;
     keys = ParseKeyList(args.keys, &error);
     if (!keys) {
-      std::fprintf(stderr, "tq780 verify: %s\n", error.c_str());
-      return kUsage;
+      return ReportUsage("tq780 verify", error);
     }
   }
   VerifyOptions options;
   options.anyOrder = args.anyOrder;
   double gap = static_cast<double>(options.quietGapMs);
   if (!args.timeout.empty() && !ParseNumber(args.timeout, 0, &options.timeoutSeconds)) {
-    std::fprintf(stderr, "tq780 verify: --timeout \"%s\" is not a number of seconds\n",
-                 args.timeout.c_str());
-    return kUsage;
+    return ReportUsage("tq780 verify",
+                       "--timeout \"" + args.timeout + "\" is not a number of seconds");
   }
   if (!args.quietGap.empty() && !ParseNumber(args.quietGap, 1, &gap)) {
-    std::fprintf(stderr, "tq780 verify: --quiet-gap \"%s\" is not a number of milliseconds\n",
-                 args.quietGap.c_str());
-    return kUsage;
+    return ReportUsage("tq780 verify",
+                       "--quiet-gap \"" + args.quietGap + "\" is not a number of milliseconds");
   }
   options.quietGapMs = std::lround(gap);
   if (args.card) {
     if (args.keysGiven || args.anyOrder) {
-      std::fprintf(stderr,
-                   "tq780 verify: --card checks the card reader, not keys: "
-                   "leave out --keys and --any-order\n");
-      return kUsage;
+      return ReportUsage("tq780 verify",
+                         "--card checks the card reader, not keys: leave out --keys and "
+                         "--any-order");
     }
     const CardPlan card = PlanCard(ctx, args.file);
     if (!card.ok()) {
@@ -78,10 +75,9 @@ int RunVerify(Context& ctx, const VerifyArgs& args) {
   const VerifyPlan plan = PlanVerify(args.file, keys, args.anyOrder);
   if (!plan.ok()) {
     if (plan.failure.status == kUsage) {
-      std::fprintf(stderr, "tq780 verify: %s\n", plan.failure.text.c_str());
-    } else {
-      ctx.Report(plan.failure);
+      return ReportUsage("tq780 verify", plan.failure.text);
     }
+    ctx.Report(plan.failure);
     return plan.failure.status;
   }
   int status;

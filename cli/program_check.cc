@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/key_list.h"
+#include "cli/usage.h"
 #include "keyboard/session.h"
 
 namespace tq780::cli {
@@ -18,11 +19,11 @@ std::optional<ProgramCheck> PlanProgramCheck(Context& ctx, const std::string& fi
   if (check.plan.ok()) return check;
   const Outcome& failure = check.plan.failure;
   if (failure.status == kUsage) {
-    std::fprintf(stderr, "tq780 program: --verify: %s\n", failure.text.c_str());
+    *status = ReportUsage("tq780 program", "--verify: " + failure.text);
   } else {
     ctx.Report(failure);
+    *status = failure.status;
   }
-  *status = failure.status;
   return std::nullopt;
 }
 
