@@ -41,6 +41,25 @@ std::string EndReason(End end) {
   return "";
 }
 
+namespace {
+
+// A stop signal held back while the wait also saw the end of the input is let in, so that
+// the signal, not the input, gives the status.
+bool StopPending(const sigset_t* mask) {
+  sigset_t pending;
+  sigpending(&pending);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    if (sigismember(&pending, sig) && !sigismember(mask, sig)) {
+      const timespec now{};
+      ::ppoll(nullptr, 0, &now, mask);
+      return StopSignal() != 0;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 End Listen(Listener& v, KeyPresses& presses, double timeoutSeconds, const sigset_t* mask) {
   // -1: no end but the keys and the operator.
   const long endAt = timeoutSeconds > 0 ? NowMs() + std::lround(timeoutSeconds * 1000) : -1;
@@ -68,7 +87,8 @@ End Listen(Listener& v, KeyPresses& presses, double timeoutSeconds, const sigset
     } else if (fds[1].revents & (POLLIN | POLLHUP)) {
       char buffer[256];
       const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return End::kInput;
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+        return StopPending(mask) ? End::kSignal : End::kInput;
     }
     if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return End::kPortLost;
     if (fds[0].revents & POLLIN) {
