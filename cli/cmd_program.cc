@@ -233,6 +233,10 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
   // What the command was asked, on every outcome: also when the link cannot be opened.
   const nlohmann::json asked = {
       {"command", "program"}, {"file", args.file}, {"keys", plan.keys.size()}};
+  if (args.plugInOnly) {
+    std::string error;
+    if (ctx.ResolveLink(&error) && !ctx.linkIsReal()) return RefuseStationWithoutPort(ctx, asked);
+  }
   int status;
   std::optional<ProgramCheck> check;
   if (args.verify &&

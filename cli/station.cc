@@ -58,20 +58,22 @@ bool Append(const std::string& path, const std::string& line) {
 
 }  // namespace
 
+int RefuseStationWithoutPort(const Context& ctx, const nlohmann::json& fields) {
+  Outcome out;
+  out.status = kLinkError;
+  out.text =
+      "a station without an operator needs a real keyboard port that sees keyboards plugged "
+      "in (--link serio:NAME); the link is the " +
+      ctx.linkName();
+  out.fields = fields;
+  ctx.Report(out);
+  return out.status;
+}
+
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
                ControllerPort* plugInPort, bool plugInOnly, const nlohmann::json& fields,
                bool verifying) {
-  if (plugInOnly && !plugInPort) {
-    Outcome out;
-    out.status = kLinkError;
-    out.text =
-        "a station without an operator needs a real keyboard port that sees keyboards plugged "
-        "in (--link serio:NAME); the link is the " +
-        ctx.linkName();
-    out.fields = fields;
-    ctx.Report(out);
-    return out.status;
-  }
+  if (plugInOnly && !plugInPort) return RefuseStationWithoutPort(ctx, fields);
   if (!logPath.empty()) {
     std::FILE* f = std::fopen(logPath.c_str(), "a");
     if (!f) {

@@ -1,5 +1,6 @@
 #include "device/link_select.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,19 @@ bool GoodPortName(const std::string& name) {
       return false;
   }
   return true;
+}
+
+// The home folder when HOME is unset (a service, `env -i`): the account's, as the shell
+// would have set it; empty when the account has none.
+std::string AccountHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir || found->pw_dir[0] != '/')
+    return "";
+  return found->pw_dir;
 }
 
 constexpr const char* kSimName = "simulated keyboard";
@@ -193,8 +207,10 @@ std::string DefaultSimStatePath() {
     base = x;
   } else if (const char* h = Env("HOME"); h && *h) {
     base = std::string(h) + "/.local/state";
+  } else if (const std::string home = AccountHome(); !home.empty()) {
+    base = (home == "/" ? "" : home) + "/.local/state";
   } else {
-    base = ".";
+    return "";
   }
   return base + "/tq780/sim-keyboard.json";
 }
@@ -224,6 +240,7 @@ std::string FollowLinks(std::string path) {
 std::string SimStatePath() {
   if (const char* p = Env("TQ780_SIM_STATE")) return FollowLinks(p);
   const std::string path = DefaultSimStatePath();
+  if (path.empty()) return path;
   MakeDirs(path.substr(0, path.rfind('/')));
   return FollowLinks(path);
 }
@@ -235,6 +252,15 @@ LinkChoice OpenSimFromEnv() {
     auto parsed = sim::ParseFaults(f, &choice.error);
     if (!parsed) return choice;
     faults = *parsed;
+  }
+  // Without a home there is nowhere to keep it, and a keyboard that forgets every
+  // download while saying it took it would be worse than none.
+  if (!Env("TQ780_SIM_STATE") && DefaultSimStatePath().empty()) {
+    choice.error =
+        "the simulated keyboard keeps its state in $XDG_STATE_HOME/tq780 or "
+        "~/.local/state/tq780, and this account has no home folder: set XDG_STATE_HOME or "
+        "TQ780_SIM_STATE";
+    return choice;
   }
   const std::string statePath = SimStatePath();
   sim::Memory memory;

@@ -23,6 +23,13 @@ int main(int argc, char** argv) {
   if (command == "swipe") return tq780::sim::SwipeCommand(argc - 2, argv + 2);
   const bool help = command.empty() || command == "help" || command == "--help";
   const std::string path = command == "show" || command == "reset" ? tq780::SimStatePath() : "";
+  if (path.empty() && !std::getenv("TQ780_SIM_STATE") &&
+      (command == "show" || command == "reset")) {
+    std::fprintf(stderr,
+                 "tq780-sim: this account has no home folder for the simulated keyboard's "
+                 "memory: set XDG_STATE_HOME or TQ780_SIM_STATE\n");
+    return 1;
+  }
   if (command == "show") {
     if (path.empty()) {
       std::printf("TQ780_SIM_STATE is empty: the simulated keyboard keeps no memory file.\n");

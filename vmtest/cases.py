@@ -223,7 +223,8 @@ CHECKS = {
                         says_not(r"no /dev/serio_rawN appeared"),
                         driver_is("serial", "atkbd")] + KBD_BACK,
         "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
-        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd after this transfer")],
+        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd after this transfer"),
+                                   note(r"rawnode 10:\d+\b")],
         "repeat_rate": RESET_OK + [rate_kept],
     },
     "transfers": {
