@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/key_list.h"
+#include "cli/program_check.h"
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "cli/usage.h"
@@ -38,6 +39,7 @@ struct ProgramArgs {
   bool repeat = false;
   bool plugInOnly = false;  // station mode without an operator: only keyboards plugged in
   std::string log;
+  bool verify = false;  // each keyboard checked key by key after its download
 };
 
 Outcome FileFailure(const std::string& file, const std::string& why) {
@@ -236,9 +238,14 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
     if (ctx.ResolveLink(&error) && !ctx.linkIsReal()) return RefuseStationWithoutPort(ctx, asked);
   }
   int status;
+  std::optional<ProgramCheck> check;
+  if (args.verify &&
+      !(check = PlanProgramCheck(ctx, args.file, args.keys, args.keysGiven, &status)))
+    return status;
   if (!OpenLinkOrReport(ctx, &status, asked)) return status;
   auto once = [&] {
-    Outcome out = ProgramOne(ctx, args.file, plan);
+    Outcome out =
+        ProgramAndCheck(ctx, args.file, check, [&] { return ProgramOne(ctx, args.file, plan); });
     out.warnings = warnings;
     return out;
   };
@@ -247,7 +254,7 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
       for (const std::string& w : warnings)
         std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
     }
-    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly, asked);
+    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly, asked, args.verify);
   }
   const Outcome out = once();
   ctx.Report(out);
@@ -364,6 +371,8 @@ void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
                 "real port starts its download; runs until stopped")
       ->needs(repeat);
   sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
+  sub->add_flag("--verify", args->verify,
+                "after the download, check the keyboard key by key as tq780 verify does");
   sub->callback([&ctx, &run, args, keys] {
     args->keysGiven = keys->count() > 0;
     run = [&ctx, args] { return RunProgram(ctx, *args); };

@@ -25,9 +25,10 @@ int RefuseStationWithoutPort(const Context& ctx,
 // programmed, kRefused when one or more were not, kFileError when the log cannot be written,
 // kLinkError when the port cannot be borrowed (or, without an operator, there is no port
 // that sees keyboards plugged in). `fields` are the command's members, for a result that ends
-// the station before any keyboard.
+// the station before any keyboard. `verifying`: each keyboard is also checked key by key (its
+// outcome says "verified"), and the lines and the summary count the keyboards checked.
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
                ControllerPort* plugInPort = nullptr, bool plugInOnly = false,
-               const nlohmann::json& fields = nlohmann::json::object());
+               const nlohmann::json& fields = nlohmann::json::object(), bool verifying = false);
 
 }  // namespace tq780::cli

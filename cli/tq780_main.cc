@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   AddShowCommand(app, ctx, run);
   AddConvertCommand(app, ctx, run);
   AddLegendsCommand(app, ctx, run);
+  AddVerifyCommand(app, ctx, run);
 
   try {
     app.parse(argc, argv);

@@ -14,6 +14,7 @@
 #include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
+#include "device/sim_presses.h"
 #include "protocol/frames.h"
 #include "protocol/saved_file.h"
 
@@ -60,9 +61,25 @@ class SimLink : public Link {
   ControllerPort& port() override { return *controller_; }
   TypingKeyboard* typing() override { return controller_.get(); }
   std::string trouble() override { return controller_->keyboard().saveError(); }
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
+    return sim::ListenForPresses(controller_->keyboard().statePath(), error);
+  }
 
  private:
   std::unique_ptr<sim::SimController> controller_;
+};
+
+// A real keyboard's keys: its bytes as they come while the port is borrowed; its presses are
+// told apart by the time between them.
+class SerioPresses : public KeyPresses {
+ public:
+  explicit SerioPresses(SerioPort& port) : port_(port), set1_(port.TranslatesToSet1()) {}
+  int fd() const override { return port_.deviceFd(); }
+  Arrival Read() override { return {port_.TakeKeystrokes(), false, set1_}; }
+
+ private:
+  SerioPort& port_;
+  bool set1_;
 };
 
 class SerioLink : public Link {
@@ -72,6 +89,13 @@ class SerioLink : public Link {
       : Link(std::move(name), true), port_(std::move(port)), serio_(serio) {}
   ControllerPort& port() override { return *port_; }
   void KeepRepeatRate(std::uint8_t parameter) override { serio_->KeepTypematic(parameter); }
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
+    if (serio_->deviceFd() < 0) {
+      *error = "the port " + name() + " is not borrowed";
+      return nullptr;
+    }
+    return std::make_unique<SerioPresses>(*serio_);
+  }
 
  private:
   std::unique_ptr<ControllerPort> port_;
