@@ -138,7 +138,7 @@ class Examples(unittest.TestCase):
                 continue  # the source tree's own front page
             with open(path, encoding="utf-8") as f:
                 for n, line in enumerate(f, 1):
-                    if re.search(r"build/(bin|lib)|`make [a-z]|scripts/", line):
+                    if re.search(r"build/(bin|lib)|`make [a-z]|scripts/|_test\.(cc|py)|\bctest\b", line):
                         lines.append("%s:%d" % (os.path.relpath(path, ARGS.source), n))
         self.assertEqual(lines, [])
 
