@@ -61,6 +61,8 @@ class Context {
   std::string DriverError(const std::string& error) const;
   // How messages name the link in use: "simulated keyboard", "serio0".
   const std::string& linkName() const { return linkName_; }
+  // The link's value as chosen: "sim", "serio:serio0"; what the ledger files it under.
+  const std::string& linkValue() const { return linkValue_; }
   // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".
   std::string keyboard() const;
   // The session on the open link.

@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   AddShowCommand(app, ctx, run);
   AddConvertCommand(app, ctx, run);
   AddLegendsCommand(app, ctx, run);
+  AddDiffCommand(app, ctx, run);
+  AddHistoryCommand(app, ctx, run);
 
   try {
     app.parse(argc, argv);
