@@ -9,7 +9,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sim_run import SimRun  # noqa: E402
+from sim_run import SimRun, key_map  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "console"))
+from pty_harness import ConsoleRun  # noqa: E402
 
 ARGS = None
 
@@ -170,6 +173,35 @@ class Ledger(unittest.TestCase):
         other = json.loads(r.tq780("--json", "history", "--link", "serio:serio0").stdout)
         self.assertEqual(other["entries"], [])
 
+    def test_the_consoles_download_is_in_the_ledger_with_the_same_hash(self):
+        r = SimRun(self, ARGS.program)
+        data = key_map(lambda n: [0x1C, 0xF0, 0x1C] if n == 1 else [])
+        r.write("MINE.KEY", data)
+
+        def prepare(workdir):
+            with open(os.path.join(workdir, "MINE.KEY"), "wb") as f:
+                f.write(data)
+
+        env = {"XDG_STATE_HOME": r.path(".local", "state"), "TQ780_SIM_STATE": r.state}
+        with ConsoleRun(ARGS.console, ARGS.data, env=env, prepare=prepare) as run:
+            run.wait_text(18, 23, "[5]  QUIT")
+            run.send("1")
+            run.wait_text(17, 1, "KEY POSITION :  1 ")
+            run.send(run.key("f2"))
+            run.wait_text(23, 1, "KEYIN KEYCODE FILENAME")
+            run.send("MINE.KEY\r")
+            run.wait_text(24, 65, "LOAD OK")
+            run.send(run.key("f5"))
+            run.wait_text(23, 1, "[3] ABORT TO PROGRAM KEY.  SELECT:")
+            run.send("1")
+            run.wait_text(25, 25, "<Press any key to continue>", timeout=60)
+        [entry] = json.loads(r.tq780("--json", "history").stdout)["entries"]
+        self.assertEqual((entry["program"], entry["link"], entry["keys"], entry["verdict"]),
+                         ("tq780-02", "sim", list(range(1, 85)), "ok"))
+        r.write("codes.toml", CODES_ONLY)  # the same codes as text
+        out, sent = self.program(r, "codes.toml", "--if-changed")
+        self.assertEqual((out["changed"], out["sha256"], sent), (False, entry["sha256"], []))
+
     def test_station_mode_takes_no_ledger_flags(self):
         r = SimRun(self, ARGS.program)
         r.write("codes.toml", CODES_ONLY)
@@ -181,6 +213,10 @@ class Ledger(unittest.TestCase):
 if __name__ == "__main__":
     p = argparse.ArgumentParser()
     p.add_argument("--program", required=True)
+    p.add_argument("--console", required=True)
+    p.add_argument("--data", required=True)
     ARGS, rest = p.parse_known_args()
     ARGS.program = os.path.abspath(ARGS.program)
+    ARGS.console = os.path.abspath(ARGS.console)
+    ARGS.data = os.path.abspath(ARGS.data)
     unittest.main(argv=[sys.argv[0]] + rest)

@@ -1,27 +1,12 @@
 #include "cli/program_ledger.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
-#include "layout/canonical.h"
+#include "keyboard/given.h"
 #include "layout/files.h"
 #include "layout/layout_file.h"
 
 namespace tq780::cli {
-
-namespace {
-
-std::string HostName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
-
-}  // namespace
 
 LinkRecord ReadLinkRecord(const keyboard::Ledger& ledger, const std::string& link) {
   LinkRecord record;
@@ -38,7 +23,15 @@ LinkRecord ReadLinkRecord(const keyboard::Ledger& ledger, const std::string& lin
 
 std::string GivenHash(const layout::Settings& settings,
                       const std::vector<layout::KeyDownload>& steps) {
-  return layout::Sha256Hex(layout::CanonicalText(settings, steps));
+  keyboard::GivenSettings given;
+  given.buzzer = settings.buzzer;
+  given.delay = settings.delay;
+  given.msr_sentinels = settings.msr_sentinels;
+  given.msr_cr = settings.msr_cr;
+  if (settings.type) given.type = layout::KeyboardTypeName(*settings.type);
+  std::vector<keyboard::GivenKey> keys;
+  for (const layout::KeyDownload& step : steps) keys.push_back({step.key, step.codes});
+  return keyboard::Sha256Hex(keyboard::GivenText(given, keys));
 }
 
 ChangedPart OnlyChanged(const std::optional<layout::Layout>& held, const layout::Layout& layout,
@@ -83,11 +76,8 @@ ChangedPart OnlyChanged(const std::optional<layout::Layout>& held, const layout:
 std::vector<std::string> RecordDownload(const keyboard::Ledger& ledger, const Download& download,
                                         const LinkRecord& before) {
   std::vector<std::string> warnings;
-  keyboard::LedgerEntry entry;
-  entry.time = keyboard::LedgerTimeNow();
-  entry.host = HostName();
+  keyboard::LedgerEntry entry = keyboard::NewLedgerEntry();
   entry.link = download.link;
-  entry.program = program_invocation_short_name;
   entry.file = download.file;
   entry.sha256 = download.sha256;
   entry.keys = download.keys;

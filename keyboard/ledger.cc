@@ -1,6 +1,7 @@
 #include "keyboard/ledger.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +208,31 @@ std::string LedgerTimeNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
+}
+
+LedgerEntry NewLedgerEntry() {
+  LedgerEntry entry;
+  entry.time = LedgerTimeNow();
+  char host[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) entry.host = host;
+  entry.program = program_invocation_short_name;
+  return entry;
+}
+
+std::string RecordDownload(const std::string& link, const std::string& file,
+                           const std::string& sha256, const std::vector<int>& keys,
+                           const std::string& verdict) {
+  const Ledger ledger(Ledger::DefaultFolder());
+  LedgerEntry entry = NewLedgerEntry();
+  entry.link = link;
+  entry.file = file;
+  entry.sha256 = sha256;
+  entry.keys = keys;
+  entry.verdict = verdict;
+  std::string error;
+  const bool written = ledger.Append(entry, &error);
+  ledger.ForgetLastLayout(link);
+  return written ? "" : error;
 }
 
 std::string LedgerLine(const LedgerEntry& e) {

@@ -60,6 +60,14 @@ class Ledger {
 
 // The time now as the ledger writes it.
 std::string LedgerTimeNow();
+// An entry of this program now: its time, this host's name and the program's name.
+LedgerEntry NewLedgerEntry();
+// A download by a program that keeps no copy of the layout (the console, the control): its
+// entry in the ledger of DefaultFolder(), and the link's copy forgotten, since the copy no
+// longer says what the keyboard holds. Empty, or why the ledger could not be written.
+std::string RecordDownload(const std::string& link, const std::string& file,
+                           const std::string& sha256, const std::vector<int>& keys,
+                           const std::string& verdict);
 // The JSON line of an entry, without its line end, and back; false for a line that is not
 // an entry.
 std::string LedgerLine(const LedgerEntry& entry);

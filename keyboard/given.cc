@@ -1,24 +1,27 @@
-#include "layout/canonical.h"
+#include "keyboard/given.h"
 
 #include <openssl/evp.h>
 
 #include <cstdio>
 
-#include "layout/text_codes.h"
+namespace tq780::keyboard {
 
-namespace tq780::layout {
-
-std::string CanonicalText(const Settings& settings, const std::vector<KeyDownload>& keys) {
+std::string GivenText(const GivenSettings& settings, const std::vector<GivenKey>& keys) {
   auto onoff = [](bool on) { return on ? std::string("on") : std::string("off"); };
   std::string out = "tq780-given 1\n";
   if (settings.buzzer) out += "buzzer " + onoff(*settings.buzzer) + "\n";
   if (settings.delay) out += "delay " + std::to_string(*settings.delay) + "\n";
   if (settings.msr_sentinels) out += "msr-sentinels " + onoff(*settings.msr_sentinels) + "\n";
   if (settings.msr_cr) out += "msr-cr " + onoff(*settings.msr_cr) + "\n";
-  if (settings.type) out += "type " + std::string(KeyboardTypeName(*settings.type)) + "\n";
-  for (const KeyDownload& key : keys) {
-    const std::string codes = CodesToHex(key.codes);
-    out += "key " + std::to_string(key.key) + ":" + (codes.empty() ? "" : " " + codes) + "\n";
+  if (!settings.type.empty()) out += "type " + settings.type + "\n";
+  char hex[4];
+  for (const GivenKey& key : keys) {
+    out += "key " + std::to_string(key.key) + ":";
+    for (const uint8_t code : key.codes) {
+      std::snprintf(hex, sizeof hex, " %02X", code);
+      out += hex;
+    }
+    out += "\n";
   }
   return out;
 }
@@ -36,4 +39,4 @@ std::string Sha256Hex(std::string_view text) {
   return hex;
 }
 
-}  // namespace tq780::layout
+}  // namespace tq780::keyboard

@@ -1,16 +1,15 @@
-#include "layout/canonical.h"
-
 #include <gtest/gtest.h>
 
+#include "cli/program_ledger.h"
+#include "keyboard/given.h"
 #include "layout/files.h"
 #include "layout/key_map.h"
 
-namespace tq780::layout {
+namespace tq780::cli {
+using namespace layout;
 namespace {
 
-std::string Hash(const Layout& layout) {
-  return Sha256Hex(CanonicalText(layout.settings, DownloadAll(layout)));
-}
+std::string Hash(const Layout& layout) { return GivenHash(layout.settings, DownloadAll(layout)); }
 
 Layout Shop() {
   Layout layout;
@@ -20,20 +19,22 @@ Layout Shop() {
   return layout;
 }
 
-TEST(Canonical, KnownTextAndHash) {
+TEST(GivenHash, KnownTextAndHash) {
   Layout layout;
   layout.settings.buzzer = false;
   layout.settings.type = KeyboardType::kGerman;
   layout.key(1).codes = {0x1C, 0xF0, 0x1C};
-  const std::vector<KeyDownload> keys = DownloadKeys(layout, {1, 2});
-  EXPECT_EQ(CanonicalText(layout.settings, keys),
-            "tq780-given 1\nbuzzer off\ntype german\nkey 1: 1C F0 1C\nkey 2:\n");
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const std::string text = "tq780-given 1\nbuzzer off\ntype german\nkey 1: 1C F0 1C\nkey 2:\n";
+  EXPECT_EQ(keyboard::GivenText({false, {}, {}, {}, "german"}, {{1, {0x1C, 0xF0, 0x1C}}, {2, {}}}),
+            text);
+  EXPECT_EQ(GivenHash(layout.settings, DownloadKeys(layout, {1, 2})), keyboard::Sha256Hex(text));
+  EXPECT_EQ(keyboard::Sha256Hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 // One layout in a key map and in a key table hashes as the layout itself: the key map holds
 // no settings, the key table the buzzer and the delay only, and neither labels count.
-TEST(Canonical, OneLayoutInEveryFormatHashesTheSame) {
+TEST(GivenHash, OneLayoutInEveryFormatHashesTheSame) {
   Layout codesOnly = Shop();
   std::string dropped;
   Layout fromKeyMap;
@@ -52,7 +53,7 @@ TEST(Canonical, OneLayoutInEveryFormatHashesTheSame) {
   EXPECT_NE(Hash(fromKeyTable.layout), Hash(codesOnly));  // the key table sends settings
 }
 
-TEST(Canonical, OnlyWhatTheKeyboardIsGivenCounts) {
+TEST(GivenHash, OnlyWhatTheKeyboardIsGivenCounts) {
   const std::string shop = Hash(Shop());
   Layout relabelled = Shop();
   relabelled.key(1).label = "B";
@@ -83,4 +84,4 @@ TEST(Canonical, OnlyWhatTheKeyboardIsGivenCounts) {
 }
 
 }  // namespace
-}  // namespace tq780::layout
+}  // namespace tq780::cli
