@@ -1,5 +1,8 @@
 #include "control/port_driver.h"
 
+#include <optional>
+
+#include "device/link_config.h"
 #include "lnkdrv/lnkdrv.h"
 
 namespace tq780::control {
@@ -18,6 +21,10 @@ class LnkDrv : public PortDriver {
     *real = isReal != 0;
     if (name.empty()) *error = LNK_LastError();
     return name;
+  }
+  std::string LedgerLink() override {
+    std::string error;  // a link that cannot be chosen sent nothing either
+    return ResolveLinkValue(std::nullopt, &error);
   }
 };
 

@@ -24,6 +24,9 @@ class PortDriver {
     (void)error;
     return "";
   }
+  // The link's value under which the control's downloads go into the ledger ("sim",
+  // "serio:serio0"); empty keeps no ledger, as a test's driver does.
+  virtual std::string LedgerLink() { return ""; }
 };
 
 // liblnkdrv.so itself.

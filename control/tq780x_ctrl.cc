@@ -5,6 +5,10 @@
 #include "control/dialogs.h"
 #include "control/keystroke_translation.h"
 #include "control/port_transfer.h"
+#include "keyboard/given.h"
+#include "keyboard/ledger.h"
+#include "keyboard/given.h"
+#include "keyboard/ledger.h"
 #include "keyboard/operations.h"
 
 namespace tq780::control {
@@ -77,7 +81,28 @@ bool CTQ780XCtrl::Program(std::int16_t key) {
   } else {
     return false;
   }
-  return Send(buffer);
+  const bool taken = Send(buffer);
+  RecordProgram(key, taken);
+  return taken;
+}
+
+void CTQ780XCtrl::RecordProgram(std::int16_t key, bool taken) const {
+  const std::string link = driver_.LedgerLink();
+  if (link.empty()) return;
+  std::vector<int> keys;
+  std::vector<keyboard::GivenKey> given;
+  for (int n = key == 0 ? 1 : key; n <= (key == 0 ? kKeyCount : key); ++n) {
+    const KeyRecord& k = Record(n);
+    keyboard::GivenKey g{n, {}};
+    for (int j = 0; j < k.count; ++j)  // the low byte is what is sent
+      g.codes.push_back(static_cast<std::uint8_t>(k.cells[static_cast<std::size_t>(j)] & 0xFF));
+    keys.push_back(n);
+    given.push_back(std::move(g));
+  }
+  // The control cannot tell its host of a ledger that was not written: Program's own result
+  // is what the host shows.
+  keyboard::RecordDownload(link, "", keyboard::Sha256Hex(keyboard::GivenText({}, given)), keys,
+                           taken ? "ok" : "not accepted by the keyboard");
 }
 
 void CTQ780XCtrl::ResetKey(std::int16_t key) {

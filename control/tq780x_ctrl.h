@@ -86,6 +86,8 @@ class CTQ780XCtrl : public ControlBase {
   KeyRecord& Record(int key) { return keys_[static_cast<std::size_t>(key - 1)]; }
   const KeyRecord& Record(int key) const { return keys_[static_cast<std::size_t>(key - 1)]; }
   bool Send(const Bytes& bytes) { return SendBytes(bytes.data(), bytes.size()); }
+  // A download by Program in the ledger: the key or every key, as sent.
+  void RecordProgram(std::int16_t key, bool taken) const;
 
   std::array<KeyRecord, kKeyCount> keys_;
   std::int16_t key_ = 1;
