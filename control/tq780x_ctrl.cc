@@ -7,8 +7,6 @@
 #include "control/port_transfer.h"
 #include "keyboard/given.h"
 #include "keyboard/ledger.h"
-#include "keyboard/given.h"
-#include "keyboard/ledger.h"
 #include "keyboard/operations.h"
 
 namespace tq780::control {
