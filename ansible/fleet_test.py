@@ -45,10 +45,15 @@ codes = "21 F0 21"
 PLAYBOOK = """---
 - hosts: stations
   gather_facts: false
+  vars:
+    use_content: false
+    force: false
   tasks:
     - tq780.station.layout:
-        src: "{{ layout_src }}"
+        src: "{{ omit if use_content else layout_src }}"
+        content: "{{ lookup('ansible.builtin.file', layout_src) if use_content else omit }}"
         link: sim
+        force: "{{ force }}"
 """
 
 
@@ -233,8 +238,8 @@ class FleetTest(unittest.TestCase):
         for name in healthy:
             self.assertEqual(fleet.trace(name), first[name], name)
 
-        # ... and the run sends those three keys alone.
-        out, recap = fleet.playbook(CHANGED)
+        # ... and the run sends those three keys alone (the layout's text given this time).
+        out, recap = fleet.playbook(CHANGED, "-e", '{"use_content": true}')
         self.assertRecap(out, recap, 1)
         for name in healthy:
             added = fleet.trace(name)[len(first[name]):]
@@ -243,6 +248,15 @@ class FleetTest(unittest.TestCase):
                      if sent[i] == "F1" and sent[i + 4] == "F4"}
             # Pages 8..11 are keys 1..4; key 2 did not change, settings neither.
             self.assertEqual(pages, {"08", "0A", "0B"}, name + "\n" + added)
+
+        # force sends everything again, whatever the ledger says.
+        before = {name: fleet.trace(name) for name in healthy}
+        out, recap = fleet.playbook(CHANGED, "-e", '{"force": true}')
+        self.assertRecap(out, recap, 1)
+        for name in healthy:
+            added = fleet.trace(name)[len(before[name]):]
+            self.assertEqual(added.count("cc A7"), 1, name)  # the mouse port off: a whole download
+            self.assertIn("tx 5B", added, name)  # key 84's page
 
 
 if __name__ == "__main__":
