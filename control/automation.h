@@ -298,6 +298,21 @@ TQX_API uint32_t TQX_RegistryPath(char* buffer, uint32_t capacity);
  * do not fit in `capacity` bytes; TQX_E_POINTER when `text` is NULL. */
 TQX_API tqx_result TQX_GetLink(char* text, uint32_t capacity, int32_t* real);
 
+/* The keyboard held for the host across the device members it calls next, until TQX_Unhold,
+ * through the control's port driver (its LNK_Hold): a download of many keys, with the mouse
+ * port off, is then one unit on the keyboard that no other program gets into, and the port
+ * is borrowed once. TQX_S_OK when held; TQX_E_FAIL when another program holds the keyboard,
+ * it cannot be reached, or it is held already, with the reason in `why` (cut to fit in
+ * `capacity` bytes with its terminating 0; `why` may be NULL). Holds do not nest. */
+TQX_API tqx_result TQX_Hold(char* why, uint32_t capacity);
+/* Gives the keyboard back; nothing when it is not held. Called inside a device member's
+ * transfer (from an event sink), the hold ends when that transfer does. */
+TQX_API void TQX_Unhold(void);
+/* What the keyboard answered to the last byte a device member sent (0xFA taken, 0xFE
+ * refused), -1 when nothing answered or nothing was sent yet: after a member returned false,
+ * it tells a keyboard that refuses from one that is not there. */
+TQX_API int32_t TQX_LastReply(void);
+
 /* The string resources by number (1, 2, 200); NULL for another number. */
 TQX_API const char* TQX_LoadString(uint32_t id);
 

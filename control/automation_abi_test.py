@@ -17,6 +17,7 @@ import unittest
 LIBRARY = None
 
 S_OK, S_FALSE = 0, 1
+E_FAIL = 0x80004005
 CTL_E_GETNOTSUPPORTED = 0x800A018A
 METHOD, PROPERTYGET, PROPERTYPUT = 1, 2, 4
 VT_EMPTY, VT_I2, VT_I4, VT_BOOL = 0, 2, 3, 11
@@ -166,6 +167,24 @@ class ControlFromPython(unittest.TestCase):
         self.assertEqual(self.lib.DllUnregisterServer(), S_OK)
         with open(os.environ["TQ780_REGISTRY"]) as f:
             self.assertEqual(json.load(f), {})
+
+    def test_a_host_holds_the_keyboard_and_reads_its_last_answer(self):
+        module, control = self.create_through_registry()
+        module.TQX_Hold.argtypes = [C.c_char_p, C.c_uint32]
+        module.TQX_Hold.restype = R
+        module.TQX_Unhold.restype = None
+        module.TQX_LastReply.restype = C.c_int32
+        why = C.create_string_buffer(128)
+        self.assertEqual(module.TQX_Hold(why, len(why)), S_OK, why.value)
+        self.assertEqual(unsigned(module.TQX_Hold(why, len(why))), E_FAIL)
+        self.assertEqual(why.value, b"the keyboard is already held")
+        hr, ok = self.invoke(control, DISPID_PROGRAM, METHOD, Variant(VT_I2, 0, 7))
+        self.assertEqual((hr, ok.value), (S_OK, -1))
+        self.assertEqual(module.TQX_LastReply(), 0xFA)
+        module.TQX_Unhold()
+        self.assertEqual(module.TQX_Hold(None, 0), S_OK)  # free again
+        module.TQX_Unhold()
+        self.assertEqual(call(control, "Release"), 0)
 
     def test_type_library_is_readable(self):
         class Param(C.Structure):

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "control/abi_test_host.h"
+#include "device/keyboard_lock.h"
 #include "device/sim_keyboard.h"
 #include "device/test_support/sim_environment.h"
 
@@ -105,6 +107,32 @@ TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
   EXPECT_EQ(Bytes(tx.begin(), tx.begin() + 15),
             Join({{0xF1, 0x1C, 0x00}, Bytes(7, 0xF4), {0xF1, 0x1C, 0x00, 0x0C, 0xF4}}));
   EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
+}
+
+// A checksum frame whose fourth byte is a key's page: refused at any of its bytes, the
+// restart never completes what the keyboard holds into a key-code packet, and the key keeps
+// its codes.
+TEST_F(DeviceCommandTest, ARefusedCodePackNeverChangesAKey) {
+  ctl.Fill(13, {0x0E, 0xF0, 0x0E});
+  const Bytes frame = {0xF1, 0x33, 0x01, 0x14, 0x48, 0xF4};  // SendCodePack(0x33, 1, 20)
+  // Each byte refused once; the fifth refused again when it is sent again, or an end after it.
+  for (const char* rules :
+       {"fe@1", "fe@2", "fe@3", "fe@4", "fe@5", "fe@6", "fe@5,fe@6", "fe@5,fe@8"}) {
+    SCOPED_TRACE(rules);
+    sim_.env.Unset("TQ780_SIM_FAULTS");
+    ASSERT_EQ(Program(13), kTrue);
+    sim_.ClearTrace();
+    sim_.SetFaults(rules);
+    EXPECT_EQ(ctl.CallI(TQX_DISPID_SENDCODEPACK, {0x33, 0x01, 0x14}), kTrue);
+    EXPECT_EQ(Keyboard().keys[13], (std::vector<std::uint8_t>{0x0E, 0xF0, 0x0E}));
+    const Bytes tx = Take("tx");
+    EXPECT_EQ(Bytes(tx.end() - 6, tx.end()), frame);  // it ends with the whole frame
+  }
+  // Refused at its fifth byte, the keyboard holds F1 33 01 14, which an F4 would end as the
+  // packet of key 13: that byte goes again first, so that the frame it holds is this one.
+  sim_.SetFaults("fe@5");
+  EXPECT_EQ(ctl.CallI(TQX_DISPID_SENDCODEPACK, {0x33, 0x01, 0x14}), kTrue);
+  EXPECT_EQ(Take("tx"), Join({{0xF1, 0x33, 0x01, 0x14, 0x48, 0x48}, Bytes(7, 0xF4), frame}));
 }
 
 TEST_F(DeviceCommandTest, SixteenRefusalsInARowFail) {
@@ -240,6 +268,47 @@ TEST_F(DeviceCommandTest, TheLinkIsNamedAsThePortDriverFindsIt) {
   EXPECT_EQ(std::string(text).rfind(config + "/tq780/tq780.toml:1: link must be", 0), 0u) << text;
   EXPECT_EQ(real, -1);
   std::filesystem::remove_all(config);
+}
+
+// A host holds the keyboard through the control alone: other programs wait for the whole
+// download, the fault attempts count over it, and the last answer tells refusal from silence.
+TEST_F(DeviceCommandTest, AHostHoldsTheKeyboardThroughTheControl) {
+  using namespace std::chrono_literals;
+  const std::string lockPath = StateLockPath(sim_.statePath());
+  KeyboardLock other;
+  std::string error;
+  ctl.Fill(5, {0x1C});
+  sim_.SetFaults("fe@3");
+  char why[128] = "x";
+  ASSERT_EQ(TQX_Hold(why, sizeof why), TQX_S_OK) << why;
+  EXPECT_STREQ(why, "");
+  EXPECT_EQ(TQX_Hold(why, sizeof why), TQX_E_FAIL);  // holds do not nest
+  EXPECT_STREQ(why, "the keyboard is already held");
+  char tight[8];  // the reason cut to the room given
+  EXPECT_EQ(TQX_Hold(tight, sizeof tight), TQX_E_FAIL);
+  EXPECT_STREQ(tight, "the key");
+  EXPECT_EQ(TQX_Hold(nullptr, 0), TQX_E_FAIL);
+  EXPECT_EQ(Program(5), kTrue);
+  EXPECT_FALSE(other.Acquire(lockPath, "the keyboard", &error, 0ms));  // also between members
+  EXPECT_EQ(Program(5), kTrue);
+  EXPECT_EQ(TQX_LastReply(), 0xFA);
+  TQX_Unhold();
+  EXPECT_TRUE(other.Acquire(lockPath, "the keyboard", &error, 0ms)) << error;
+  // One refusal in the two downloads: the attempts were counted over the whole hold.
+  EXPECT_EQ(Take("rx"), Join({Bytes(2, 0xFA), {0xFE}, Bytes(7 + 10 + 10, 0xFA)}));
+
+  // Held by another program: refused with its reason, nothing sent.
+  EXPECT_EQ(TQX_Hold(why, sizeof why), TQX_E_FAIL);
+  EXPECT_NE(std::string(why).find("in use by"), std::string::npos) << why;
+  other.Release();
+  EXPECT_TRUE(Take("tx").empty());
+
+  sim_.SetFaults("fe@1-1000");
+  EXPECT_EQ(Program(5), 0);
+  EXPECT_EQ(TQX_LastReply(), 0xFE);  // a keyboard that refuses
+  sim_.SetFaults("absent");
+  EXPECT_EQ(Program(5), 0);
+  EXPECT_EQ(TQX_LastReply(), -1);  // one that is not there
 }
 
 TEST_F(DeviceCommandTest, AnUnreachableLinkFailsEveryCommand) {

@@ -22,6 +22,13 @@ class LnkDrv : public PortDriver {
     if (name.empty()) *error = LNK_LastError();
     return name;
   }
+  bool Hold(std::string* error) override {
+    if (LNK_Hold() != 0) return true;
+    *error = LNK_LastError();
+    return false;
+  }
+  void Unhold() override { LNK_Unhold(); }
+  int LastReply() override { return LNK_LastReply(); }
   std::string LedgerLink() override {
     std::string error;  // a link that cannot be chosen sent nothing either
     return ResolveLinkValue(std::nullopt, &error);

@@ -24,6 +24,17 @@ class PortDriver {
     (void)error;
     return "";
   }
+
+  // Not one of the five either: keeps the keyboard for the host across the connections that
+  // follow, until Unhold (LNK_Hold); false with `error` when another program has it or it
+  // cannot be reached. A driver without a hold holds nothing and says true.
+  virtual bool Hold(std::string* error) {
+    (void)error;
+    return true;
+  }
+  virtual void Unhold() {}
+  // The keyboard's answer to the last byte sent (LNK_LastReply); -1 when nothing answered.
+  virtual int LastReply() { return -1; }
   // The link's value under which the control's downloads go into the ledger ("sim",
   // "serio:serio0"); empty keeps no ledger, as a test's driver does.
   virtual std::string LedgerLink() { return ""; }

@@ -18,6 +18,13 @@
 extern "C" {
 #endif
 
+/* The driver is in one of four states: closed; open (LNK_Open .. LNK_Close); held (LNK_Hold
+ * .. LNK_Unhold, no bracket open: nothing is sent); held in use (a bracket open inside the
+ * hold). A call that does not fit its state (LNK_Open inside a bracket, LNK_Hold inside a
+ * hold or a bracket) returns 0 with LNK_LastError saying why and changes nothing else, not
+ * even LNK_LastReply; LNK_Command and LNK_OUT_STS without a bracket send nothing; LNK_Close
+ * and LNK_Unhold with nothing to end do nothing. docs/control.md has the whole table. */
+
 /* Prepares the machine so that LNK_Open can succeed. Nothing needs preparing on this
  * system (the links need no kernel module): always returns 1. */
 LNK_API int InstallDriver(void);
@@ -48,9 +55,12 @@ LNK_API const char* LNK_LastError(void);
  * its lock, for the host across the LNK_Open .. LNK_Close brackets that follow, until
  * LNK_Unhold, so that a download of many transfers (the keys, with the mouse port off) is one
  * unit that no other program gets into. Non-zero when held; 0 (LNK_LastError says why) when
- * the keyboard cannot be reached or another program holds it, or a connection is open. The
+ * the keyboard cannot be reached or another program holds it, or a hold or a connection is
+ * open already. The
  * simulated keyboard counts its fault attempts over the whole hold. */
 LNK_API int LNK_Hold(void);
+/* Ends the hold and gives the keyboard back. Inside a bracket the transfer is not cut off:
+ * the bracket goes on as a connection of its own, and its LNK_Close gives the keyboard back. */
 LNK_API void LNK_Unhold(void);
 
 /* Not one of the driver's five functions either: the link LNK_Open would open now, named for

@@ -1,17 +1,15 @@
 #include "tool/control_host.h"
 
-#include <dlfcn.h>
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <initializer_list>
 
 #include "control/automation.h"
 #include "control/host.h"
+#include "tool/control_entry.h"
 
 namespace tq780::tool {
 
@@ -169,16 +167,11 @@ bool ControlHost::Create() {
 
 QString ControlHost::LinkName(bool* real, QString* error) {
   if (!instance_) return QString();
-  // The library the control was made from; nothing is loaded here.
-  const QByteArray path = QFile::encodeName(RegisteredControlLibrary());
-  void* library = dlopen(path.constData(), RTLD_NOW | RTLD_NOLOAD);
-  if (!library) return QString();
   using GetLink = tqx_result (*)(char*, uint32_t, int32_t*);
-  const auto get = reinterpret_cast<GetLink>(dlsym(library, "TQX_GetLink"));
+  const auto get = ControlFunction<GetLink>("TQX_GetLink");
   char text[4096];
   int32_t is_real = 0;
   const tqx_result result = get ? get(text, sizeof text, &is_real) : TQX_E_NOTIMPL;
-  dlclose(library);  // the control keeps it loaded
   if (result == TQX_E_FAIL) *error = QString::fromUtf8(text);
   if (TQX_FAILED(result)) return QString();
   *real = is_real != 0;

@@ -1,6 +1,8 @@
 #include "tool/link_hold.h"
 
-#include <dlfcn.h>
+#include <cstdint>
+
+#include "tool/control_entry.h"
 
 namespace tq780::tool {
 
@@ -17,17 +19,14 @@ std::optional<int> LinkHold::LastReply() const {
 }
 
 bool LinkHold::Take(QString* why) {
-  // The driver the control loaded; nothing is loaded here.
-  void* driver = dlopen(TQ780_LNKDRV_SONAME, RTLD_NOW | RTLD_NOLOAD);
-  if (!driver) return true;
-  auto hold = reinterpret_cast<int (*)()>(dlsym(driver, "LNK_Hold"));
-  auto unhold = reinterpret_cast<void (*)()>(dlsym(driver, "LNK_Unhold"));
-  auto lastError = reinterpret_cast<const char* (*)()>(dlsym(driver, "LNK_LastError"));
-  last_reply_ = reinterpret_cast<int (*)()>(dlsym(driver, "LNK_LastReply"));
-  dlclose(driver);  // the control keeps it loaded
+  using Hold = std::int32_t (*)(char*, std::uint32_t);
+  const auto hold = ControlFunction<Hold>("TQX_Hold");
+  const auto unhold = ControlFunction<void (*)()>("TQX_Unhold");
+  last_reply_ = ControlFunction<std::int32_t (*)()>("TQX_LastReply");
   if (!hold || !unhold) return true;
-  if (hold() == 0) {
-    if (why && lastError) *why = QString::fromUtf8(lastError());
+  char reason[1024];
+  if (hold(reason, sizeof reason) < 0) {
+    if (why) *why = QString::fromUtf8(reason);
     return false;
   }
   unhold_ = unhold;
