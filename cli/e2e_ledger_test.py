@@ -202,6 +202,23 @@ class Ledger(unittest.TestCase):
         out, sent = self.program(r, "codes.toml", "--if-changed")
         self.assertEqual((out["changed"], out["sha256"], sent), (False, entry["sha256"], []))
 
+    def test_a_ledger_that_cannot_be_used(self):
+        r = SimRun(self, ARGS.program)
+        r.write("codes.toml", CODES_ONLY)
+        # A file where the state folder should be: the download is done all the same.
+        r.env["XDG_STATE_HOME"] = r.write("not-a-folder", "")
+        p = r.tq780("program", "codes.toml", "--if-changed")
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn("tq780: warning: the ledger cannot be written: ", p.stderr)
+        self.assertTrue(r.lines())
+        # A FIFO as the ledger is refused at once, not waited on.
+        del r.env["XDG_STATE_HOME"]
+        os.makedirs(os.path.dirname(ledger_path(r)))
+        os.mkfifo(ledger_path(r))
+        p = r.tq780("history", timeout=30)
+        self.assertEqual(p.returncode, 3, p.stderr)
+        self.assertIn("ledger.jsonl: not a regular file", p.stderr)
+
     def test_station_mode_takes_no_ledger_flags(self):
         r = SimRun(self, ARGS.program)
         r.write("codes.toml", CODES_ONLY)

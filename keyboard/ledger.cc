@@ -68,6 +68,13 @@ void ReadFile(const std::string& path, LedgerRead* read) {
     ::close(fd);
     return;
   }
+  // Rotation keeps the ledger near kRotateBytes; anything far larger is not one.
+  if (static_cast<std::size_t>(st.st_size) > 16 * kRotateBytes) {
+    read->error = path + ": larger than a ledger can be (" + std::to_string(16 * kRotateBytes) +
+                  " bytes)";
+    ::close(fd);
+    return;
+  }
   // A reader waits for a writer's line to be whole.
   ::flock(fd, LOCK_SH);
   std::string text;
