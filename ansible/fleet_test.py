@@ -14,6 +14,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 HOSTS = 10
@@ -108,19 +109,32 @@ class Fleet:
                         "PidFile none\nSubsystem sftp internal-sftp\n"
                         "SetEnv %s\n" % " ".join("%s=%s" % kv for kv in env.items()))
             # ip netns exec runs sshd in its own process: its id is sshd's.
-            self.sshd.append(subprocess.Popen(
-                ["ip", "netns", "exec", ns, SSHD, "-D", "-e", "-f", config],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            sshd = subprocess.Popen(["ip", "netns", "exec", ns, SSHD, "-D", "-e", "-f", config],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            self.sshd.append(sshd)
+            self.wait_listening(sshd, name)
             proxy = "ip netns exec %s socat - TCP:127.0.0.1:22" % ns
             lines.append(
                 "%s ansible_host=127.0.0.1 ansible_user=root ansible_ssh_private_key_file=%s "
                 "ansible_ssh_common_args='-o ProxyCommand=\"%s\" -o StrictHostKeyChecking=no "
-                "-o UserKnownHostsFile=/dev/null -o ConnectionAttempts=20' "
+                "-o UserKnownHostsFile=/dev/null' "
                 "ansible_remote_tmp=%s" % (name, key, proxy, os.path.join(home, "tmp")))
         with open(self.path("inventory"), "w") as f:
             f.write("\n".join(lines) + "\n")
         with open(self.path("playbook.yml"), "w") as f:
             f.write(PLAYBOOK)
+
+    @staticmethod
+    def wait_listening(sshd, name):
+        """Until sshd says it listens (it logs that once its socket is bound), then its log
+        is drained so that it never waits on a full pipe."""
+        seen = []
+        for line in sshd.stderr:
+            seen.append(line)
+            if line.startswith("Server listening on"):
+                threading.Thread(target=lambda: sshd.stderr.read(), daemon=True).start()
+                return
+        raise RuntimeError("sshd of %s ended: %s" % (name, "".join(seen)))
 
     def stop(self):
         for sshd in self.sshd:
@@ -269,4 +283,6 @@ if __name__ == "__main__":
         print("skipped: missing " + " ".join(missing))
         sys.exit(SKIP)
     PROGRAM_DIR = os.path.dirname(os.path.abspath(sys.argv.pop(1)))
+    # ctest's timeout ends a test with SIGTERM: the stations are still taken down.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     unittest.main()
