@@ -65,6 +65,7 @@ class Fleet:
         self.tag = "tq780f%d" % os.getpid()
         self.namespaces = []
         self.sshd = []
+        self.running = None  # the playbook in hand
         self.program_dir = program_dir
 
     def path(self, *parts):
@@ -137,15 +138,22 @@ class Fleet:
         raise RuntimeError("sshd of %s ended: %s" % (name, "".join(seen)))
 
     def stop(self):
-        for sshd in self.sshd:
+        """Takes everything down; a second call finds nothing left."""
+        if self.running:
+            self.running.kill()
+            self.running.wait()
+            self.running = None
+        sshds, self.sshd = self.sshd, []
+        namespaces, self.namespaces = self.namespaces, []
+        for sshd in sshds:
             sshd.send_signal(signal.SIGTERM)
-        for sshd in self.sshd:
+        for sshd in sshds:
             try:
                 sshd.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 sshd.kill()
                 sshd.wait()
-        for ns in self.namespaces:
+        for ns in namespaces:
             # A session sshd forked for a connection that is still open ends with it.
             pids = subprocess.run(["ip", "netns", "pids", ns], stdout=subprocess.PIPE,
                                   text=True).stdout.split()
@@ -181,16 +189,27 @@ class Fleet:
             "ANSIBLE_PYTHON_INTERPRETER": "/usr/bin/python3",
             "HOME": self.dir,
         })
-        run = subprocess.run(
+        self.running = subprocess.Popen(
             ["ansible-playbook", "-i", self.path("inventory"), self.path("playbook.yml"),
              "-e", "layout_src=" + self.path("layout.toml")] + list(extra),
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        stdout, _ = self.running.communicate(timeout=300)
+        self.running = None
         recap = {}
         for m in re.finditer(r"^(h\d+)\s*:\s*ok=(\d+)\s+changed=(\d+)\s+unreachable=(\d+)\s+"
-                             r"failed=(\d+)", run.stdout, re.M):
+                             r"failed=(\d+)", stdout, re.M):
             recap[m.group(1)] = {"ok": int(m.group(2)), "changed": int(m.group(3)),
                                  "unreachable": int(m.group(4)), "failed": int(m.group(5))}
-        return run.stdout, recap
+        return stdout, recap
+
+
+RUNNING = []  # the fleets set up, for a stop by signal
+
+
+def stop_and_exit(*_):
+    for fleet in RUNNING:
+        fleet.stop()
+    os._exit(143)
 
 
 class FleetTest(unittest.TestCase):
@@ -199,6 +218,7 @@ class FleetTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.fleet = Fleet(PROGRAM_DIR)
+        RUNNING.append(cls.fleet)
         try:
             cls.fleet.start()
         except BaseException:
@@ -284,5 +304,5 @@ if __name__ == "__main__":
         sys.exit(SKIP)
     PROGRAM_DIR = os.path.dirname(os.path.abspath(sys.argv.pop(1)))
     # ctest's timeout ends a test with SIGTERM: the stations are still taken down.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    signal.signal(signal.SIGTERM, stop_and_exit)
     unittest.main()
