@@ -11,15 +11,13 @@
 #include "cli/early_end.h"
 #include "cli/key_list.h"
 #include "cli/layout_download.h"
-#include "cli/program_ledger.h"
+#include "cli/program_plan.h"
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "control/port_driver.h"
 #include "device/stop_signals.h"
 #include "keyboard/keyboard_types.h"
-#include "keyboard/ledger.h"
 #include "keyboard/operations.h"
-#include "layout/diff.h"
 #include "layout/files.h"
 #include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
@@ -35,10 +33,17 @@ struct ProgramArgs {
   bool repeat = false;
   bool plugInOnly = false;  // station mode without an operator: only keyboards plugged in
   std::string log;
-  bool ifChanged = false;    // nothing when the ledger says the keyboard has it
-  bool onlyChanged = false;  // only what differs from what the ledger says it has
-  bool dryRun = false;       // say what would be sent, send nothing
+  LedgerFlags ledger;  // --if-changed, --only-changed, --dry-run
 };
+
+// The ledger flags with what of the rest of the line they depend on.
+LedgerFlags Flags(const ProgramArgs& args) {
+  LedgerFlags flags = args.ledger;
+  flags.file = args.file;
+  flags.keysGiven = args.keysGiven;
+  flags.repeat = args.repeat;
+  return flags;
+}
 
 Outcome FileFailure(const std::string& file, const std::string& why) {
   Outcome out;
@@ -191,124 +196,6 @@ Outcome ProgramLayout(Context& ctx, const std::string& file, const layout::Setti
                         result.failedSetting, result.failedKey);
 }
 
-// The keyboard in a message's first words: "serio0", "the simulated keyboard".
-std::string KeyboardSubject(Context& ctx) {
-  return ctx.linkIsReal() ? ctx.linkName() : "the " + ctx.linkName();
-}
-
-// A download as the ledger shapes it: what is sent of the layout's settings and keys, or the
-// result at once when nothing needs to go.
-struct LedgerPlan {
-  keyboard::Ledger ledger{keyboard::Ledger::DefaultFolder()};
-  LinkRecord before;
-  std::string sha256;
-  layout::Settings settings;
-  std::vector<layout::KeyDownload> steps;
-  std::optional<Outcome> done;
-  std::vector<std::string> warnings;
-};
-
-std::vector<int> StepKeys(const std::vector<layout::KeyDownload>& steps) {
-  std::vector<int> keys;
-  for (const auto& step : steps) keys.push_back(step.key);
-  return keys;
-}
-
-std::vector<std::string> NamedSettings(const layout::Settings& s) {
-  std::vector<std::string> names;
-  if (s.buzzer) names.push_back("buzzer");
-  if (s.delay) names.push_back("delay");
-  if (s.msr_sentinels) names.push_back("msr-sentinels");
-  if (s.msr_cr) names.push_back("msr-cr");
-  if (s.type) names.push_back("type");
-  return names;
-}
-
-LedgerPlan PlanDownload(Context& ctx, const ProgramArgs& args, const layout::Layout& layout,
-                        const std::vector<layout::KeyDownload>& steps) {
-  LedgerPlan plan;
-  plan.sha256 = GivenHash(layout.settings, steps);
-  plan.settings = layout.settings;
-  plan.steps = steps;
-  if (args.repeat) return plan;  // every keyboard of a station is a new one
-  plan.before = ReadLinkRecord(plan.ledger, ctx.linkValue());
-  for (const std::string& d : plan.before.damaged)
-    plan.warnings.push_back("ledger: " + d + "; the line is skipped");
-  const auto& last = plan.before.last;
-  if (args.onlyChanged) {
-    ChangedPart part = OnlyChanged(plan.before.layout, layout, steps);
-    plan.settings = part.settings;
-    plan.steps = std::move(part.keys);
-  }
-  const bool same = last && last->ok() && last->sha256 == plan.sha256;
-  const bool nothing =
-      args.onlyChanged && plan.steps.empty() && NamedSettings(plan.settings).empty();
-  if ((args.ifChanged && same) || nothing) {
-    Outcome out;
-    out.text = KeyboardSubject(ctx) + " already has this layout (ledger, " +
-               (last ? last->time : std::string("?")) + ")";
-    out.fields = {{"command", "program"},
-                  {"file", args.file},
-                  {"keys", 0},
-                  {"changed", false},
-                  {"sha256", plan.sha256}};
-    if (last) out.fields["ledgerTime"] = last->time;
-    plan.done = out;
-  }
-  return plan;
-}
-
-// What --dry-run says: what would go, and how it differs from what the keyboard was given
-// last, when the ledger knows that.
-Outcome DryRun(Context& ctx, const ProgramArgs& args, const layout::Layout& layout,
-               const LedgerPlan& plan) {
-  const std::vector<int> keys = StepKeys(plan.steps);
-  const std::vector<std::string> settings = NamedSettings(plan.settings);
-  Outcome out;
-  out.fields = {{"command", "program"},  {"file", args.file},    {"dryRun", true},
-                {"keys", keys.size()},   {"keysToSend", keys},   {"settingsToSend", settings},
-                {"changed", !plan.done}, {"sha256", plan.sha256}};
-  if (plan.before.layout) {
-    out.fields["changes"] = layout::DiffLines(layout::DiffLayouts(*plan.before.layout, layout));
-  } else {
-    out.fields["changes"] = nullptr;
-  }
-  if (plan.done) {
-    out.text = plan.done->text + "; nothing would be sent";
-    return out;
-  }
-  std::string what;
-  if (!settings.empty()) {
-    what = "settings";
-    for (const auto& name : settings) what += " " + name;
-  }
-  if (!keys.empty())
-    what += std::string(what.empty() ? "" : ", ") + (keys.size() == 1 ? "key " : "keys ") +
-            KeyRanges(keys);
-  out.text = args.file + ": would send " + what + " to " + ctx.keyboard();
-  return out;
-}
-
-// The ledger's entry of a download that reached the keyboard (or may have).
-void Record(Context& ctx, const ProgramArgs& args, const layout::Layout& layout,
-            const LedgerPlan& plan, Outcome* out) {
-  if (out->status == kLinkError || out->status == kUsage) return;
-  Download download;
-  download.link = ctx.linkValue();
-  download.file = args.file;
-  download.sha256 = plan.sha256;
-  download.verdict = out->status == kDone ? "ok" : out->text;
-  download.layout = &layout;
-  download.keys = StepKeys(plan.steps);
-  // With --only-changed the keys left out held their codes already.
-  download.everyKey = !args.keysGiven;
-  const LinkRecord none;
-  for (auto& w : RecordDownload(plan.ledger, download, args.repeat ? none : plan.before))
-    out->warnings.push_back(w);
-  out->fields["changed"] = true;
-  out->fields["sha256"] = plan.sha256;
-}
-
 // Whether the port driver reaches the keyboard, before anything is sent.
 bool PortDriverOpens(std::string* error) {
   if (LNK_Open() == 0) {
@@ -329,7 +216,7 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   }
   const std::vector<layout::KeyDownload> all =
       keys ? layout::DownloadKeys(read.layout, *keys) : layout::DownloadAll(read.layout);
-  LedgerPlan plan = PlanDownload(ctx, args, read.layout, all);
+  const LedgerPlan plan = PlanDownload(ctx, Flags(args), read.layout, all);
   std::optional<keyboard::CodTable> table;
   if (plan.settings.type && !plan.done) {
     const int choice = static_cast<int>(*read.layout.settings.type) + 1;
@@ -352,8 +239,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   // not sent, which the operator should hear about before the keyboard shows it.
   const auto ids = layout::KeyIds(read.layout);
   std::vector<std::string> warnings = plan.warnings;
-  if (args.dryRun || plan.done) {
-    Outcome out = args.dryRun ? DryRun(ctx, args, read.layout, plan) : *plan.done;
+  if (args.ledger.dryRun || plan.done) {
+    Outcome out = args.ledger.dryRun ? DryRun(ctx, Flags(args), read.layout, plan) : *plan.done;
     out.warnings = warnings;
     ctx.Report(out);
     return out.status;
@@ -378,7 +265,7 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   auto once = [&] {
     Outcome out = ProgramLayout(ctx, args.file, plan.settings, table, steps);
     out.warnings = warnings;
-    Record(ctx, args, read.layout, plan, &out);
+    RecordOutcome(ctx, Flags(args), read.layout, plan, &out);
     return out;
   };
   if (args.repeat) {
@@ -428,9 +315,9 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   }
   const layout::KeyMapImage& image = read.image;
   std::vector<layout::KeyDownload> all = layout::DownloadKeys(read.layout, keys);
-  const LedgerPlan plan = PlanDownload(ctx, args, read.layout, all);
-  if (args.dryRun || plan.done) {
-    Outcome out = args.dryRun ? DryRun(ctx, args, read.layout, plan) : *plan.done;
+  const LedgerPlan plan = PlanDownload(ctx, Flags(args), read.layout, all);
+  if (args.ledger.dryRun || plan.done) {
+    Outcome out = args.ledger.dryRun ? DryRun(ctx, Flags(args), read.layout, plan) : *plan.done;
     out.warnings = plan.warnings;
     ctx.Report(out);
     return out.status;
@@ -441,7 +328,7 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
   auto once = [&] {
     Outcome out = ProgramKeyMap(ctx, args.file, image, sent);
     out.warnings = plan.warnings;
-    Record(ctx, args, read.layout, plan, &out);
+    RecordOutcome(ctx, Flags(args), read.layout, plan, &out);
     return out;
   };
   if (args.repeat) return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly);
@@ -468,14 +355,14 @@ void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
                 "real port starts its download; runs until stopped")
       ->needs(repeat);
   sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
-  sub->add_flag("--if-changed", args->ifChanged,
+  sub->add_flag("--if-changed", args->ledger.ifChanged,
                 "send nothing when the ledger's last download to the link gave the same layout")
       ->excludes(repeat);
-  sub->add_flag("--only-changed", args->onlyChanged,
+  sub->add_flag("--only-changed", args->ledger.onlyChanged,
                 "send only the settings and keys that differ from the last layout the ledger "
                 "gave the link (everything when it knows none)")
       ->excludes(repeat);
-  sub->add_flag("--dry-run", args->dryRun,
+  sub->add_flag("--dry-run", args->ledger.dryRun,
                 "say what would be sent (with --if-changed or --only-changed, what they leave "
                 "out) and send nothing")
       ->excludes(repeat);
