@@ -150,6 +150,18 @@ def run_tq780(module, tq780, link, args):
     return result
 
 
+def key_ranges(keys):
+    """[1, 2, 3, 7] as "1-3, 7"."""
+    out, start = [], None
+    for i, k in enumerate(keys):
+        if start is None:
+            start = k
+        if i + 1 == len(keys) or keys[i + 1] != k + 1:
+            out.append(str(start) if start == k else "%d-%d" % (start, k))
+            start = None
+    return ", ".join(out)
+
+
 def prepared_diff(changes, keys, settings):
     if changes is None:
         lines = ["the ledger knows no layout given to this link: everything is sent"]
@@ -160,8 +172,8 @@ def prepared_diff(changes, keys, settings):
         if settings:
             sent.append("settings " + ", ".join(settings))
         if keys:
-            sent.append("keys " + ", ".join(str(k) for k in keys))
-        lines.append("sent: " + "; ".join(sent))
+            sent.append("keys " + key_ranges(keys))
+        lines.append("to send: " + "; ".join(sent))
     return "\n".join(lines) + "\n"
 
 
