@@ -22,7 +22,7 @@ std::string Errno() { return std::strerror(errno); }
 
 // Makes the folder and those above it; an existing one is fine.
 bool MakeFolders(const std::string& folder, std::string* error) {
-  for (std::size_t at = 1; at != std::string::npos;) {
+  for (std::size_t at = 0; at != std::string::npos;) {
     at = folder.find('/', at + 1);
     const std::string part = folder.substr(0, at);
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {

@@ -38,7 +38,7 @@ class LedgerTest : public ::testing::Test {
 };
 
 TEST_F(LedgerTest, AppendsLinesAndReadsThemBackInOrder) {
-  const Ledger ledger(root_ + "/state/tq780");  // made when missing
+  const Ledger ledger(root_ + "/s/tq780");  // made when missing
   std::string error;
   ASSERT_TRUE(ledger.Append(Entry("sim", "a"), &error)) << error;
   LedgerEntry failed = Entry("serio:serio0", "b", 2);
@@ -53,6 +53,16 @@ TEST_F(LedgerTest, AppendsLinesAndReadsThemBackInOrder) {
   EXPECT_EQ(Ledger::Last(read, "sim")->sha256, "c");
   EXPECT_EQ(Ledger::Last(read, "serio:serio0")->keys, std::vector<int>{2});
   EXPECT_FALSE(Ledger::Last(read, "serio:serio1"));
+}
+
+TEST_F(LedgerTest, ARelativeFolderIsMadeFromTheWorkingFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(root_);
+  std::string error;
+  const bool written = Ledger("a/b").Append(Entry("sim", "a"), &error);
+  fs::current_path(before);
+  ASSERT_TRUE(written) << error;
+  EXPECT_TRUE(fs::is_regular_file(root_ + "/a/b/ledger.jsonl"));
 }
 
 TEST_F(LedgerTest, ADamagedLineIsReportedAndSkipped) {
