@@ -163,7 +163,8 @@ class Ledger(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         rows = p.stdout.splitlines()
         self.assertEqual(len(rows), 3)
-        self.assertRegex(rows[0], r"^\S+Z  \S+  sim  tq780  codes.toml  [0-9a-f]{12}  keys 1-3  ok$")
+        self.assertRegex(rows[0], r"^\S+Z  \S+  sim  tq780  %s  [0-9a-f]{12}  keys 1-3  ok$"
+                         % re.escape(r.path("codes.toml")))
         self.assertIn("keys 1-84  ok", rows[1])
         self.assertIn("ledger.jsonl:2: not a JSON object; the line is skipped", p.stderr)
         j = json.loads(r.tq780("--json", "history", "--link", "sim").stdout)

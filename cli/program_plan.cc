@@ -1,5 +1,7 @@
 #include "cli/program_plan.h"
 
+#include <filesystem>
+
 #include "cli/early_end.h"
 #include "layout/diff.h"
 
@@ -99,7 +101,10 @@ void RecordOutcome(Context& ctx, const LedgerFlags& flags, const layout::Layout&
   if (out->status == kLinkError || out->status == kUsage) return;
   Download download;
   download.link = ctx.linkValue();
-  download.file = flags.file;
+  // Absolute, so that the ledger says which file it was wherever it is read from.
+  std::error_code failed;
+  const std::filesystem::path file = std::filesystem::absolute(flags.file, failed);
+  download.file = failed ? flags.file : file.string();
   download.sha256 = plan.sha256;
   download.verdict = out->status == kDone ? "ok" : out->text;
   download.layout = &layout;
