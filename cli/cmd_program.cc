@@ -15,13 +15,14 @@
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "control/port_driver.h"
-#include "device/stop_signals.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
 #include "layout/files.h"
 #include "layout/key_map_file.h"
 #include "lnkdrv/lnkdrv.h"
 #include "protocol/frames.h"
+#include "protocol/printable.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {
@@ -270,7 +271,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
   };
   if (args.repeat) {
     if (!ctx.options.json) {  // said once, not with every keyboard
-      for (const std::string& w : warnings) std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
+      for (const std::string& w : warnings)
+        std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
     }
     // A real port is also watched for keyboards plugged in between the downloads.
     std::string ignored;

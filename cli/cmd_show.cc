@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "layout/files.h"
 #include "layout/show.h"
+#include "protocol/printable.h"
 
 namespace tq780::cli {
 namespace {
@@ -54,7 +55,8 @@ bool ParseCodePageOption(const std::string& name, std::optional<layout::CodePage
   if (!name.empty()) {
     *page = layout::LayoutCodePage(name);
     if (*page) return true;
-    std::fprintf(stderr, "tq780: --codepage %s: give cp1252, cp950 or cp936\n", name.c_str());
+    std::fprintf(stderr, "tq780: --codepage %s: give cp1252, cp950 or cp936\n",
+                 Printable(name).c_str());
     return false;
   }
   // The tool's choice of code page holds here too, so that both read a file alike.
@@ -63,7 +65,7 @@ bool ParseCodePageOption(const std::string& name, std::optional<layout::CodePage
   *page = layout::LayoutCodePage(LayoutCodePageAlias(chosen));
   if (*page) return true;
   std::fprintf(stderr, "tq780: TQ780_CODEPAGE=%s: give cp1252, cp950 or cp936 (or --codepage)\n",
-               chosen);
+               Printable(chosen).c_str());
   return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "keyboard/data_files.h"
+#include "protocol/printable.h"
 
 namespace tq780::cli {
 namespace {
@@ -165,11 +166,13 @@ void Context::Report(const Outcome& outcome) const {
   }
   // A warning says what was not done in full, so --quiet keeps it.
   for (const std::string& w : outcome.warnings)
-    std::fprintf(stderr, "tq780: warning: %s\n", w.c_str());
+    std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
+  // Messages name files, their contents and configuration values: nothing of them may act on
+  // the terminal.
   if (outcome.status != kDone) {
-    std::fprintf(stderr, "tq780: %s\n", outcome.text.c_str());
+    std::fprintf(stderr, "tq780: %s\n", PrintableMessage(outcome.text).c_str());
   } else if (!options.quiet) {
-    std::printf("%s\n", outcome.text.c_str());
+    std::printf("%s\n", PrintableMessage(outcome.text).c_str());
     std::fflush(stdout);
   }
 }
@@ -188,7 +191,7 @@ bool OpenLinkOrReport(Context& ctx, int* status) {
 
 void Context::Note(const std::string& text) const {
   if (options.quiet || options.json) return;
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", PrintableMessage(text).c_str());
 }
 
 }  // namespace tq780::cli

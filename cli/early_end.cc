@@ -3,8 +3,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "device/stop_signals.h"
 #include "protocol/numbers.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 

@@ -9,7 +9,8 @@
 #include <ctime>
 
 #include "cli/next_keyboard.h"
-#include "device/stop_signals.h"
+#include "protocol/printable.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {
@@ -88,7 +89,8 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     const NextKeyboard next = WaitForNextKeyboard(plugInOnly ? -1 : STDIN_FILENO, plugInPort,
                                                   guard.waitMask(), &Stopped, &portError);
     if (next == NextKeyboard::kNoPort) {
-      std::fprintf(stderr, "tq780: cannot borrow the keyboard port: %s\n", portError.c_str());
+      std::fprintf(stderr, "tq780: cannot borrow the keyboard port: %s\n",
+                   PrintableMessage(portError).c_str());
       break;
     }
     if (next == NextKeyboard::kEnd) break;
@@ -107,7 +109,7 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
       if (out.fields.contains("failedKey")) {
         line += "  key " + std::to_string(out.fields["failedKey"].get<int>());
       }
-      if (!ok) line += "  (" + out.text + ")";
+      if (!ok) line += "  (" + PrintableMessage(out.text) + ")";
     }
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);

@@ -11,7 +11,7 @@
 
 #include "device/fake_kernel_fixture.h"
 #include "device/serio_port.h"
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {

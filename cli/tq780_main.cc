@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::cli {
 namespace {
@@ -55,6 +56,8 @@ int UsageError(const CLI::App& app, const std::vector<std::string>& extra) {
 }  // namespace tq780::cli
 
 int main(int argc, char** argv) {
+  // One stop policy for the process; the keyboard commands then catch the stop signals.
+  tq780::InstallStopPolicy();
   using namespace tq780::cli;
   Context ctx;
   Run run;

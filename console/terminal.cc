@@ -15,7 +15,7 @@
 
 #include "console/cp437.h"
 #include "console/terminal_keys.h"
-#include "device/port_release.h"
+#include "protocol/stop_signals.h"
 
 namespace tq780::console {
 namespace {
@@ -33,10 +33,6 @@ struct Restore {
 };
 Restore g_restore;
 Terminal* g_open = nullptr;  // for exit()
-
-constexpr int kAsyncSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous[NSIG];
 
 void AppendCap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
@@ -89,36 +85,6 @@ void RestoreNow() {
   }
   ::tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
   ReleaseStandardError();
-}
-
-void OnSignal(int sig) {
-  RestoreNow();
-  GiveBackBorrowedPort();  // a keyboard port borrowed for a transfer goes back to the system
-  for (int s : kFaultSignals) {
-    if (s == sig) {
-      // Give the fault back to whoever had it (the default, or a sanitizer's report): the
-      // faulting instruction runs again, or abort raises again.
-      ::sigaction(sig, &g_previous[sig], nullptr);
-      return;
-    }
-  }
-  // The handler before ours is ncurses' own, which would exit with status 1: end by the
-  // signal instead.
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-void InstallHandlers() {
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : kAsyncSignals) ::sigaction(s, &sa, &g_previous[s]);
-  for (int s : kFaultSignals) ::sigaction(s, &sa, &g_previous[s]);
-}
-
-void RemoveHandlers() {
-  for (int s : kAsyncSignals) ::sigaction(s, &g_previous[s], nullptr);
-  for (int s : kFaultSignals) ::sigaction(s, &g_previous[s], nullptr);
 }
 
 void CloseAtExit() {
@@ -205,7 +171,9 @@ bool Terminal::Open(Screen& screen, std::string* error, std::FILE* in, std::FILE
   AppendCap("rmcup");
   g_restore.active = 1;
   HoldStandardError();
-  InstallHandlers();
+  // An ending signal gives the terminal back before the program goes (the program's stop
+  // policy runs the hook).
+  AddCleanUpHook(RestoreNow);
   static const bool registered = std::atexit(CloseAtExit) == 0;
   (void)registered;
   g_open = this;
@@ -241,7 +209,7 @@ void Terminal::Close() {
   term_ = nullptr;
   g_restore.active = 0;
   ReleaseStandardError();
-  RemoveHandlers();
+  RemoveCleanUpHook(RestoreNow);
   if (g_open == this) g_open = nullptr;
 }
 

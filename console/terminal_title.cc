@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "protocol/printable.h"
+
 namespace tq780::console {
 namespace {
 
@@ -17,9 +19,8 @@ bool HasTitle(std::FILE* out) {
 
 void PushTerminalTitle(std::FILE* out, const std::string& title) {
   if (!HasTitle(out)) return;
-  // Control characters would end the sequence early or start another.
-  std::string shown;
-  for (char ch : title) shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? ' ' : ch;
+  // Control characters (C1 ones too) would end the sequence early or start another.
+  const std::string shown = Printable(title);
   // Ended by ST rather than BEL, which a terminal without titles would sound.
   std::fprintf(out, "\033[22;2t\033]2;%s\033\\", shown.c_str());
   std::fflush(out);

@@ -17,11 +17,13 @@
 #include "device/link_config.h"
 #include "device/link_select.h"
 #include "keyboard/data_files.h"
+#include "protocol/printable.h"
+#include "protocol/stop_signals.h"
 
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tq780-02: %s\n", message.c_str());
+  std::fprintf(stderr, "tq780-02: %s\n", tq780::PrintableMessage(message).c_str());
   return 1;
 }
 
@@ -30,7 +32,9 @@ int Fail(const std::string& message) {
 // ends.
 struct LinkAtEnd {
   std::string name;
-  ~LinkAtEnd() { std::fprintf(stderr, "tq780-02: link: %s\n", name.c_str()); }
+  ~LinkAtEnd() {
+    std::fprintf(stderr, "tq780-02: link: %s\n", tq780::PrintableMessage(name).c_str());
+  }
 };
 
 struct LinkInTitle {
@@ -74,6 +78,8 @@ int Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One stop policy for the process: the terminal registers its restore with it.
+  tq780::InstallStopPolicy();
   using namespace tq780::console;
   if (const int status = Arguments(argc, argv); status >= 0) return status;
   // Nothing touches the terminal before the link and the data files are known to be good.

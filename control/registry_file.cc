@@ -37,7 +37,21 @@ std::string UserName(uid_t uid) {
   return std::to_string(uid);
 }
 
-// Whether group `gid` is `owner`'s own: the owner's primary group with no other members.
+// Whether another account has `gid` as its primary group: such members are listed nowhere in
+// the group itself (a shared "users" group with USERGROUPS=no).
+bool PrimaryGroupOfAnother(gid_t gid, uid_t owner) {
+  std::vector<char> buffer(16384);
+  passwd entry{}, *found = nullptr;
+  bool shared = false;
+  setpwent();
+  while (!shared && getpwent_r(&entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    shared = found->pw_gid == gid && found->pw_uid != owner;
+  endpwent();
+  return shared;
+}
+
+// Whether group `gid` is `owner`'s own: the owner's primary group with no other members,
+// listed or by their own primary group.
 bool PrivateGroup(gid_t gid, uid_t owner) {
   std::vector<char> pwBuffer(16384), grBuffer(65536);
   passwd user{}, *foundUser = nullptr;
@@ -49,7 +63,7 @@ bool PrivateGroup(gid_t gid, uid_t owner) {
     return false;
   for (char** member = foundGroup->gr_mem; member && *member; ++member)
     if (std::strcmp(*member, foundUser->pw_name) != 0) return false;
-  return true;
+  return !PrimaryGroupOfAnother(gid, owner);
 }
 
 std::string GroupName(gid_t gid) {

@@ -1,7 +1,10 @@
 // Registration into the registry file, creation through it, and unregistration.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -233,6 +236,49 @@ TEST(RegistryNesting, CountsOnlyBracketsOutsideStrings) {
       {"{\"a\\\"[[\": 1}", 1},  // an escaped quote does not end the string
   };
   for (const auto& c : cases) EXPECT_EQ(NestingDepth(c.text), c.depth) << c.text;
+}
+
+// A user whose primary group is shared with other accounts that the group does not list
+// (USERGROUPS=no puts everyone in "users"; Debian's nobody shares nogroup with _apt): a file
+// of theirs that the group may write can be changed by those accounts.
+TEST(RegistryTrust, AGroupOthersHaveAsTheirPrimaryGroupIsNotPrivate) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a user with a shared group";
+  const passwd* user = getpwnam("nobody");
+  if (!user) GTEST_SKIP() << "no account nobody";
+  const uid_t uid = user->pw_uid;
+  const gid_t gid = user->pw_gid;
+  bool shared = false;
+  setpwent();
+  while (const passwd* other = getpwent()) shared |= other->pw_gid == gid && other->pw_uid != uid;
+  endpwent();
+  if (!shared) GTEST_SKIP() << "nobody's primary group is its own here";
+  char dir[] = "/tmp/tq780-group-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  ASSERT_EQ(::chmod(dir, 0755), 0);
+  const std::string library = std::string(dir) + "/libtq780x.so";
+  std::ofstream(library) << "x";
+  ASSERT_EQ(::chown(library.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(library.c_str(), 0775), 0);
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+    const std::string why = UntrustedReason(library);
+    _exit(write(answer[1], why.data(), why.size()) == static_cast<ssize_t>(why.size()) ? 0 : 3);
+  }
+  close(answer[1]);
+  char text[512] = {};
+  const ssize_t n = read(answer[0], text, sizeof text - 1);
+  close(answer[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RemoveTree(dir);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const group* named = getgrgid(gid);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0),
+            library + " is writable by the group " + named->gr_name);
 }
 
 TEST_F(RegistryTest, AnUnwritableRegistryGivesTheFailureCode) {

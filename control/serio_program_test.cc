@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +61,10 @@ TEST_F(SerioProgramTest, SilentKeyboardGivesFalseAndThePortBack) {
   EXPECT_EQ(kernel_->received(), Bytes{0xFF});  // the control does not retry DirectIOCtrl
 }
 
+// The driver's port is watched too: the program that dies holding it (the control installs no
+// handler of its own) has it given back by its watcher. The test reaps the orphaned watcher.
 TEST_F(SerioProgramTest, TerminatedMidTransferGivesThePortBack) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // no keyboard answers: the download keeps restarting until stopped
@@ -71,10 +75,13 @@ TEST_F(SerioProgramTest, TerminatedMidTransferGivesThePortBack) {
   // The child borrows the port as its first step; give it all the time a loaded machine needs.
   for (int i = 0; i < 6000 && kernel_->DriverControl().empty(); ++i) usleep(10000);
   ASSERT_EQ(kernel_->DriverControl(), "serio_raw");
+  kernel_->Bind("serio_raw");  // as the kernel does (the fake follows no drvctl write)
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  int watcher = 0;
+  EXPECT_GT(waitpid(-1, &watcher, 0), 0);
   EXPECT_EQ(kernel_->DriverControl(), "serio_rawatkbd");
 }
 

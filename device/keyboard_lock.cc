@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "device/trusted_folder.h"
 
 namespace tq780 {
 namespace {
@@ -22,7 +26,8 @@ std::string Folder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Who holds the lock, as its holder wrote it: "tq780 (process 1234)".
+// Who holds the lock, as its holder wrote it: "tq780 (process 1234)". Any member can write
+// the file, so only a plain program name and a process number are believed.
 std::string Holder(int fd) {
   char text[256] = {};
   const ssize_t n = pread(fd, text, sizeof text - 1, 0);
@@ -30,14 +35,34 @@ std::string Holder(int fd) {
   std::string line(text, static_cast<std::size_t>(n));
   if (const auto end = line.find('\n'); end != std::string::npos) line.resize(end);
   const auto blank = line.rfind(' ');
-  if (blank == std::string::npos || blank == 0) return "another program";
-  return line.substr(0, blank) + " (process " + line.substr(blank + 1) + ")";
+  if (blank == std::string::npos || blank == 0 || blank > 32) return "another program";
+  const std::string name = line.substr(0, blank), pid = line.substr(blank + 1);
+  const auto plain = [](char ch, bool digitsOnly) {
+    const auto b = static_cast<unsigned char>(ch);
+    return std::isdigit(b) ||
+           (!digitsOnly && (std::isalpha(b) || ch == '-' || ch == '_' || ch == '.' || ch == '+'));
+  };
+  const bool good =
+      !pid.empty() && pid.size() <= 10 &&
+      std::all_of(name.begin(), name.end(), [&](char c) { return plain(c, false); }) &&
+      std::all_of(pid.begin(), pid.end(), [&](char c) { return plain(c, true); });
+  if (!good) return "another program";
+  return name + " (process " + pid + ")";
+}
+
+// What stands at a lock's name when it is not a plain file, for the message that names it.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a plain file";
 }
 
 void WriteHolder(int fd) {
   const std::string line =
       std::string(program_invocation_short_name) + " " + std::to_string(getpid()) + "\n";
-  if (ftruncate(fd, 0) != 0) return;  // opened read-only: the lock still holds
+  if (ftruncate(fd, 0) != 0) return;
   const ssize_t n = pwrite(fd, line.data(), line.size(), 0);
   (void)n;
 }
@@ -66,58 +91,93 @@ bool KeyboardLock::Acquire(const std::string& path, const std::string& what, std
   Release();
   const std::string folder = Folder(path);
   mkdir(folder.c_str(), 0700);  // an existing folder is fine; it is looked at next
-  // A folder another user made (a predictable /tmp/tq780-UID made first by someone else) would
-  // let them take or break the lock: only ours or root's, and no folder others may write to
-  // without the sticky bit.
-  struct stat where {};
-  if (lstat(folder.c_str(), &where) != 0 || !S_ISDIR(where.st_mode) ||
-      (where.st_uid != geteuid() && where.st_uid != 0) ||
-      ((where.st_mode & S_IWOTH) && !(where.st_mode & S_ISVTX))) {
-    *error =
-        "cannot use the lock folder " + folder + ": it is not a folder of this user's or root's";
-    return false;
-  }
-  // Group-writable, so that in /run/tq780 every member of the group can note itself as holder.
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
-  if (fd >= 0) {
-    // In a folder shared by a group (/run/tq780 is setgid), past the umask, so that the next
-    // member who takes the lock can write its name into the file.
-    struct stat folder {};
-    if (stat(Folder(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID)) fchmod(fd, 0664);
-  } else if (errno == EEXIST) {
-    // Opened without O_CREAT, so a sticky shared folder lets us use another user's file.
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  }
-  // A lock file made by another user: taking the lock needs only reading.
-  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    *error = "cannot use the lock file " + path + ": " + std::strerror(errno);
-    return false;
-  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      *error = "cannot lock " + path + ": " + std::strerror(errno);
-      close(fd);
+  for (;;) {
+    // The folder is checked on its descriptor and the file made inside it, so that a folder
+    // swapped between the two cannot lead the file elsewhere. Only those who may write the
+    // file may hold the lock: 0660, for the group in /run/tq780. O_NONBLOCK: a FIFO at the
+    // name must not hang the open.
+    bool refused = false;
+    int dir = -1;
+    int fd = OpenInTrustedFolder(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0660,
+                                 &refused, &dir);
+    if (fd >= 0) {
+      // In a folder shared by a group (/run/tq780 is setgid), past the umask, so that the
+      // next member who takes the lock can write its name into the file.
+      struct stat where {};
+      if (fstat(dir, &where) == 0 && (where.st_mode & S_ISGID)) fchmod(fd, 0660);
+    } else if (errno == EEXIST) {
+      // Opened without O_CREAT, so a sticky shared folder lets us use another member's file.
+      fd = OpenInTrustedFolder(path.c_str(), O_RDWR | O_NONBLOCK, 0, &refused, &dir);
+    }
+    if (refused) {
+      *error =
+          "cannot use the lock folder " + folder + ": it is not a folder of this user's or root's";
       return false;
     }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      *error = what + " is in use by " + Holder(fd);
-      close(fd);
+    if (fd < 0) {
+      const int err = errno;
+      if (dir >= 0) close(dir);
+      *error = "cannot use the lock file " + path + ": " +
+               (err == ELOOP    ? std::string("it is a link; remove it")
+                : err == EISDIR ? std::string("it is a folder; remove it")
+                                : std::string(std::strerror(err)));
       return false;
     }
-    std::this_thread::sleep_for(kRetryEvery);
+    struct stat st {
+    }, where{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      *error = "cannot use the lock file " + path + ": it is " + KindOf(st.st_mode) + "; remove it";
+      close(fd);
+      close(dir);
+      return false;
+    }
+    // In a folder everyone may write to (/tmp), a lock file another user made first would let
+    // them hold it for as long as they like.
+    if (fstat(dir, &where) == 0 && (where.st_mode & S_IWOTH) && st.st_uid != geteuid() &&
+        st.st_uid != 0) {
+      *error = "cannot use the lock file " + path +
+               ": another user made it in a folder everyone may write to";
+      close(fd);
+      close(dir);
+      return false;
+    }
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      const bool busy = err == EWOULDBLOCK || err == EINTR;
+      if (busy && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kRetryEvery);
+        continue;
+      }
+      *error = busy ? what + " is in use by " + Holder(fd)
+                    : "cannot lock " + path + ": " + std::strerror(err);
+      close(fd);
+      close(dir);
+      return false;
+    }
+    // A file removed or replaced while we waited is no longer the one the others lock: the
+    // lock is taken again on what the name holds now.
+    struct stat now {};
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const bool same = fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+    close(dir);
+    if (!same) {
+      close(fd);
+      continue;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    WriteHolder(fd);
+    fd_ = fd;
+    return true;
   }
-  WriteHolder(fd);
-  fd_ = fd;
-  return true;
 }
 
 void KeyboardLock::Release() {
   if (fd_ < 0) return;
   // The holder line goes first, so that nobody is named who no longer holds the lock.
   if (ftruncate(fd_, 0) != 0) {
-    // opened read-only: there is no holder line of ours to take back
+    // the line stays; the next holder writes its own over it
   }
   close(fd_);  // closing drops the flock
   fd_ = -1;

@@ -1,14 +1,20 @@
 #include "device/keyboard_lock.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace tq780 {
 namespace {
@@ -78,6 +84,32 @@ TEST_F(KeyboardLockTest, SecondProcessIsToldWhoHoldsTheKeyboard) {
   EXPECT_TRUE(lock.Acquire(path_, "the keyboard", &error, std::chrono::milliseconds(0))) << error;
 }
 
+TEST_F(KeyboardLockTest, AHoldersNameIsBelievedOnlyAsAProgramAndANumber) {
+  // Any member can write the lock file: what it says reaches the terminal in the message.
+  const struct {
+    std::string line, said;
+  } cases[] = {
+      {"tq780 1234\n", "tq780 (process 1234)"},
+      {"tq780-02 77\n", "tq780-02 (process 77)"},
+      {"\x1b]0;owned\x07 1234\n", "another program"},
+      {"tq780 12\x1b[2J\n", "another program"},
+      {"tq780 \xc2\x9b"
+       "2J\n",
+       "another program"},
+      {std::string(200, 'a') + " 1\n", "another program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const pid_t holder = HoldInChild();
+    std::ofstream(path_, std::ios::trunc) << c.line;
+    KeyboardLock lock;
+    std::string error;
+    EXPECT_FALSE(lock.Acquire(path_, "serio0", &error, std::chrono::milliseconds(0)));
+    EXPECT_EQ(error, "serio0 is in use by " + c.said);
+    LetGo(holder);
+  }
+}
+
 TEST_F(KeyboardLockTest, WaitsForTheHolderToFinish) {
   const pid_t holder = HoldInChild();
   std::thread letGo([&] { LetGo(holder); });
@@ -116,7 +148,7 @@ TEST_F(KeyboardLockTest, SymlinkAsLockFileIsRefused) {
   EXPECT_EQ(text, "keep");
 }
 
-TEST_F(KeyboardLockTest, LockFileInAGroupFolderIsTheGroupsToWrite) {
+TEST_F(KeyboardLockTest, LockFileInAGroupFolderIsTheGroupsOnly) {
   const std::string shared = dir_ + "/shared";
   ASSERT_EQ(mkdir(shared.c_str(), 0775), 0);
   ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
@@ -128,9 +160,9 @@ TEST_F(KeyboardLockTest, LockFileInAGroupFolderIsTheGroupsToWrite) {
   umask(old);
   struct stat st {};
   ASSERT_EQ(stat((shared + "/serio-serio0.lock").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  EXPECT_EQ(st.st_mode & 0777, 0660u);
   ASSERT_EQ(stat((dir_ + "/private.lock").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(KeyboardLockTest, FolderOthersMayWriteIsRefused) {
@@ -145,6 +177,157 @@ TEST_F(KeyboardLockTest, FolderOthersMayWriteIsRefused) {
   ASSERT_EQ(chmod(open.c_str(), 01777), 0);  // sticky, as /tmp: fine
   EXPECT_TRUE(lock.Acquire(open + "/kb.lock", "the keyboard", &error, std::chrono::milliseconds(0)))
       << error;
+}
+
+TEST_F(KeyboardLockTest, WhatIsNotAPlainFileAtTheNameIsRefusedAndNamed) {
+  std::filesystem::create_directories(dir_ + "/sub");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+    const char* said;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0660), 0); }, "a FIFO"},
+      {"folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0770), 0); }, "a folder"},
+      {"link to a folder",
+       [this](const std::string& p) { std::filesystem::create_directory_symlink(dir_, p); },
+       "a link"},
+      {"dangling link",
+       [this](const std::string& p) { std::filesystem::create_symlink(dir_ + "/none", p); },
+       "a link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(path_);
+    KeyboardLock lock;
+    std::string error;
+    // Refused at once, even with a long wait: nothing at the name is ever a lock.
+    EXPECT_FALSE(lock.Acquire(path_, "the keyboard", &error, std::chrono::seconds(60)));
+    EXPECT_NE(error.find(path_), std::string::npos) << error;
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    std::filesystem::remove(path_);
+  }
+}
+
+// Another process (this test's child) as the user `uid`, in the groups `groups` only, runs
+// `body` and exits with what it returns.
+int AsUser(uid_t uid, std::vector<gid_t> groups, const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(groups.front()) != 0 ||
+        setuid(uid) != 0)
+      _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(KeyboardLockTest, OnlyMembersCanHoldALockAMemberMade) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as two other users";
+  // A shared folder as searchable as the old package made it, so that only the lock file's
+  // own mode keeps an outsider out.
+  constexpr gid_t kGroup = 64780;
+  constexpr uid_t kMember = 64781, kOutsider = 64782;
+  const std::string shared = dir_ + "/run";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chown(shared.c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 03775), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string path = shared + "/serio-serio0.lock";
+  EXPECT_EQ(AsUser(kMember, {kGroup},
+                   [&] {
+                     KeyboardLock lock;
+                     std::string error;
+                     return lock.Acquire(path, "serio0", &error) ? 0 : 1;
+                   }),
+            0);
+  // flock needs only a descriptor: an outsider who could open the file at all would hold it.
+  EXPECT_EQ(AsUser(kOutsider, {kOutsider},
+                   [&] {
+                     const int fd = open(path.c_str(), O_RDONLY);
+                     return fd < 0 && errno == EACCES ? 0 : 1;
+                   }),
+            0);
+  EXPECT_EQ(AsUser(kMember + 10, {kMember + 10, kGroup},
+                   [&] {
+                     KeyboardLock lock;
+                     std::string error;
+                     return lock.Acquire(path, "serio0", &error, std::chrono::milliseconds(0)) ? 0
+                                                                                               : 1;
+                   }),
+            0);
+}
+
+TEST_F(KeyboardLockTest, ALockFileAnotherUserMadeInAFolderEveryoneMayWriteToIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  // /tmp/kb.json.lock made first by someone else, who then holds it whenever they like.
+  const std::string open = dir_ + "/tmp";
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string path = open + "/kb.json.lock";
+  EXPECT_EQ(AsUser(64783, {64783},
+                   [&] {
+                     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
+                     return fd >= 0 && fchmod(fd, 0666) == 0 ? 0 : 1;
+                   }),
+            0);
+  KeyboardLock lock;
+  std::string error;
+  EXPECT_FALSE(lock.Acquire(path, "the simulated keyboard", &error, std::chrono::milliseconds(0)));
+  EXPECT_EQ(error, "cannot use the lock file " + path +
+                       ": another user made it in a folder everyone may write to");
+}
+
+TEST_F(KeyboardLockTest, ALockFileRemovedWhileWaitedForIsNotHeldTwice) {
+  const pid_t holder = HoldInChild();
+  KeyboardLock waiter;
+  std::string error;
+  bool got = false;
+  std::thread wait(
+      [&] { got = waiter.Acquire(path_, "the keyboard", &error, std::chrono::seconds(60)); });
+  // Handshake: the waiter has the file open (its descriptor shows in /proc) before the holder's
+  // file is removed and let go, as a member who made the file may remove it.
+  for (bool open = false; !open; std::this_thread::yield()) {
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink(fd.path(), ec).string() == path_) open = true;
+    }
+  }
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  LetGo(holder);
+  wait.join();
+  ASSERT_TRUE(got) << error;
+  // Whoever comes next meets the waiter's lock on the file the name holds now.
+  KeyboardLock next;
+  EXPECT_FALSE(next.Acquire(path_, "the keyboard", &error, std::chrono::milliseconds(0)));
+  EXPECT_NE(error.find("in use by"), std::string::npos) << error;
+}
+
+TEST_F(KeyboardLockTest, AFolderSwappedForALinkNeverLeadsTheLockElsewhere) {
+  // The lock folder swapped for a link to another folder and back, as fast as it goes, while
+  // locks are taken in it: a check by name and an open by name would meet the link between.
+  const std::string folder = dir_ + "/tq780", link = dir_ + "/link";
+  const std::string elsewhere = dir_ + "/elsewhere";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+  });
+  int taken = 0;
+  for (int i = 0; i < 20000; ++i) {
+    KeyboardLock lock;
+    std::string error;
+    if (lock.Acquire(folder + "/serio-serio0.lock", "serio0", &error, std::chrono::milliseconds(0)))
+      ++taken;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(taken, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 TEST(KeyboardLockPaths, FakeSysfsRootsGetLocksOfTheirOwn) {

@@ -70,7 +70,12 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
     choice.error = said + ": name the port, for example serio:serio0";
     return choice;
   }
-  auto port = std::make_unique<SerioPort>(name, SerioPathsFromEnv(), SerioReadCostFromEnv());
+  SerioPaths paths = SerioPathsFromEnv();
+  if (!paths.refused.empty()) {
+    choice.error = said + ": " + paths.refused;
+    return choice;
+  }
+  auto port = std::make_unique<SerioPort>(name, std::move(paths), SerioReadCostFromEnv());
   // A missing port, a port that is not a keyboard's or a missing permission shows at once;
   // the port itself is borrowed only for each transfer.
   std::string error;
@@ -80,13 +85,13 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
   }
   const TracePath trace = TracePathFromEnv();
   if (!trace.path.empty()) {
-    if (std::FILE* t = std::fopen(trace.path.c_str(), "a")) {
-      std::fclose(t);
-    } else {
-      choice.error =
-          std::string(trace.variable) + ": cannot open " + trace.path + ": " + std::strerror(errno);
+    std::string why;
+    std::FILE* t = OpenTrace(trace.path, &why);
+    if (!t) {
+      choice.error = std::string(trace.variable) + ": " + why;
       return choice;
     }
+    std::fclose(t);
   }
   SerioPort* serio = port.get();
   std::unique_ptr<ControllerPort> traced = std::move(port);
@@ -201,10 +206,10 @@ LinkChoice OpenSimFromEnv() {
   }
   const TracePath trace = TracePathFromEnv();
   if (!trace.path.empty()) {
-    std::FILE* t = std::fopen(trace.path.c_str(), "a");
+    std::string why;
+    std::FILE* t = OpenTrace(trace.path, &why);
     if (!t) {
-      choice.error =
-          std::string(trace.variable) + ": cannot open " + trace.path + ": " + std::strerror(errno);
+      choice.error = std::string(trace.variable) + ": " + why;
       return choice;
     }
     std::fclose(t);

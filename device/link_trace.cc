@@ -1,6 +1,13 @@
 #include "device/link_trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "device/trusted_folder.h"
 
 namespace tq780 {
 
@@ -10,8 +17,34 @@ TracePath TracePathFromEnv() {
   return {};
 }
 
+std::FILE* OpenTrace(const std::string& path, std::string* error) {
+  bool refused = false;
+  // O_NONBLOCK for the open only: a FIFO without a reader is refused instead of hanging.
+  const int fd =
+      OpenInTrustedFolder(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666, &refused);
+  if (fd < 0) {
+    const int err = errno;
+    const std::string folder = path.find('/') == std::string::npos
+                                   ? "."
+                                   : (path.rfind('/') == 0 ? "/" : path.substr(0, path.rfind('/')));
+    *error = "cannot open " + path + ": " +
+             (refused        ? "its folder " + folder + " is not this user's or root's"
+              : err == ELOOP ? std::string("it is a link, which is not followed")
+                             : std::string(std::strerror(err)));
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "a");
+  if (!file) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
+
 TraceFile::TraceFile(const std::string& path) {
-  if (!path.empty()) file_ = std::fopen(path.c_str(), "a");
+  std::string ignored;  // the link opened the same trace before, and said why it could not
+  if (!path.empty()) file_ = OpenTrace(path, &ignored);
 }
 
 TraceFile::~TraceFile() {

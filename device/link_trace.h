@@ -20,6 +20,12 @@ struct TracePath {
 };
 TracePath TracePathFromEnv();
 
+// Opens the trace for appending, made when missing, never through a link and only in a folder
+// that is this user's or root's (sticky when everyone may write to it), so that a trace named
+// in a user's environment cannot make root create or append to a file of its choosing. Null
+// with the reason ("cannot open PATH: ...") in `error`.
+std::FILE* OpenTrace(const std::string& path, std::string* error);
+
 class TraceFile {
  public:
   explicit TraceFile(const std::string& path);  // empty: no trace

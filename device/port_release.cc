@@ -2,158 +2,115 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <time.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
-#include "device/stop_signals.h"
-#include "protocol/saved_file.h"
+#include "device/trusted_folder.h"
 
 namespace tq780 {
 namespace {
 
-// Plain static buffers: the signal handler may not allocate.
-char gControl[4096];
-char gDriverLink[4096];
-char gMark[4096];
-char gDriver[64];
-char gStranded[8192];  // what to say when the port is left without a driver
-volatile sig_atomic_t gBorrowed = 0;
-volatile sig_atomic_t gDevice = -1;
-volatile sig_atomic_t gReplyDue = 0;
-
-// A keyboard answers within 50 ms.
-constexpr long kReplyDueNs = 50L * 1000 * 1000;
-
-bool DriverBound() {
-  char target[256];
-  return readlink(gDriverLink, target, sizeof target) > 0;
+bool Copy(const std::string& from, char* to, std::size_t size) {
+  if (from.size() >= size) return false;
+  std::memcpy(to, from.c_str(), from.size() + 1);
+  return true;
 }
 
-void WriteDriver() {
-  const int fd = open(gControl, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;
-  const ssize_t n = write(fd, gDriver, strlen(gDriver));
+// The driver bound now, as the last part of the `driver` link ("" when none).
+bool BoundDriver(const PortRelease& r, char* name, std::size_t size) {
+  char target[4096];
+  const ssize_t n = readlink(r.driverLink, target, sizeof target - 1);
+  if (n <= 0) {
+    name[0] = '\0';
+    return false;
+  }
+  target[n] = '\0';
+  const char* last = std::strrchr(target, '/');
+  last = last ? last + 1 : target;
+  std::strncpy(name, last, size - 1);
+  name[size - 1] = '\0';
+  return true;
+}
+
+void WriteText(int fd, const char* text) {
+  const ssize_t n = write(fd, text, std::strlen(text));
   (void)n;
+}
+
+void WriteDriver(const PortRelease& r) {
+  const int fd = open(r.control, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  WriteText(fd, r.driver);
   close(fd);
 }
 
-// Only async-signal-safe calls: this also runs in the signal handler.
-void WaitOutReply() {
-  const int fd = gDevice;
-  if (fd < 0 || !gReplyDue) return;
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long gone = (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
-    if (gone >= kReplyDueNs) return;
-    pollfd p{fd, POLLIN, 0};
-    const int n = poll(&p, 1, static_cast<int>((kReplyDueNs - gone) / 1000000L) + 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    char buf[64];
-    if (read(fd, buf, sizeof buf) > 0) return;
+// Opened with the care of the keyboard lock itself: no link, a regular file.
+int OpenLock(const char* path) {
+  int fd = open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0 && errno == EACCES) fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
   }
-}
-
-// Every signal whose default action ends the program.
-constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                            SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
-struct sigaction gPrevious[sizeof kSignals / sizeof kSignals[0]];
-bool gInstalled = false;
-
-void OnSignal(int sig) {
-  GiveBackBorrowedPort();
-  RemoveSaveInProgress();  // the program ends: a half-written file must not stay behind
-  // Hand the signal on to whoever handled it before (the terminal layer restores the
-  // terminal there), or to the default action.
-  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    if (kSignals[i] == sig) sigaction(sig, &gPrevious[i], nullptr);
-  }
-  raise(sig);
-}
-
-void Install() {
-  if (gInstalled) return;
-  gInstalled = true;
-  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    // A program that catches the stop signals ends its transfer and gives the port back
-    // itself; a signal ignored since the start (nohup, a background job) must stay ignored.
-    if (StopSignalsCaught() && IsStopSignal(kSignals[i])) continue;
-    if (sigaction(kSignals[i], nullptr, &gPrevious[i]) == 0 && gPrevious[i].sa_handler == SIG_IGN) {
-      continue;
-    }
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(kSignals[i], &sa, &gPrevious[i]);
-  }
-  std::atexit(GiveBackBorrowedPort);
+  return fd;
 }
 
 }  // namespace
 
-void RememberBorrowedPort(const std::string& driverControl, const std::string& driver,
-                          const std::string& driverlessMark) {
-  Install();
-  gBorrowed = 0;
-  gDevice = -1;
-  gReplyDue = 0;
-  std::strncpy(gControl, driverControl.c_str(), sizeof gControl - 1);
-  std::string link = driverControl;
+bool PreparePortRelease(const std::string& control, const std::string& lock,
+                        const std::string& mark, const std::string& driver,
+                        const std::string& stranded, PortRelease* out) {
+  std::string link = control;
   if (const auto slash = link.rfind('/'); slash != std::string::npos) link.resize(slash + 1);
-  std::strncpy(gDriverLink, (link + "driver").c_str(), sizeof gDriverLink - 1);
-  std::strncpy(gMark, driverlessMark.c_str(), sizeof gMark - 1);
-  std::strncpy(gDriver, driver.c_str(), sizeof gDriver - 1);
-  const std::string stranded =
-      std::string(program_invocation_short_name) +
-      ": the keyboard port is left without a driver: " + driver +
-      " could not take the keyboard back, so it types nothing. Replug the keyboard, or " +
-      "run (as a member of tq780 or root): echo -n " + driver + " > " + driverControl + "\n";
-  std::strncpy(gStranded, stranded.c_str(), sizeof gStranded - 1);
-  gBorrowed = 1;
+  return Copy(control, out->control, sizeof out->control) &&
+         Copy(link + "driver", out->driverLink, sizeof out->driverLink) &&
+         Copy(lock, out->lock, sizeof out->lock) && Copy(mark, out->mark, sizeof out->mark) &&
+         Copy(driver, out->driver, sizeof out->driver) &&
+         Copy(stranded, out->stranded, sizeof out->stranded);
 }
 
-void ForgetBorrowedPort() { gBorrowed = 0; }
-
-void SetBorrowedPortDevice(int fd) {
-  gDevice = fd;
-  gReplyDue = 0;
-}
-
-void NoteBorrowedPortReplyDue(bool due) { gReplyDue = due ? 1 : 0; }
-
-int OpenMark(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0664);
-  if (fd < 0 && errno == EEXIST) fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-  return fd;
-}
-
-void GiveBackBorrowedPort() {
-  if (!gBorrowed) return;
-  gBorrowed = 0;
-  WaitOutReply();
-  // Once more when atkbd could not take it the first time (a stray byte met its probe).
-  WriteDriver();
-  if (!DriverBound()) WriteDriver();
-  if (DriverBound()) return;
-  if (gMark[0]) {
-    const int fd = OpenMark(gMark);
-    if (fd >= 0) {
-      const ssize_t n = write(fd, gDriver, strlen(gDriver));
-      (void)n;
-      close(fd);
+void ReleaseAbandonedPort(const PortRelease& r) {
+  const int lock = OpenLock(r.lock);
+  if (lock < 0) return;
+  // Held: another program took the keyboard and gives the port back itself.
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    close(lock);
+    return;
+  }
+  char bound[64];
+  BoundDriver(r, bound, sizeof bound);
+  // Given back already, or taken by another driver since: not ours to change.
+  if (bound[0] == '\0' || std::strcmp(bound, "serio_raw") == 0) {
+    // Once more when atkbd could not take it the first time (a stray byte met its probe).
+    WriteDriver(r);
+    if (!BoundDriver(r, bound, sizeof bound)) WriteDriver(r);
+    if (!BoundDriver(r, bound, sizeof bound)) {
+      if (r.mark[0]) {
+        const int fd = OpenMark(r.mark);
+        if (fd >= 0) {
+          WriteText(fd, r.driver);
+          close(fd);
+        }
+      }
+      WriteText(STDERR_FILENO, r.stranded);
     }
   }
-  const ssize_t n = write(STDERR_FILENO, gStranded, strlen(gStranded));
-  (void)n;
+  // Nobody is named who no longer holds the lock.
+  if (ftruncate(lock, 0) != 0) {
+    // opened read-only: the holder line is another user's to clear
+  }
+  close(lock);
+}
+
+int OpenMark(const char* path) {
+  int fd = OpenInTrustedFolder(path, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0660);
+  if (fd < 0 && errno == EEXIST) fd = OpenInTrustedFolder(path, O_WRONLY | O_TRUNC | O_NONBLOCK, 0);
+  return fd;
 }
 
 }  // namespace tq780

@@ -1,30 +1,34 @@
-// Gives a borrowed keyboard port back to the system's keyboard driver on every way out:
-// a normal exit, and the signals that end a program (Ctrl-C, SIGTERM, a crash).
+// Giving an abandoned keyboard port back to the system's keyboard driver where only
+// async-signal-safe calls may be made (the port's watcher, forked from a program that may run
+// threads): everything it needs is prepared beforehand in plain buffers.
 #pragma once
 
 #include <string>
 
 namespace tq780 {
 
-// Remembers that `driverControl` (a sysfs drvctl file) must be written `driver` when the
-// program ends while the port is borrowed. One port at a time. When the port is still without
-// a driver after that, `driverlessMark` is written (so that the next run takes the port) and
-// the way to recover is said on standard error.
-void RememberBorrowedPort(const std::string& driverControl, const std::string& driver,
-                          const std::string& driverlessMark = "");
-void ForgetBorrowedPort();
+struct PortRelease {
+  char control[4096];     // the port's sysfs drvctl file
+  char driverLink[4096];  // its sysfs `driver` link
+  char lock[4096];        // the keyboard's lock file
+  char mark[4096];        // the mark of a port left without a driver
+  char driver[64];        // the driver to give the port back to
+  char stranded[8192];    // what to say when the port is left without a driver
+};
 
-// The borrowed port's open device (-1: none) and whether a reply to the last byte sent is still
-// due: the give-back waits it out first, so that atkbd's identity command does not meet it.
-void SetBorrowedPortDevice(int fd);
-void NoteBorrowedPortReplyDue(bool due);
+// Fills `out`; false when a path does not fit.
+bool PreparePortRelease(const std::string& control, const std::string& lock,
+                        const std::string& mark, const std::string& driver,
+                        const std::string& stranded, PortRelease* out);
 
-// Writes the remembered driver back now; safe inside a signal handler.
-void GiveBackBorrowedPort();
+// When nobody holds the keyboard's lock and the port is still on serio_raw (or without a
+// driver), writes the driver back, once more when it could not take the port, and else
+// writes the mark and says on standard error how to recover. Only async-signal-safe calls.
+void ReleaseAbandonedPort(const PortRelease& release);
 
-// Opens the mark of a port left without a driver for writing, made when missing. An existing
-// one is opened without O_CREAT, which a sticky shared folder allows on another member's file.
-// Safe inside a signal handler.
+// Opens the mark of a port left without a driver for writing, made when missing, inside the
+// lock folder checked on its descriptor. An existing one is opened without O_CREAT, which a
+// sticky shared folder allows on another member's file. Safe inside a signal handler.
 int OpenMark(const char* path);
 
 }  // namespace tq780

@@ -18,6 +18,8 @@
 #include "device/guides.h"
 #include "device/keyboard_lock.h"
 #include "device/port_release.h"
+#include "device/port_watcher.h"
+#include "device/root_trust.h"
 #include "device/typematic.h"
 
 namespace tq780 {
@@ -39,8 +41,12 @@ constexpr std::chrono::milliseconds kNodeRetry{10};
 // would reach atkbd's identity command instead.
 constexpr std::chrono::milliseconds kReplyDue{50};
 
+// The kernel's misc devices, serio_raw's among them.
+constexpr unsigned kMiscMajor = 10;
+
 std::string ReadLine(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // O_NONBLOCK: a FIFO left at a mark's name must not hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return "";
   char buf[256];
   const ssize_t n = ::read(fd, buf, sizeof buf - 1);
@@ -94,14 +100,24 @@ class PollWait : public SerioWait {
   }
 };
 
-PollWait g_pollWait;
-
 }  // namespace
 
 SerioPaths SerioPathsFromEnv() {
   SerioPaths paths;
-  if (const char* p = std::getenv("TQ780_SYSFS"); p && *p) paths.sysfs = p;
-  if (const char* p = std::getenv("TQ780_DEV"); p && *p) paths.dev = p;
+  const struct {
+    const char* variable;
+    std::string* path;
+  } trees[] = {{"TQ780_SYSFS", &paths.sysfs}, {"TQ780_DEV", &paths.dev}};
+  for (const auto& t : trees) {
+    const char* p = std::getenv(t.variable);
+    if (!p || !*p) continue;
+    *t.path = p;
+    // Root led by a user's environment (su without -, sudo -E) must not open what the user
+    // arranged: a tree of theirs could name any device.
+    std::string why;
+    if (::geteuid() == 0 && paths.refused.empty() && !OwnedByRootAllTheWay(p, t.path, &why))
+      paths.refused = std::string(t.variable) + "=" + p + " is not used as root: " + why;
+  }
   return paths;
 }
 
@@ -121,11 +137,13 @@ SerioPort::SerioPort(std::string name, SerioPaths paths, std::chrono::nanosecond
     : name_(std::move(name)),
       paths_(std::move(paths)),
       readCost_(readCost),
-      wait_(wait ? wait : &g_pollWait) {}
+      poll_(std::make_unique<PollWait>()),
+      wait_(wait ? wait : poll_.get()),
+      watcher_(std::make_unique<PortWatcher>()) {}
 
 SerioPort::~SerioPort() { Close(); }
 
-void SerioPort::SetWait(SerioWait* wait) { wait_ = wait ? wait : &g_pollWait; }
+void SerioPort::SetWait(SerioWait* wait) { wait_ = wait ? wait : poll_.get(); }
 
 std::string SerioPort::DriverControl() const {
   return paths_.sysfs + "/bus/serio/devices/" + name_ + "/drvctl";
@@ -255,9 +273,13 @@ bool SerioPort::Open(std::string* error) {
     lock_.Release();
     return false;
   }
+  // Watched from before the bind: a program killed at any point after it leaves no dead
+  // keyboard behind.
+  StartWatcher(driver != "serio_raw" ? driver : "atkbd");
   if (driver != "serio_raw") {
     repeat_ = ReadRepeat(paths_, name_);
     if (!BindDriver("serio_raw", error)) {
+      watcher_->Dismiss();
       lock_.Release();
       return false;
     }
@@ -271,7 +293,6 @@ bool SerioPort::Open(std::string* error) {
                  program_invocation_short_name, name_.c_str());
     owner_ = "atkbd";
   }
-  RememberBorrowedPort(DriverControl(), owner_, DriverlessMark());
 
   std::string node;
   int err = ENOENT;
@@ -304,7 +325,6 @@ bool SerioPort::Open(std::string* error) {
     lock_.Release();
     return false;
   }
-  SetBorrowedPortDevice(fd_);
   replyDue_ = false;
   input_.clear();
   next_ = lastPoll_ = Clock::now();
@@ -318,8 +338,11 @@ int SerioPort::OpenNode(const std::string& node, dev_t number, int* err) const {
     *err = errno;
     return -1;
   }
+  // On the kernel's own tree the node is serio_raw's misc device and no other.
+  const bool kernels = paths_.sysfs == "/sys";
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || (number != 0 && st.st_rdev != number)) {
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || (number != 0 && st.st_rdev != number) ||
+      (kernels && (number == 0 || major(st.st_rdev) != kMiscMajor))) {
     ::close(fd);
     *err = ENODEV;
     return -1;
@@ -341,7 +364,6 @@ void SerioPort::GiveBack() {
     BindDriver(owner_, nullptr);
     if (BoundDriver() == owner_) break;
   }
-  ForgetBorrowedPort();
   const std::string mark = DriverlessMark();
   if (BoundDriver().empty()) {
     // The next run of any program of the suite may take the port again.
@@ -350,23 +372,35 @@ void SerioPort::GiveBack() {
       (void)!::write(fd, owner_.data(), owner_.size());
       ::close(fd);
     }
-    std::fprintf(stderr,
-                 "%s: %s is left without a driver: %s could not take the keyboard back, so it "
-                 "types nothing. Replug the keyboard, or run (as a member of tq780 or root): "
-                 "echo -n %s > %s\n",
-                 program_invocation_short_name, name_.c_str(), owner_.c_str(), owner_.c_str(),
-                 DriverControl().c_str());
+    std::fputs(StrandedText(owner_).c_str(), stderr);
   } else if (::unlink(mark.c_str()) != 0 && errno == EPERM) {
     // Another member's mark in the sticky folder: emptied, it no longer says anything.
     const int fd = ::open(mark.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0) ::close(fd);
   }
   owner_.clear();
+  watcher_->Dismiss();  // only now: a program killed during the give-back is still covered
   if (repeat_) {
     typematicError_.clear();
     ApplyRepeat(paths_, name_, *repeat_, &typematicError_);
   }
   repeat_.reset();
+}
+
+std::string SerioPort::StrandedText(const std::string& driver) const {
+  return std::string(program_invocation_short_name) + ": " + name_ +
+         " is left without a driver: " + driver +
+         " could not take the keyboard back, so it types nothing. Replug the keyboard, or run "
+         "(as a member of tq780 or root): echo -n " +
+         driver + " > " + DriverControl() + "\n";
+}
+
+void SerioPort::StartWatcher(const std::string& driver) {
+  auto release = std::make_unique<PortRelease>();
+  if (PreparePortRelease(DriverControl(), PortLockPath(name_, paths_.sysfs), DriverlessMark(),
+                         driver, StrandedText(driver), release.get())) {
+    watcher_->Start(*release);
+  }
 }
 
 void SerioPort::KeepTypematic(std::uint8_t parameter) {
@@ -376,7 +410,6 @@ void SerioPort::KeepTypematic(std::uint8_t parameter) {
 void SerioPort::Close() {
   if (fd_ < 0) return;
   WaitOutReply();
-  SetBorrowedPortDevice(-1);
   ::close(fd_);
   fd_ = -1;
   GiveBack();
@@ -476,10 +509,7 @@ void SerioPort::WriteData(std::uint8_t b) {
   }
 }
 
-void SerioPort::SetReplyDue(bool due) {
-  replyDue_ = due;
-  NoteBorrowedPortReplyDue(due);
-}
+void SerioPort::SetReplyDue(bool due) { replyDue_ = due; }
 
 std::uint8_t SerioPort::ReadData() {
   if (!input_.empty()) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,8 @@
 #include "protocol/controller_port.h"
 
 namespace tq780 {
+
+class PortWatcher;
 
 struct TypematicMs {
   int delay;   // before a held key repeats
@@ -28,6 +31,7 @@ struct TypematicMs {
 struct SerioPaths {
   std::string sysfs = "/sys";  // TQ780_SYSFS
   std::string dev = "/dev";    // TQ780_DEV
+  std::string refused;         // why root does not use the trees the environment names
 };
 
 // What the port blocks on while it waits for the keyboard: ppoll on the device unless a
@@ -39,8 +43,9 @@ class SerioWait {
   virtual bool Readable(int fd, std::chrono::nanoseconds timeout) = 0;
 };
 
-// The settings of the serio link from the environment: TQ780_SYSFS, TQ780_DEV, and
-// TQ780_SERIO_READ_NS, the time one status read costs (default 128 ns).
+// The settings of the serio link from the environment: TQ780_SYSFS, TQ780_DEV (as root only
+// when root's all the way, else `refused` says why), and TQ780_SERIO_READ_NS, the time one
+// status read costs (default 128 ns).
 SerioPaths SerioPathsFromEnv();
 std::chrono::nanoseconds SerioReadCostFromEnv();
 
@@ -104,6 +109,8 @@ class SerioPort : public ControllerPort {
   int OpenNode(const std::string& node, dev_t number, int* err) const;
   std::string NotRawKind() const;
   std::string DriverlessMark() const;
+  std::string StrandedText(const std::string& driver) const;
+  void StartWatcher(const std::string& driver);
 
   std::string name_;
   SerioPaths paths_;
@@ -119,7 +126,9 @@ class SerioPort : public ControllerPort {
   std::function<void(std::uint8_t)> passedOn_;
   std::uint8_t dataRegister_ = 0;
   std::chrono::nanoseconds readCost_;
+  std::unique_ptr<SerioWait> poll_;  // ppoll on the device, when no other wait is given
   SerioWait* wait_;
+  std::unique_ptr<PortWatcher> watcher_;
   std::chrono::steady_clock::time_point next_{};
   std::chrono::steady_clock::time_point lastPoll_{};
 };

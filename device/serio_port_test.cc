@@ -237,31 +237,6 @@ TEST_F(FakeKernel, ClearErrorsNameTheDeviceAndWhatToDo) {
   }
 }
 
-TEST_F(FakeKernel, TerminatedMidTransferGivesThePortBack) {
-  // No keyboard answers, so the child is in the middle of its retries when it is stopped.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    SerioPort port("serio0", paths_);
-    ByteLink link(port);
-    keyboard::PortBorrow session(port);
-    (void)!write(ready[1], "x", 1);  // the port is borrowed
-    for (;;) link.SendWithStatus(0xF1);
-  }
-  close(ready[1]);
-  char x;
-  ASSERT_EQ(read(ready[0], &x, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(DriverControl(), "serio_raw");
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(DriverControl(), "serio_rawatkbd");
-}
-
 // The port goes back to the driver that had it (atkbd also when a killed program left it on
 // serio_raw), and a port that is not a keyboard's (a touchpad's on psmouse) is never taken.
 TEST_F(FakeKernel, PortGoesBackToTheDriverThatHadIt) {
@@ -483,48 +458,6 @@ TEST_F(FakeKernel, PortLeftWithoutADriverIsSaidAndTakenNextTime) {
   Bind("");
   EXPECT_FALSE(port->Probe(&error));
   EXPECT_NE(error.find("not a keyboard port"), std::string::npos) << error;
-}
-
-}  // namespace
-}  // namespace tq780
-
-namespace tq780 {
-namespace {
-
-// Ended by a signal while atkbd cannot take the keyboard back: the handler tries once more,
-// says how to recover, and leaves the port to the next program.
-TEST_F(FakeKernel, SignalWhileThePortCannotGoBackSaysHowToRecover) {
-  const fs::path said = root_ / "stderr.txt";
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, STDERR_FILENO);
-    SerioPort port("serio0", paths_);
-    ByteLink link(port);
-    keyboard::PortBorrow session(port);
-    (void)!write(ready[1], "x", 1);  // the port is borrowed
-    for (;;) link.SendWithStatus(0xF1);
-  }
-  close(ready[1]);
-  char x;
-  ASSERT_EQ(read(ready[0], &x, 1), 1);
-  close(ready[0]);
-  Bind("");  // atkbd will not take it
-  kill(child, SIGTERM);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(DriverControl(), "serio_rawatkbdatkbd");
-  const std::string text = ReadAll(said);
-  EXPECT_NE(text.find("left without a driver"), std::string::npos) << text;
-  EXPECT_NE(text.find("echo -n atkbd > " + paths_.sysfs + "/bus/serio/devices/serio0/drvctl"),
-            std::string::npos)
-      << text;
-  std::string error;
-  EXPECT_TRUE(SerioPort("serio0", paths_).Probe(&error)) << error;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // of the state file reads the journal with it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,12 @@
 #include "device/sim_keyboard.h"
 
 namespace tq780::sim {
+
+// The largest state file and journal read: a full keyboard's state file is some tens of
+// kilobytes, and one transfer unit journals well under a megabyte (a writer folds its journal
+// into the state file long before this), so anything larger is no keyboard's.
+inline constexpr std::size_t kStateFileLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kJournalLimit = std::size_t{16} << 20;
 
 // NAME.journal beside the state file NAME.
 std::string JournalPath(const std::string& statePath);
@@ -50,6 +57,7 @@ class JournalWriter {
   void Stop();
   void Discard();  // stops and removes the journal, which adds nothing to the state file
   bool started() const { return fd_ >= 0; }
+  long size() const { return size_; }
 
  private:
   std::string path_;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -132,6 +133,53 @@ TEST_F(JournalTest, EveryAcceptedFrameIsKeptWithoutRewritingTheStateFile) {
   EXPECT_FALSE(fs::exists(journal_));
   fs::copy_file(state_, state_ + ".alone", fs::copy_options::overwrite_existing);
   EXPECT_EQ(LoadMemory(state_ + ".alone", &error), kb.memory());
+}
+
+TEST_F(JournalTest, AStateFileOrJournalTooLargeForAKeyboardIsRefusedUnread) {
+  // Sparse: as large as a file another user prepared, without the disk to hold it.
+  const auto huge = [](const std::string& path) {
+    std::ofstream(path).close();
+    fs::resize_file(path, std::uintmax_t{400} << 20);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"state file", [&] { huge(state_); }},
+      {"journal",
+       [&] {
+         Write(state_, "{}");
+         huge(journal_);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    std::string error;
+    EXPECT_FALSE(LoadMemory(state_, &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    fs::remove(state_);
+    fs::remove(journal_);
+  }
+}
+
+TEST_F(JournalTest, AUnitThatGoesOnAndOnIsFoldedBeforeItsJournalIsTooLarge) {
+  SimKeyboard kb(NewKeyboardMemory(), state_, Faults{});
+  const std::vector<std::int16_t> full(64, 0x29);
+  const Bytes key = MakeKeyCodePackets(7, full, 64, EndRule::kConsole);
+  // Some megabytes of records in one transfer unit, beyond half the limit.
+  const std::size_t downloads = kJournalLimit / 2 / 6000 + 200;
+  std::uintmax_t largest = 0;
+  for (std::size_t i = 0; i < downloads; ++i) {
+    SendAll(kb, key);
+    if (fs::exists(journal_)) largest = std::max(largest, fs::file_size(journal_));
+  }
+  ASSERT_TRUE(kb.saveError().empty()) << kb.saveError();
+  EXPECT_LE(largest, kJournalLimit / 2 + 1024);
+  std::string error;
+  const auto killed = LoadMemory(LeftByAKill(), &error);
+  ASSERT_TRUE(killed) << error;
+  EXPECT_EQ(*killed, kb.memory());
 }
 
 TEST_F(JournalTest, ARecordCutShortByAKillIsIgnoredAndADamagedOneRefused) {

@@ -271,6 +271,8 @@ void SimKeyboard::Changed(const std::string& record) {
   std::string error;
   if (journal_->Append(record, &error)) {
     ++unfolded_;
+    // A unit that goes on and on is folded on the way, so that its journal stays readable.
+    if (journal_->size() > static_cast<long>(kJournalLimit / 2)) Fold();
     return;
   }
   // Not kept: the state file is written whole at the next byte, or the keyboard refuses.

@@ -254,7 +254,7 @@ std::optional<Memory> LoadMemory(const std::string& path, std::string* error, in
   for (int attempt = 0;; ++attempt) {
     const Identity before = IdentityOf(path);
     Memory m = NewKeyboardMemory();
-    const FileRead file = ReadRegularFile(path);
+    const FileRead file = ReadRegularFile(path, kStateFileLimit);
     if (file.result != FileRead::kOk && file.result != FileRead::kMissing) {
       if (error) *error = "simulated keyboard state " + path + ": " + file.reason;
       return std::nullopt;
@@ -267,7 +267,7 @@ std::optional<Memory> LoadMemory(const std::string& path, std::string* error, in
         return std::nullopt;
       }
     }
-    const FileRead journal = ReadRegularFile(journalPath);
+    const FileRead journal = ReadRegularFile(journalPath, kJournalLimit);
     if (journal.result != FileRead::kOk && journal.result != FileRead::kMissing) {
       if (error) *error = Refused(path, "its journal " + journalPath + ": " + journal.reason);
       return std::nullopt;

@@ -7,8 +7,11 @@
 #include "device/keyboard_lock.h"
 #include "device/link_select.h"
 #include "device/sim_keyboard.h"
+#include "protocol/printable.h"
+#include "protocol/stop_signals.h"
 
 int main(int argc, char** argv) {
+  tq780::InstallStopPolicy();  // a save of the state stopped half-way leaves no file behind
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "--version") {
     std::printf("tq780-sim %s\n", TQ780_VERSION);
@@ -24,10 +27,10 @@ int main(int argc, char** argv) {
     std::string error;
     auto memory = tq780::sim::LoadMemory(path, &error);
     if (!memory) {
-      std::fprintf(stderr, "tq780-sim: %s\n", error.c_str());
+      std::fprintf(stderr, "tq780-sim: %s\n", tq780::PrintableMessage(error).c_str());
       return 1;
     }
-    std::printf("Simulated keyboard %s\n%s", path.c_str(),
+    std::printf("Simulated keyboard %s\n%s", tq780::Printable(path).c_str(),
                 tq780::sim::DescribeMemory(*memory).c_str());
     return 0;
   }
@@ -38,10 +41,10 @@ int main(int argc, char** argv) {
     tq780::KeyboardLock lock;
     if (!lock.Acquire(tq780::StateLockPath(path), "the simulated keyboard " + path, &error) ||
         !tq780::sim::SaveMemory(tq780::sim::NewKeyboardMemory(), path, &error)) {
-      std::fprintf(stderr, "tq780-sim: %s\n", error.c_str());
+      std::fprintf(stderr, "tq780-sim: %s\n", tq780::PrintableMessage(error).c_str());
       return 1;
     }
-    std::printf("Simulated keyboard %s is a new keyboard.\n", path.c_str());
+    std::printf("Simulated keyboard %s is a new keyboard.\n", tq780::Printable(path).c_str());
     return 0;
   }
   const char* state = std::getenv("TQ780_SIM_STATE");
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
                "  reset  gives a new keyboard (empty keys)\n"
                "The memory file is TQ780_SIM_STATE, by default %s.\n"
                "In force: %s.\n",
-               tq780::DefaultSimStatePath().c_str(), inForce.c_str());
+               tq780::Printable(tq780::DefaultSimStatePath()).c_str(),
+               tq780::Printable(inForce).c_str());
   return help ? 0 : 2;
 }

@@ -2,15 +2,20 @@
 
 #include "layout/strokes.h"
 #include "layout/text_codes.h"
+#include "protocol/printable.h"
 
 namespace tq780::layout {
 
 namespace {
 
+// A label on one line of the table, with nothing in it a terminal would act on: a line end
+// shows as \n, the rest as Printable shows it.
 std::string OneLine(const std::string& label) {
   std::string out;
-  for (char c : label) out += c == '\n' ? std::string("\\n") : std::string(1, c);
-  return out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = label.find('\n', start)) != std::string::npos; start = end + 1)
+    out += Printable(std::string_view(label).substr(start, end - start)) + "\\n";
+  return out + Printable(std::string_view(label).substr(start));
 }
 
 std::string Pad(std::string text, size_t width) {

@@ -82,62 +82,26 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// The save in progress, for a handler that ends the program: plain static storage, since a
-// handler may not allocate.
-char gTemp[PATH_MAX + 32];
-volatile sig_atomic_t gSaving = 0;
+// The process's stop policy, when the program has one (protocol/stop_signals.h). Weak, so that
+// the code of a save in a library carries no copy of it: there the program's is used, and a
+// host without it has none.
+extern "C" int tq780_save_begins(const char*) __attribute__((weak, visibility("default")));
+extern "C" void tq780_save_ends() __attribute__((weak, visibility("default")));
 
-// The signals whose default action ends the program.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
-                                  SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
-constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-
-void OnSignalDuringSave(int sig) {
-  RemoveSaveInProgress();
-  // SA_RESETHAND put the default action back: the signal, blocked in here, ends the
-  // program once the handler returns.
-  ::raise(sig);
-}
-
-// While it lives, a signal that would end the program at once removes the temporary file
-// first. Signals the program handles itself are left to it: it ends later, after the save
-// (and a handler that gives a port back calls RemoveSaveInProgress itself).
+// While it lives, a signal that ends the program removes the temporary file first. Signals
+// the program handles itself are left to it: it ends later, after the save.
 class SaveGuard {
  public:
-  explicit SaveGuard(const std::string& temp) {
-    if (gSaving || temp.size() >= sizeof gTemp) return;
-    std::memcpy(gTemp, temp.c_str(), temp.size() + 1);
-    gSaving = 1;
-    active_ = true;
-    for (std::size_t i = 0; i < kEndingCount; ++i) {
-      struct sigaction old {};
-      if (::sigaction(kEndingSignals[i], nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
-          (old.sa_flags & SA_SIGINFO))
-        continue;
-      struct sigaction sa {};
-      sa.sa_handler = OnSignalDuringSave;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESETHAND;
-      taken_[i] = ::sigaction(kEndingSignals[i], &sa, nullptr) == 0;
-    }
-  }
+  explicit SaveGuard(const std::string& temp)
+      : taken_(tq780_save_begins && tq780_save_ends && tq780_save_begins(temp.c_str()) != 0) {}
   ~SaveGuard() {
-    if (!active_) return;
-    for (std::size_t i = 0; i < kEndingCount; ++i) {
-      if (!taken_[i]) continue;
-      struct sigaction sa {};
-      sa.sa_handler = SIG_DFL;
-      sigemptyset(&sa.sa_mask);
-      ::sigaction(kEndingSignals[i], &sa, nullptr);
-    }
-    gSaving = 0;
+    if (taken_) tq780_save_ends();
   }
   SaveGuard(const SaveGuard&) = delete;
   SaveGuard& operator=(const SaveGuard&) = delete;
 
  private:
-  bool active_ = false;
-  bool taken_[kEndingCount] = {};
+  bool taken_;
 };
 
 // Why the file at `path`, as it stands (`old`), must not be replaced, or "".
@@ -194,12 +158,6 @@ bool WriteAll(int fd, std::string_view data, int* error) {
 }
 
 }  // namespace
-
-void RemoveSaveInProgress() {
-  if (!gSaving) return;
-  gSaving = 0;
-  ::unlink(gTemp);
-}
 
 bool ReplaceFile(const std::string& path, std::string_view data, std::string* reason, bool sync) {
   std::string why;

@@ -16,14 +16,10 @@ namespace tq780 {
 // the data is on the disk before the rename. An existing file keeps its mode and owner; one
 // that is read-only, or that nobody may write, is refused and left alone. A new file gets
 // 0666 less the umask. False, with `reason` set, when anything fails; the temporary file is
-// then removed, as it is when a signal ends the program during the save.
+// then removed, as it is when a signal ends a program that installed the stop policy
+// (protocol/stop_signals.h) during the save.
 bool ReplaceFile(const std::string& path, std::string_view data, std::string* reason,
                  bool sync = true);
-
-// Removes the temporary file of the save in progress, if there is one. Safe in a signal
-// handler: a handler that ends the program calls it. Saves put their own handler in place
-// of the default action while they write.
-void RemoveSaveInProgress();
 
 // Removes the temporary files of saves of `path` (PATH.tmpPID, PATH.tmpPID-N,
 // PATH.tmpPID.XXXXXX) that are this user's and whose process no longer runs: a save that was

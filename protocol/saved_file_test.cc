@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/stop_signals.h"
+
 namespace tq780 {
 namespace {
 
@@ -176,11 +178,12 @@ static void OnFileSizeLimit(int) {
   for (;;) ::pause();
 }
 
-pid_t StartStoppedSave(const std::string& path, std::size_t size, int* ready) {
+pid_t StartStoppedSave(const std::string& path, std::size_t size, int* ready, bool policy) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (policy) InstallStopPolicy();  // as every program of the suite does in its main
     ::close(pipe_fds[0]);
     gHandshake = pipe_fds[1];
     struct sigaction sa {};
@@ -209,14 +212,20 @@ struct Reaper {
 };
 
 TEST_F(SavedFileTest, AProgramEndedDuringASaveLeavesTheOldFileWhole) {
+  // Without the program's stop policy (a library's host that has none), nothing removes it.
   const struct {
     int signal;
-    bool temp_removed;  // by the save's handler; a kill cannot be handled
-  } cases[] = {{SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGKILL, false}};
+    bool policy;
+    bool temp_removed;  // by the policy's handler; a kill cannot be handled
+  } cases[] = {{SIGTERM, true, true},
+               {SIGINT, true, true},
+               {SIGHUP, true, true},
+               {SIGKILL, true, false},
+               {SIGTERM, false, false}};
   for (const auto& c : cases) {
     Write(path_, "old layout");
     int ready = -1;
-    const pid_t pid = StartStoppedSave(path_, 65536, &ready);
+    const pid_t pid = StartStoppedSave(path_, 65536, &ready, c.policy);
     ASSERT_GT(pid, 0);
     Reaper reaper{pid};
     char byte = 0;

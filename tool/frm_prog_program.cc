@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "device/stop_signals.h"
 #include "layout/grid.h"
+#include "protocol/stop_signals.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/link_hold.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "device/stop_signals.h"
+#include "protocol/stop_signals.h"
 #include "tool/code_page.h"
 #include "tool/dialogs.h"
 #include "tool/frm_prog.h"
@@ -31,6 +31,7 @@ void WarnIfRoot(tq780::tool::Dialogs& dialogs, bool real_port) {
 
 int main(int argc, char** argv) {
   using namespace tq780::tool;
+  tq780::InstallStopPolicy();  // the one stop policy of the process, the control's saves too
   if (const int status = AnswerInfoArguments(argc, argv); status >= 0) return status;
   const auto app = OpenApplication(argc, argv);
   if (!app) return 1;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "protocol/printable.h"
+
 namespace tq780::tool {
 namespace {
 
@@ -36,7 +38,8 @@ void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const 
     if (noDisplay) {
       std::fputs(kNoDisplay, stderr);
     } else {
-      std::fprintf(stderr, "tq780pro: %s\n", qPrintable(text.section('\n', 0, 0)));
+      std::fprintf(stderr, "tq780pro: %s\n",
+                   tq780::PrintableMessage(text.section('\n', 0, 0).toStdString()).c_str());
     }
     std::_Exit(1);
   }

@@ -167,6 +167,35 @@ DRIVERLESS_SAID = [says(r"left without a driver"), says(r"Replug the keyboard"),
                    says(r"echo -n atkbd > /sys/bus/serio/devices/\S+/drvctl")]
 
 
+def back_within(cs):
+    """The test port was on atkbd again within `cs` hundredths of a second of the kill."""
+    def check(case, ports, log):
+        got = [int(m.group(1)) for m in map(re.compile(r"back_cs (\d+)").match, case.more) if m]
+        return [] if got and got[0] <= cs else [f"port back on atkbd after {got} cs, not {cs}"]
+    return check
+
+
+def packets_whole(case, ports, log):
+    """What the keyboard heard after the reset inside a packet starts a packet again (F1):
+    the broken packet is sent anew from its start, not from the byte in hand. A failure
+    instead must name the key."""
+    if case.status not in (None, 0):
+        return says(r"key \d+")(case, ports, log)
+    # The keyboard's own count: the third byte of its 41st packet was met by the reset.
+    packets, follow = 0, 0
+    for i, b in enumerate(log):
+        if follow:
+            follow -= 1
+            if follow == 2 and packets == 41:
+                if i + 1 < len(log) and log[i + 1] == 0xF1:
+                    return []
+                after = hexs(log[i + 1:i + 6]) or "nothing"
+                return [f"after the reset the keyboard heard {after}, not a new packet (F1 ...)"]
+        elif b == 0xF1:
+            packets, follow = packets + 1, 4
+    return ["the keyboard never reached the packet met by the reset"]
+
+
 def by_signal(sig):
     return [status(128 + sig), heard_what_was_sent] + TEST_BACK
 
@@ -180,6 +209,8 @@ CHECKS = {
         "member_reset_2": RESET_OK,
         "member_reset_3": RESET_OK,
         "nonmember": [failed, nothing_sent, says(r"permission denied.*group tq780")] + KBD_BACK,
+        "outsider_lock": [failed, says(r"Permission denied"),
+                          note(r"lock root tq780 660 folder root tq780 3770")],
         "refused_frames": [failed, trace_starts(("tx", 0xF1), ("rx", RESEND))] + KBD_BACK,
         "mouse_port": [failed, nothing_sent, says(r"psmouse")] + KBD_BACK,
         "serial_port": [failed, nothing_sent, says(r"serio_raw does not drive this kind of port"),
@@ -210,6 +241,7 @@ CHECKS = {
         "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
                                          trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
         "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboard: 1 programmed")],
+        "reset_mid_packet": [packets_whole] + TEST_BACK,
     },
     "signals": {
         "sigterm": by_signal(15),
@@ -218,7 +250,21 @@ CHECKS = {
         "sigint_ignored": DOWNLOAD_OK,
         "two_at_once": DOWNLOAD_OK + [note(r"second status [1-9]"),
                                       note(r"second .*in use by tq780 \(process \d+\)")],
+        # The key in hand is finished; the message says which keys went and which did not.
+        "sigterm_toml": by_signal(15) + [says(r"stopped by SIGTERM"),
+                                         says(r"keys? [\d, -]+ sent to"), says(r"not sent")],
+        "sigkill_tq780": [status(128 + 9), back_within(100)] + TEST_BACK,
+        "after_sigkill_tq780": DOWNLOAD_OK + [says_not(r"left on serio_raw")],
+        "sigkill_console": [status(128 + 9), note(r"console \d+"), back_within(100)] + TEST_BACK,
+        "after_sigkill_console": DOWNLOAD_OK + [says_not(r"left on serio_raw")],
     },
+}
+
+# Cases that show a fault not mended yet: their failure is reported and expected; once one
+# passes, the run fails until its mark is taken away. A keyboard reset inside a packet is
+# answered by sending the byte in hand again, which the restarted keyboard takes for a command.
+EXPECTED_TO_FAIL = {
+    ("transfers", "reset_mid_packet"): "a reset inside a packet does not resend the packet",
 }
 
 

@@ -153,12 +153,23 @@ def main():
     print(f"kernel-test: kernel {version}, prepared in {time.monotonic() - start:.1f} s",
           flush=True)
 
-    passed = failed = 0
+    passed = failed = expected = 0
     for group in groups:
         results, keyboard, seconds, text = run_group(args, vmlinux, initrd, group)
         bad = cases.check(group, results, keyboard)
+        unexpected = False
         for name, problems in bad:
+            known = cases.EXPECTED_TO_FAIL.get((group, name))
+            if known and problems:
+                expected += 1
+                print(f"kernel-test: {group}/{name}: failed, as expected ({known})")
+                for p in problems:
+                    print(f"    {p}")
+                continue
+            if known:
+                problems = [f"passed: take it off cases.EXPECTED_TO_FAIL ({known})"]
             if problems:
+                unexpected = True
                 with open(os.path.join(args.work, f"{group}-{name}.heard"), "w") as f:
                     f.write(" ".join(f"{b:02X}" for b in keyboard.log(name)) + "\n")
                 failed += 1
@@ -169,11 +180,11 @@ def main():
                 passed += 1
                 print(f"kernel-test: {group}/{name}: ok")
         print(f"kernel-test: group {group}: {seconds:.1f} s of VM time", flush=True)
-        if any(p for _, p in bad):
+        if unexpected:
             shutil.copy(os.path.join(args.work, f"{group}.console"),
                         os.path.join(args.work, f"{group}.console.failed"))
             print(f"kernel-test: the VM's console: {args.work}/{group}.console.failed")
-    print(f"kernel-test: {passed} passed, {failed} failed "
+    print(f"kernel-test: {passed} passed, {expected} failed as expected, {failed} failed "
           f"({time.monotonic() - start:.0f} s in all)")
     # A run that checked nothing (a group with no table of checks) proves nothing.
     return 1 if failed or not passed else 0

@@ -12,7 +12,11 @@ Control commands, one line each, each answered with one line:
   mode MODE        -> ok
   at N             -> at, once N bytes have come in this case
   plug             the keyboard sends AA, as one plugged in does  -> ok
+  reset_in K       the K-th programming packet of the case is met by a reset: its third
+                   byte is answered AA instead of FA and the packet is forgotten  -> ok
   console          the operator's round on the console's terminal  -> what its status said
+  console_start    the keyboard goes silent and the console is asked to switch the buzzer
+                   on, so that its transfer keeps retrying  -> the case's byte count then
 """
 import threading
 import time
@@ -29,6 +33,8 @@ class Keyboard:
         self.logs = {"boot": []}
         self.kb = None
         self.follow = 0  # bytes still to come of a packet or a command's parameter
+        self.packets = 0  # programming packets begun in this case
+        self.reset_in = 0  # the packet whose third byte is met by a reset (0: none)
 
     def log(self, name):
         with self.lock:
@@ -41,8 +47,14 @@ class Keyboard:
             return b"\xfe"
         if self.follow:
             self.follow -= 1
+            if self.follow == 2 and self.packets == self.reset_in:
+                # Power dipped: the keyboard restarts and knows nothing of the packet.
+                self.follow = 0
+                self.reset_in = 0
+                return b"\xaa"
             return b"\xfa"
         if b == 0xF1:
+            self.packets += 1
             self.follow = 4
         elif b in (0xED, 0xF3):
             self.follow = 1
@@ -79,7 +91,13 @@ class Keyboard:
             with self.lock:
                 if words[0] == "case":
                     self.case, self.mode, self.follow = words[1], words[2], 0
+                    self.packets = self.reset_in = 0
                     self.logs[self.case] = []
+                elif words[0] == "reset_in":
+                    self.reset_in = int(words[1])
+                elif words[0] == "console_start":
+                    self.mode = "silent"
+                    answer = str(len(self.logs[self.case]))
                 elif words[0] == "mode":
                     self.mode, self.follow = words[1], 0
                 elif words[0] == "at":
@@ -90,9 +108,12 @@ class Keyboard:
                     answer = "at" if len(self.logs[self.case]) >= n else "never"
             if words[0] == "plug" and self.kb:
                 self.kb.sendall(b"\xaa")
-            if words[0] == "console":
+            if words[0] in ("console", "console_start"):
                 try:
-                    answer = self.terminal.key_configuration().replace(" ", "_")
+                    if words[0] == "console":
+                        answer = self.terminal.key_configuration().replace(" ", "_")
+                    else:
+                        self.terminal.start_buzzer_on()
                 except TimeoutError as e:
                     print(f"kernel-test: {e}", flush=True)
                     answer = "no_screen"

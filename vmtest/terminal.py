@@ -54,6 +54,15 @@ class Terminal:
     def type(self, keys):
         self.conn.sendall(keys.encode())
 
+    def start_buzzer_on(self):
+        """Main menu 2, the buzzer switched on: returns once its transfer has begun."""
+        self.wait_for("[5]  QUIT")
+        self.type("2")
+        self.wait_for("***** KEY CONFIGURATION *****")
+        self.type("1")
+        self.wait_for("KEY BUZZER (1)ON or (2)OFF :")
+        self.type("1\r")
+
     def key_configuration(self):
         """Main menu 2, the buzzer switched on, back, and quit: what the status line said."""
         self.wait_for("[5]  QUIT")

@@ -17,6 +17,13 @@ finish 0
 run root_reset answer root $T reset
 for i in 1 2 3; do run member_reset_$i answer ann $T reset; done
 run nonmember answer bob $T reset
+
+# Only members may open a port's lock: flock needs no more than a descriptor opened for
+# reading, so an outsider who could read the file could hold the lock for ever.
+begin outsider_lock
+note "lock $(stat -c '%U %G %a' /run/tq780/serio-$KBD.lock) folder $(stat -c '%U %G %a' /run/tq780)"
+as bob cat /run/tq780/serio-$KBD.lock
+finish $?
 run refused_frames answer root $T set buzzer on
 run mouse_port answer root tq780 --link serio:$AUX reset
 # A keyboard on a serial line: atkbd drives its port, serio_raw cannot.

@@ -46,3 +46,10 @@ note "console $CTL_REPLY"
 [ "$CTL_REPLY" = no_screen ] && kill $pid
 wait $pid
 finish $?
+
+# The keyboard resets inside a key's packet (its power dipped): the download must not end in
+# success over the broken packet.
+begin reset_mid_packet
+ctl reset_in 41
+as root $T program /data/TQ780.KEY
+finish $?

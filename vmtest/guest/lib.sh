@@ -60,3 +60,14 @@ run() {
   as "$@"
   finish $?
 }
+
+# now_up: the seconds since boot, to the hundredth.
+now_up() { cut -d' ' -f1 /proc/uptime; }
+
+# back_on_atkbd START: notes how long after START (an uptime) the test port was on atkbd
+# again ("back_cs N", in hundredths of a second), waiting at most 5 s.
+back_on_atkbd() {
+  i=0
+  until [ "$(driver $TEST)" = atkbd ] || [ $i -ge 500 ]; do usleep 10000; i=$((i + 1)); done
+  note "back_cs $(awk -v s="$1" '{ printf "%d", ($1 - s) * 100 }' /proc/uptime)"
+}
