@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "layout/diff.h"
 #include "layout/files.h"
+#include "protocol/printable.h"
 
 namespace tq780::cli {
 namespace {
@@ -43,9 +44,11 @@ int Diff(Context& ctx, const std::string& a, const std::string& b, const std::st
   out.fields.update(layout::DiffJson(diff));
   if (!ctx.options.json) {
     // The lines are what was asked for, on standard output as diff(1) has them.
-    for (const std::string& line : layout::DiffLines(diff)) std::printf("%s\n", line.c_str());
+    // Labels and file names are the files' own text: made safe to print.
+    for (const std::string& line : layout::DiffLines(diff))
+      std::printf("%s\n", PrintableMessage(line).c_str());
     if (!diff.same()) {
-      if (!ctx.options.quiet) std::printf("%s\n", out.text.c_str());
+      if (!ctx.options.quiet) std::printf("%s\n", PrintableMessage(out.text).c_str());
       return out.status;
     }
   }

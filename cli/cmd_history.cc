@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "keyboard/ledger.h"
+#include "protocol/printable.h"
 
 namespace tq780::cli {
 namespace {
@@ -44,9 +45,13 @@ int History(Context& ctx) {
                        {"keys", e.keys},
                        {"verdict", e.verdict}});
     if (ctx.options.json) continue;
-    std::printf("%s  %s  %s  %s  %s  %s  %s  %s\n", e.time.c_str(), e.host.c_str(), e.link.c_str(),
-                e.program.c_str(), e.file.c_str(), e.sha256.substr(0, 12).c_str(),
-                KeysText(e.keys).c_str(), e.ok() ? "ok" : ("FAILED: " + e.verdict).c_str());
+    // The ledger is a file anybody may have edited: its texts are made safe to print.
+    const std::string file = e.file.empty() ? "-" : e.file;
+    const std::string verdict = e.ok() ? "ok" : "FAILED: " + e.verdict;
+    std::printf("%s  %s  %s  %s  %s  %s  %s  %s\n", Printable(e.time).c_str(),
+                Printable(e.host).c_str(), Printable(e.link).c_str(), Printable(e.program).c_str(),
+                Printable(file).c_str(), Printable(e.sha256.substr(0, 12)).c_str(),
+                KeysText(e.keys).c_str(), Printable(verdict).c_str());
   }
   out.fields["entries"] = entries;
   out.text = std::to_string(shown) + (shown == 1 ? " download" : " downloads") + " in " +

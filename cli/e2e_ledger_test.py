@@ -203,6 +203,23 @@ class Ledger(unittest.TestCase):
         out, sent = self.program(r, "codes.toml", "--if-changed")
         self.assertEqual((out["changed"], out["sha256"], sent), (False, entry["sha256"], []))
 
+    def test_texts_of_the_files_reach_the_terminal_escaped(self):
+        r = SimRun(self, ARGS.program)
+        os.makedirs(os.path.dirname(ledger_path(r)))
+        with open(ledger_path(r), "w") as f:
+            f.write(json.dumps({"time": "t", "host": "h\x1b]0;owned\x07", "link": "sim",
+                                "program": "tq780", "file": "\x1b[2Jx.toml", "sha256": "0" * 64,
+                                "keys": [1], "verdict": "\x9b31m"}) + "\n")
+        p = r.tq780("history")
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertNotRegex(p.stdout, "[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+        self.assertIn("\\x1B[2Jx.toml", p.stdout)
+        r.write("a.toml", CODES_ONLY)
+        r.write("b.toml", CODES_ONLY + 'label = "\\u001b[31mred"\n')
+        p = r.tq780("diff", "a.toml", "b.toml")
+        self.assertEqual(p.returncode, 1, p.stderr)
+        self.assertIn('key 1: label "1" -> "\\x1B[31mred"', p.stdout)
+
     def test_a_ledger_that_cannot_be_used(self):
         r = SimRun(self, ARGS.program)
         r.write("codes.toml", CODES_ONLY)
