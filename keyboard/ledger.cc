@@ -70,8 +70,8 @@ void ReadFile(const std::string& path, LedgerRead* read) {
   }
   // Rotation keeps the ledger near kRotateBytes; anything far larger is not one.
   if (static_cast<std::size_t>(st.st_size) > 16 * kRotateBytes) {
-    read->error = path + ": larger than a ledger can be (" + std::to_string(16 * kRotateBytes) +
-                  " bytes)";
+    read->error =
+        path + ": larger than a ledger can be (" + std::to_string(16 * kRotateBytes) + " bytes)";
     ::close(fd);
     return;
   }
