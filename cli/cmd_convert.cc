@@ -25,7 +25,7 @@ int Convert(Context& ctx, const std::string& in, const std::string& outPath,
   std::optional<layout::CodePage> page;
   if (!ParseCodePageOption(codepage, &page)) return kUsage;
   Outcome out;
-  out.fields = {{"command", "convert"}, {"from", in}, {"to", outPath}};
+  out.fields = {{"command", "convert"}, {"file", in}, {"output", outPath}};
   if (!layout::FormatOfPath(outPath)) {
     out.status = kFileError;
     out.text = outPath + ": not a layout file by its name (.KEY, .bin or .toml)";
@@ -47,7 +47,6 @@ int Convert(Context& ctx, const std::string& in, const std::string& outPath,
       out.text = in + " written as " + outPath;
     }
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

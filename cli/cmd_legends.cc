@@ -47,7 +47,7 @@ int Legends(Context& ctx, const Args& args) {
   const legends::LegendsDone done = legends::RunLegendsModule(job);
 
   Outcome out;
-  out.fields = {{"command", "legends"}, {"layout", args.layout}, {"output", args.output}};
+  out.fields = {{"command", "legends"}, {"file", args.layout}, {"output", args.output}};
   switch (done.fault) {
     case legends::LegendsDone::Fault::kNone: {
       const auto count = [](size_t n, const char* one) {
@@ -69,7 +69,6 @@ int Legends(Context& ctx, const Args& args) {
       out.text = done.error;
       break;
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/manufacture.h"
@@ -35,6 +36,14 @@ std::string PositionFileProblem(const keyboard::PositionFileRead& read) {
   }
 }
 
+int ReportPositionFileProblem(Context& ctx, Outcome& out, const std::string& path,
+                              const keyboard::PositionFileRead& read) {
+  out.status = kFileError;
+  out.text = path + ": " + PositionFileProblem(read) + "; nothing was sent";
+  ctx.Report(out);
+  return out.status;
+}
+
 int RunManufacture(Context& ctx, const std::string& positionFile) {
   Outcome out;
   out.fields = {{"command", "manufacture"}};
@@ -44,36 +53,28 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
   const std::string path = named ? positionFile : ctx.WorkPath(keyboard::kPositionCodeFile);
   out.fields["positionCodes"] = path;
   keyboard::ManufactureCodes m;
-  if (named) {
-    m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
-  } else {
-    m = keyboard::ReadManufactureCodes(path, {});
-  }
-  if (!m.usable()) {
-    out.status = kFileError;
-    out.text = path + ": " + PositionFileProblem(m.read) + "; nothing was sent";
-    out.fields["result"] = "failed";
-    ctx.Report(out);
-    return out.status;
-  }
-  if (m.writeFailed)
-    out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
-  int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
-  keyboard::Session& session = ctx.session();
-  EndEarly(session);
+  if (named) m.read = keyboard::ReadPositionCodeFile(path, &m.codes);
+  if (named && !m.usable()) return ReportPositionFileProblem(ctx, out, path, m.read);
   std::string reason, problem;
-  // The U.S. table is checked before anything is sent, so a missing file programs nothing.
+  // The U.S. table is checked before anything is sent or the position code file made, so a missing
+  // file programs nothing and leaves no new TQ780.KEY behind.
   keyboard::CodTable table{};
   if (!keyboard::ReadKeyboardTypeTable(keyboard::kUsChoice, ctx.options.data,
                                        keyboard::DataFoldersFromEnvironment(), &table, &reason,
                                        &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(keyboard::kUsCodFile, reason, problem) + "; nothing was sent";
-    out.fields["result"] = "failed";
     ctx.Report(out);
     return out.status;
   }
+  if (!named) m = keyboard::ReadManufactureCodes(path, {});
+  if (!m.usable()) return ReportPositionFileProblem(ctx, out, path, m.read);
+  if (m.writeFailed)
+    out.warnings.push_back(path + ": could not be written; its codes are sent all the same");
+  int status;
+  if (!OpenLinkOrReport(ctx, &status, out.fields)) return status;
+  keyboard::Session& session = ctx.session();
+  EndEarly(session);
   std::string portError;
   keyboard::ManufactureHooks hooks;
   hooks.note = [&portError](int, const std::string& why) { portError = why; };
@@ -139,14 +140,15 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     return stopped.status;
   }
   if (!portError.empty()) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + portError;
+    const Outcome link = LinkFailure(ctx, portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (!failed.empty()) {
     out.status = kRefused;
     out.text = "manufacture: " + failed + " not accepted by " + ctx.keyboard();
     for (const keyboard::Verdict& v : verdicts) {
       if (!v.gaveUp()) continue;
-      out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
+      out.text += " (" + GaveUpWhy(v) + ")";
       break;
     }
     out.text += rest;
@@ -154,7 +156,6 @@ int RunManufacture(Context& ctx, const std::string& positionFile) {
     out.text =
         "manufacture: position codes, settings and keyboard type accepted by " + ctx.keyboard();
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }

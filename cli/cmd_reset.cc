@@ -1,6 +1,7 @@
 // tq780 reset: the keyboard's reset command, as the console's test screen sends it.
 #include "cli/commands.h"
 #include "cli/early_end.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/operations.h"
 
 namespace tq780::cli {
@@ -8,33 +9,11 @@ namespace {
 
 int SendReset(Context& ctx) {
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, {{"command", "reset"}})) return status;
   keyboard::Session& session = ctx.session();
-  EndEarly(session);
-  Outcome out;
-  out.fields = {{"command", "reset"}};
-  if (StopAsked()) {  // before the byte: nothing is sent
-    out = StoppedOutcome("reset: nothing was sent");
-    out.fields["command"] = "reset";
-    ctx.Report(out);
-    return out.status;
-  }
-  const keyboard::Verdict v = keyboard::SendReset(session);
-  if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
-  } else if (v.result == keyboard::Result::kStopped) {
-    out = StoppedOutcome("reset: nothing was sent");
-    out.fields["command"] = "reset";
-    ctx.Report(out);
-    return out.status;
-  } else if (v.ok()) {
-    out.text = "reset: accepted by " + ctx.keyboard();
-  } else {
-    out.status = kRefused;
-    out.text = "reset: not accepted by " + ctx.keyboard();
-  }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  EndEarly(session);  // a stop asked for before the byte sends nothing
+  Outcome out = UnitOutcome(ctx, keyboard::SendReset(session), "reset");
+  out.fields["command"] = "reset";
   ctx.Report(out);
   return out.status;
 }

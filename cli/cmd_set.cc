@@ -5,8 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/early_end.h"
+#include "cli/usage.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/operations.h"
 #include "protocol/frames.h"
+#include "protocol/numbers.h"
 
 namespace tq780::cli {
 namespace {
@@ -17,6 +20,8 @@ struct Setting {
   const char* help;
 };
 
+constexpr long kMaxDelayFactor = 63;
+
 constexpr Setting kOnOff[] = {
     {"buzzer", kSettingBuzzer, "the key buzzer"},
     {"msr-sentinels", kSettingSentinels, "start and end sentinels added to card data"},
@@ -26,34 +31,12 @@ constexpr Setting kOnOff[] = {
 int SendSetting(Context& ctx, const std::string& name, const std::string& shown, int id,
                 int value) {
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, {{"command", "set"}, {"setting", name}, {"value", shown}}))
+    return status;
   keyboard::Session& session = ctx.session();
-  EndEarly(session);
-  Outcome out;
-  out.fields = {{"command", "set"}, {"setting", name}, {"value", shown}};
-  if (StopAsked()) {  // before the packet: nothing is sent
-    out = StoppedOutcome(name + " " + shown + ": nothing was sent");
-    out.fields["command"] = "set";
-    ctx.Report(out);
-    return out.status;
-  }
-  const keyboard::Verdict v = keyboard::SendSetting(session, id, value);
-  if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
-  } else if (v.result == keyboard::Result::kStopped) {
-    out = StoppedOutcome(name + " " + shown + ": nothing was sent");
-    out.fields["command"] = "set";
-    ctx.Report(out);
-    return out.status;
-  } else if (v.ok()) {
-    out.text = name + " " + shown + ": accepted by " + ctx.keyboard();
-  } else {
-    out.status = kRefused;
-    out.text = name + " " + shown + ": not accepted by " + ctx.keyboard() + " (" +
-               PacketByte(v.at, v.byte) + " never acknowledged)";
-  }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
+  EndEarly(session);  // a stop asked for before the packet sends nothing
+  Outcome out = UnitOutcome(ctx, keyboard::SendSetting(session, id, value), name + " " + shown);
+  out.fields.update({{"command", "set"}, {"setting", name}, {"value", shown}});
   ctx.Report(out);
   return out.status;
 }
@@ -66,19 +49,28 @@ void AddSetCommand(CLI::App& app, Context& ctx, Run& run) {
   for (const Setting& s : kOnOff) {
     auto value = std::make_shared<std::string>();
     CLI::App* sub = set->add_subcommand(s.name, std::string("Switch ") + s.help + " on or off");
-    sub->add_option("VALUE", *value, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+    sub->add_option("VALUE", *value, "the value")
+        ->required()
+        ->check(OneOf({"on", "off"}, "on or off"));
     sub->callback([&ctx, &run, s, value] {
       run = [&ctx, s, value] {
         return SendSetting(ctx, s.name, *value, s.id, keyboard::OnOffValue(*value == "on"));
       };
     });
   }
-  auto delay = std::make_shared<int>(0);
+  auto delay = std::make_shared<std::string>();
   CLI::App* sub = set->add_subcommand("delay", "Set the delay factor, 0..63 in units of 0.2 ms");
-  sub->add_option("N", *delay, "0..63")->required()->check(CLI::Range(0, 63));
+  sub->add_option("N", *delay, "the delay factor, 0..63")->required();
   sub->callback([&ctx, &run, delay] {
     run = [&ctx, delay] {
-      return SendSetting(ctx, "delay", std::to_string(*delay), kSettingDelay, *delay);
+      // Decimal as written: a leading zero is no octal, and no other base is taken.
+      const std::optional<long> n = ParseDecimal(*delay, kMaxDelayFactor);
+      if (!n) return ReportUsage("tq780 set delay", "'" + *delay + "' is not a number");
+      if (*n > kMaxDelayFactor)
+        return ReportUsage("tq780 set delay",
+                           *delay + " is not in 0.." + std::to_string(kMaxDelayFactor));
+      const int value = static_cast<int>(*n);
+      return SendSetting(ctx, "delay", std::to_string(value), kSettingDelay, value);
     };
   });
 }

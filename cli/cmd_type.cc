@@ -6,6 +6,8 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/progress.h"
+#include "cli/usage.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "keyboard/keyboard_types.h"
 #include "keyboard/operations.h"
@@ -17,13 +19,19 @@ namespace {
 constexpr const char* kTypeNames[keyboard::kKeyboardTypeChoices] = {"us", "german", "french",
                                                                     "spanish"};
 
+// "character 7F", "characters 00 to 4C".
+std::string Characters(int first, int last) {
+  if (first == last) return "character " + Hex2(first);
+  return "characters " + Hex2(first) + " to " + Hex2(last);
+}
+
 int SendType(Context& ctx, const std::string& name) {
   int choice = 1;
   while (kTypeNames[choice - 1] != name) ++choice;
   Outcome out;
   out.fields = {{"command", "type"}, {"type", name}};
   int status;
-  if (!OpenLinkOrReport(ctx, &status)) return status;
+  if (!OpenLinkOrReport(ctx, &status, out.fields)) return status;
   keyboard::Session& session = ctx.session();
   std::string reason, problem;
   const std::string file = keyboard::KeyboardTypeFile(choice);
@@ -33,8 +41,7 @@ int SendType(Context& ctx, const std::string& name) {
                                        &problem)) {
     out.status = kFileError;
     out.text = ctx.CodFileProblem(file, reason, problem) + "; nothing was sent";
-    out.fields["file"] = ctx.DataPath(file);
-    out.fields["result"] = "failed";
+    out.fields["codFile"] = ctx.DataPath(file);
     ctx.Report(out);
     return out.status;
   }
@@ -60,28 +67,33 @@ int SendType(Context& ctx, const std::string& name) {
     return stopped.status;
   }
   if (v.result == keyboard::Result::kPortError) {
-    out.status = kLinkError;
-    out.text = "cannot open the link to " + ctx.keyboard() + ": " + v.portError;
+    const Outcome link = LinkFailure(ctx, v.portError);
+    out.status = link.status;
+    out.text = link.text;
   } else if (sent.typeRefused) {
+    // The transfer ends at the byte given up on: no frame of the table follows.
     out.status = kRefused;
     out.text = "keyboard type " + name + ": not accepted by " + ctx.keyboard();
-    if (v.gaveUp()) out.text += " (" + PacketByte(v.at, v.byte) + " never acknowledged)";
-    out.text += "; the table was not sent";
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v) + ")";
+    out.text += "; the keyboard's type is unchanged and its table was not sent";
+    out.fields["typeStored"] = false;
   } else if (!sent.ok()) {
+    // The type packet was taken: the keyboard has the new type with the characters before the
+    // refused one, and its old ones after.
     out.status = kRefused;
-    out.text = "keyboard type " + name + ": character " + Hex2(sent.failedCharacter) +
-               " of the table not accepted by " + ctx.keyboard();
-    if (v.gaveUp()) {
-      const long inFrame = (v.at - 5) % 8;
-      out.text += " (byte " + Hex2(v.byte) + ", " + std::to_string(inFrame + 1) +
-                  " of its frame, never acknowledged)";
-    }
-    out.fields["failedCharacter"] = sent.failedCharacter;
+    const int failed = sent.failedCharacter;
+    out.text = "keyboard type " + name + ": stored on " + ctx.keyboard() + " with " +
+               (failed == 0 ? std::string("none of its table")
+                            : Characters(0, failed - 1) + " of its table") +
+               "; character " + Hex2(failed) + " not accepted";
+    if (v.gaveUp()) out.text += " (" + GaveUpWhy(v, TypeUnitPlace(v.at, v.byte)) + ")";
+    if (failed + 1 < kFrames) out.text += "; " + Characters(failed + 1, kFrames - 1) + " not sent";
+    out.fields["failedCharacter"] = failed;
+    out.fields["typeStored"] = true;
   } else {
     out.text =
         "keyboard type " + name + " and its table (" + file + "): accepted by " + ctx.keyboard();
   }
-  out.fields["result"] = out.status == kDone ? "ok" : "failed";
   ctx.Report(out);
   return out.status;
 }
@@ -98,9 +110,9 @@ void AddTypeCommand(CLI::App& app, Context& ctx, Run& run) {
   auto name = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "type", "Send the keyboard type and its character table (from the type's COD file)");
-  sub->add_option("TYPE", *name, "us, german, french or spanish")
+  sub->add_option("TYPE", *name, "the keyboard type")
       ->required()
-      ->check(CLI::IsMember({"us", "german", "french", "spanish"}));
+      ->check(OneOf({"us", "german", "french", "spanish"}, "a keyboard type"));
   sub->callback([&ctx, &run, name] { run = [&ctx, name] { return SendType(ctx, *name); }; });
 }
 

@@ -32,7 +32,9 @@ bool ParseCodePageOption(const std::string& name, std::optional<layout::CodePage
 // A COD reader's status text ("MISSING name", "SHORT name") for a person.
 std::string CodProblem(const std::string& status);
 
-// Opens the link for a command; on failure reports it and gives kLinkError.
-bool OpenLinkOrReport(Context& ctx, int* status);
+// Opens the link for a command; on failure reports it with the command's members (`fields`:
+// what it was asked) and gives kLinkError.
+bool OpenLinkOrReport(Context& ctx, int* status,
+                      const nlohmann::json& fields = nlohmann::json::object());
 
 }  // namespace tq780::cli

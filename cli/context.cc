@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/verdict_outcome.h"
 #include "keyboard/data_files.h"
 #include "protocol/printable.h"
 
@@ -90,8 +91,6 @@ bool Context::ResolveLink(std::string* error) {
       const LinkFacts facts = DescribeLink(linkValue_);
       linkName_ = facts.name;
       linkReal_ = facts.real;
-      // The port driver, which the layouts' downloads go through, takes the same link.
-      ::setenv("TQ780_LINK", linkValue_.c_str(), 1);
     }
   }
   if (!resolveError_.empty()) {
@@ -113,12 +112,6 @@ bool Context::OpenLink(std::string* error) {
   byteLink_ = std::make_unique<ByteLink>(link_->port());
   session_ = std::make_unique<keyboard::Session>(*byteLink_);
   return true;
-}
-
-std::string Context::DriverError(const std::string& error) const {
-  const std::string said = "TQ780_LINK=" + linkValue_;
-  if (linkValue_.empty() || linkOrigin_ == said || error.rfind(said + ":", 0) != 0) return error;
-  return (linkOrigin_.empty() ? linkValue_ : linkOrigin_) + error.substr(said.size());
 }
 
 std::string Context::DataPath(const std::string& name) const {
@@ -148,17 +141,37 @@ std::string Context::CodFileProblem(const std::string& name, const std::string& 
   return DataPath(name) + ": " + why;
 }
 
-nlohmann::json Context::ResultJson(const Outcome& outcome) const {
+Outcome Context::Told(const Outcome& outcome) const {
+  if (outcome.status != kRefused || !link_) return outcome;
+  const std::string trouble = link_->trouble();
+  if (trouble.empty()) return outcome;
+  Outcome told = outcome;
+  told.status = kLinkError;
+  told.text = trouble + "; " + keyboard() + " refuses every byte until it can keep them (" +
+              outcome.text + ")";
+  return told;
+}
+
+int Context::ToldStatus(int status) const {
+  Outcome outcome;
+  outcome.status = status;
+  return Told(outcome).status;
+}
+
+nlohmann::json Context::ResultJson(const Outcome& given) const {
+  const Outcome outcome = Told(given);
   nlohmann::json j = outcome.fields;
   j["status"] = outcome.status;
-  if (!j.contains("result")) j["result"] = outcome.status == kDone ? "ok" : "failed";
+  // diff says "differ" itself: its status 1 is an answer, not a failure.
+  if (!j.contains("result")) j["result"] = ResultName(outcome.status);
   j["message"] = outcome.text;
   j["link"] = linkName_.empty() ? nlohmann::json() : nlohmann::json(linkName_);
   j["warnings"] = outcome.warnings;
   return j;
 }
 
-void Context::Report(const Outcome& outcome) const {
+void Context::Report(const Outcome& given) const {
+  const Outcome outcome = Told(given);
   if (options.json && outcome.status != kUsage) {
     std::printf("%s\n", JsonLine(ResultJson(outcome)).c_str());
     std::fflush(stdout);
@@ -177,13 +190,11 @@ void Context::Report(const Outcome& outcome) const {
   }
 }
 
-bool OpenLinkOrReport(Context& ctx, int* status) {
+bool OpenLinkOrReport(Context& ctx, int* status, const nlohmann::json& fields) {
   std::string error;
   if (ctx.OpenLink(&error)) return true;
-  Outcome out;
-  out.status = kLinkError;
-  out.text = "cannot open the link: " + error;
-  out.fields = {{"result", "failed"}};
+  Outcome out = LinkFailure(ctx, error);
+  out.fields = fields;
   ctx.Report(out);
   *status = kLinkError;
   return false;

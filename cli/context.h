@@ -50,15 +50,11 @@ class Context {
   Options options;
 
   // Chooses the link (--link over TQ780_LINK over the configuration files) for this program
-  // and the port driver it loads, and names it; nothing is opened. False (with the reason)
-  // when a configuration file is not good. Only the first call looks: it hands the link to
-  // the port driver through TQ780_LINK, where a second look would find it.
+  // and names it; nothing is opened. False (with the reason) when a configuration file is
+  // not good. Only the first call looks.
   bool ResolveLink(std::string* error);
   // Opens the link once. False (with the reason in `error`) when it cannot be opened.
   bool OpenLink(std::string* error);
-  // A reason the port driver gave, with the link named by where it came from (--link, the
-  // file or TQ780_LINK): the driver only sees the TQ780_LINK that ResolveLink set.
-  std::string DriverError(const std::string& error) const;
   // How messages name the link in use: "simulated keyboard", "serio0".
   const std::string& linkName() const { return linkName_; }
   // The link's value as chosen: "sim", "serio:serio0"; what the ledger files it under.
@@ -92,6 +88,11 @@ class Context {
   void Report(const Outcome& outcome) const;
   // The JSON object of a result.
   nlohmann::json ResultJson(const Outcome& outcome) const;
+  // The outcome as it is told: a refusal that came from the link's own trouble (the
+  // simulated keyboard cannot write its state file) is a link failure, naming the trouble.
+  Outcome Told(const Outcome& outcome) const;
+  // The exit status of a command that ended with `status`, told the same way.
+  int ToldStatus(int status) const;
   // A note for a person on standard error, unless --quiet or --json.
   void Note(const std::string& text) const;
 

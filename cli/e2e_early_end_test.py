@@ -142,8 +142,8 @@ class AbsentKeyboard(unittest.TestCase):
              "keyboard (byte 1 (F1) of packet 1 never acknowledged); settings, keyboard type "
              "not sent"),
             (["type", "german", "--data", None], "keyboard type german: not accepted by the "
-             "simulated keyboard (byte 1 (F1) of packet 1 never acknowledged); the table was "
-             "not sent"),
+             "simulated keyboard (byte 1 (F1) of packet 1 never acknowledged); the keyboard's "
+             "type is unchanged and its table was not sent"),
             (["set", "buzzer", "on"], "buzzer on: not accepted by the simulated keyboard "
              "(byte 1 (F1) of packet 1 never acknowledged)"),
         ]
@@ -155,7 +155,11 @@ class AbsentKeyboard(unittest.TestCase):
                 done = r.tq780(*[ARGS.data if a is None else a for a in args])
                 self.assertEqual(done.returncode, 1, done.stderr)
                 self.assertIn(message, done.stderr)
-                self.assertEqual(self.data_bytes(r), ["F1"] * 7)
+                # The keyboard hears seven tries; a download's first byte goes to the
+                # controller's output port once before them.
+                self.assertEqual([l for l in r.lines() if l.startswith("tx ")], ["tx F1"] * 7)
+                self.assertEqual([l for l in r.lines() if l.startswith("op ")],
+                                 ["op F1"] if args[0] == "program" else [])
 
     def test_a_keyboard_that_stops_answering_inside_a_key(self):
         # Key 1 has 64 packets; its first byte goes to the controller's output port after D1

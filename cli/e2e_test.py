@@ -144,7 +144,7 @@ class Settings(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 self.assertNotIn("A subcommand is required", done.stderr)
                 if word:
-                    self.assertIn('"%s"' % word, done.stderr)
+                    self.assertIn("'%s'" % word, done.stderr)
                 if choices:
                     self.assertIn(choices, done.stderr)
         self.assertEqual(r.lines(), [])
@@ -586,6 +586,7 @@ class ConvertLosesNothingUnsaid(unittest.TestCase):
     def test_each_cut_label_is_one_warning_naming_the_key_and_what_was_lost(self):
         r = Run(self)
         r.write("long.toml", ('format = "tq780-layout 1"\ncodepage = "cp950"\n'
+                              '[settings]\nbuzzer = true\ndelay = 0\n'  # a key table holds them
                               '[[key]]\nnumber = 2\nlabel = "%s"\n'
                               '[[key]]\nnumber = 7\nlabel = "總計金額含稅與服務費用合計"\n'
                               '[[key]]\nnumber = 8\nlabel = "short"\n' % LONG_LABEL).encode())
@@ -805,7 +806,7 @@ class ExitStatus(unittest.TestCase):
         self.assertEqual(done.returncode, 4)
         self.assertIn("nowhere", done.stderr)
         r.write("shop.toml", b'format = "tq780-layout 1"\n')
-        done = r.tq780("program", "shop.toml")  # the port driver takes the same link
+        done = r.tq780("program", "shop.toml")  # a layout goes over the same link
         self.assertEqual(done.returncode, 4)
         done = r.tq780("--link", "sim", "program", "shop.toml")
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -813,10 +814,9 @@ class ExitStatus(unittest.TestCase):
 
 
 class FaultCount(unittest.TestCase):
-    def test_the_count_starts_again_with_each_opening_of_the_link(self):
-        # Through the port driver every transfer opens the link, and the keys, held as one
-        # unit, open it once: each one's first byte is the rule's byte 1. Through the
-        # command line's own link the run opens it once.
+    def test_the_count_runs_over_the_whole_command(self):
+        # A command holds the keyboard from its first byte to its last and opens the link
+        # once, whatever the file: only the command's first byte is the rule's byte 1.
         def unanswered(run):
             lines = run.lines()
             return sum(1 for a, b in zip(lines, lines[1:]) if a.startswith("tx ") and
@@ -826,7 +826,7 @@ class FaultCount(unittest.TestCase):
         r.write("s.toml", b'format = "tq780-layout 1"\n[settings]\nbuzzer = true\ndelay = 3\n')
         done = r.tq780("program", "s.toml", "--keys", "1,2")
         self.assertEqual(done.returncode, 0, done.stderr)
-        self.assertEqual(unanswered(r), 3)  # buzzer, delay, the keys
+        self.assertEqual(unanswered(r), 1)  # the buzzer's first byte, not the delay's nor a key's
         r2 = Run(self, faults="mute@1")
         r2.write("MINE.KEY", KEY_MAP)
         done = r2.tq780("program", "MINE.KEY", "--keys", "1,2")

@@ -1,8 +1,9 @@
-"""Downloads of a key table (.bin) and a text layout (.toml) through the control's transfer
-under refused and unanswered bytes: whenever tq780 reports success, the keyboard keeps
-exactly what a run without faults leaves in it."""
+"""Downloads of a key table (.bin), a text layout (.toml) and a key map (.KEY) under refused
+and unanswered bytes and a keyboard that restarts: whenever tq780 reports success, the
+keyboard keeps exactly what a run without faults leaves in it."""
 
 import argparse
+import json
 import os
 import sys
 import unittest
@@ -56,9 +57,14 @@ class FaultyDownloads(unittest.TestCase):
             self.assertEqual(done.returncode, 0, done.stderr)
             with open(converted.path("shop.bin"), "rb") as f:
                 self.files["shop.bin"] = f.read()
+            done = converted.tq780("convert", "shop.toml", "SHOP.KEY")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(converted.path("SHOP.KEY"), "rb") as f:
+                self.files["SHOP.KEY"] = f.read()
         r = SimRun(self, ARGS.program, faults)
         r.write("shop.toml", LAYOUT)
         r.write("shop.bin", self.files["shop.bin"])
+        r.write("SHOP.KEY", self.files["SHOP.KEY"])
         return r
 
     def clean_memory(self, name):
@@ -83,6 +89,7 @@ class FaultyDownloads(unittest.TestCase):
         else:
             self.assertEqual(done.returncode, 1, done.stderr)
             self.assertIn("not accepted", done.stderr)
+        return done
 
     def test_the_reproduced_cases(self):
         for name, faults in (("shop.bin", "fe@5-6"), ("shop.toml", "fe@3-4"),
@@ -91,10 +98,9 @@ class FaultyDownloads(unittest.TestCase):
                 self.check(name, faults, must_succeed=True)
 
     def test_short_fault_windows_across_the_first_transfers(self):
-        # Each setting and the type with its table are a transfer of their own, and the keys
-        # are one unit: the simulated keyboard counts its attempts anew for each, so one
-        # window hits every setting, the table and the first keys (key 1 is 35 bytes, key 2
-        # 20) at the same place.
+        # The command is one transfer: the simulated keyboard counts its attempts from the
+        # first setting on, so the windows fall on the settings (5 bytes each), the type's
+        # packet and the first frames of its table.
         starts = list(range(1, 13)) + [30, 33, 35, 36, 40, 52, 55, 56]
         for name in ("shop.bin", "shop.toml"):
             for kind in ("fe", "mute"):
@@ -103,6 +109,40 @@ class FaultyDownloads(unittest.TestCase):
                         faults = "%s@%d-%d" % (kind, first, first + width - 1)
                         with self.subTest(file=name, faults=faults):
                             self.check(name, faults, must_succeed=True)
+
+    def test_a_keyboard_that_restarts_hears_the_frame_again(self):
+        # AA in place of FA: the keyboard lost the frame in progress, which goes again whole.
+        # Byte 3 falls in the first setting (the first key's first packet for a key map),
+        # 40 in the table or a key, 420 in the keys; 41-44 are one frame's first byte four
+        # times over, more than a frame is tried.
+        for name in ("shop.bin", "shop.toml", "SHOP.KEY"):
+            for faults in ("reset@3", "reset@40", "reset@420", "reset@3,reset@9,reset@40-41"):
+                with self.subTest(file=name, faults=faults):
+                    self.check(name, faults, must_succeed=True)
+            with self.subTest(file=name, faults="reset@41-44"):
+                done = self.check(name, "reset@41-44", must_succeed=False)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn("the keyboard restarted (AA) 4 times in its frame", done.stderr)
+
+    def test_a_failure_after_stored_bytes_names_what_was_stored(self):
+        # The settings (20 bytes), the type with its table (1,029) and key 1 (35) go through;
+        # the keyboard falls silent at the second byte of key 2.
+        r = self.prepared("mute@1086-100000")
+        done = r.tq780("--json", "program", "shop.toml", "--data", ARGS.data)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        result = json.loads(done.stdout)
+        self.assertEqual(result["result"], "failed")
+        self.assertEqual(result["failedKey"], 2)
+        self.assertEqual(result["stored"], {"settings": ["buzzer", "delay", "msr-sentinels",
+                                                         "msr-cr"], "type": True, "keys": [1]})
+        self.assertEqual(result["notStored"], {"settings": [], "type": False,
+                                               "keys": list(range(2, 85))})
+        self.assertEqual(result["message"],
+                         "shop.toml: key 2 not accepted by the simulated keyboard (byte 2 (F1) "
+                         "of packet 1 never acknowledged); the keys after it were not sent; "
+                         "stored: settings buzzer, delay, msr-sentinels, msr-cr, the keyboard "
+                         "type us, key 1")
+        self.assertEqual(r.memory()["keys"]["1"], [0x1C, 0xF0, 0x1C, 0x32, 0xF0, 0x32])
 
     def test_a_keyboard_that_refuses_too_much_is_reported(self):
         for name in ("shop.bin", "shop.toml"):

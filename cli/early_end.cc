@@ -39,7 +39,6 @@ Outcome StoppedOutcome(const std::string& what) {
   Outcome out;
   out.status = StopStatus();
   out.text = "stopped by " + StopName() + ": " + what;
-  out.fields["result"] = "stopped";
   out.fields["signal"] = StopName();
   return out;
 }

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "protocol/controller_port.h"
+#include "protocol/frames.h"
 
 namespace tq780::cli {
 
-inline constexpr std::uint8_t kSelfTestPassed = 0xAA;
+using tq780::kSelfTestPassed;
 
 enum class NextKeyboard { kEnter, kPluggedIn, kEnd, kNoPort };
 

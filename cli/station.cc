@@ -59,13 +59,17 @@ bool Append(const std::string& path, const std::string& line) {
 }  // namespace
 
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
-               ControllerPort* plugInPort, bool plugInOnly) {
+               ControllerPort* plugInPort, bool plugInOnly, const nlohmann::json& fields) {
   if (plugInOnly && !plugInPort) {
-    std::fprintf(stderr,
-                 "tq780: a station without an operator needs a real keyboard port that sees "
-                 "keyboards plugged in (--link serio:NAME); the link is the %s\n",
-                 ctx.linkName().c_str());
-    return kLinkError;
+    Outcome out;
+    out.status = kLinkError;
+    out.text =
+        "a station without an operator needs a real keyboard port that sees keyboards plugged "
+        "in (--link serio:NAME); the link is the " +
+        ctx.linkName();
+    out.fields = fields;
+    ctx.Report(out);
+    return out.status;
   }
   if (!logPath.empty()) {
     std::FILE* f = std::fopen(logPath.c_str(), "a");

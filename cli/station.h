@@ -18,8 +18,10 @@ namespace tq780::cli {
 // `programOne` programs the keyboard now attached. Returns kDone when every keyboard was
 // programmed, kRefused when one or more were not, kFileError when the log cannot be written,
 // kLinkError when the port cannot be borrowed (or, without an operator, there is no port
-// that sees keyboards plugged in).
+// that sees keyboards plugged in). `fields` are the command's members, for a result that ends
+// the station before any keyboard.
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
-               ControllerPort* plugInPort = nullptr, bool plugInOnly = false);
+               ControllerPort* plugInPort = nullptr, bool plugInOnly = false,
+               const nlohmann::json& fields = nlohmann::json::object());
 
 }  // namespace tq780::cli

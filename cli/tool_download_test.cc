@@ -126,6 +126,9 @@ TEST_F(ToolDownloadTest, MergedKeysGoAsTheToolSendsThem) {
   EXPECT_EQ(read.entries[84].program, "tq780");
 }
 
+// Under faults the two retry rules differ by design: the tool restarts a refused transfer
+// (16 refusals in a row end it), tq780 resends the byte (seven tries). Both stop at the
+// same key with the mouse port back on, and send the same bytes before it.
 TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
   layout::Layout layout;
   for (int n = 1; n <= layout::kKeyCount; ++n) layout.key(n).codes = {0x1C};
@@ -134,17 +137,26 @@ TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
   layout.settings.delay = 0;
   const std::string bin = dir_ + "plain.bin";
   ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
-  // Faults count within one connection, and the keys are one: the settings are 5 bytes
-  // each, keys 1..4 10 each, so byte 41 is in key 5, and from there on every byte is refused.
+  // The tool's faults count within one connection, and its keys are one: keys 1..4 are 10
+  // bytes each, so byte 41 is the first of key 5. tq780 counts over the whole command, the
+  // two 5-byte settings first.
   sim_.SetFaults("fe@41-1000");
-
   const std::string tool = Trace("tool.txt");
   ToolDownload(layout);
+  sim_.SetFaults("fe@51-1000");
   const std::string cli = Trace("cli.txt");
   EXPECT_EQ(Cli("program " + bin + " 2>/dev/null"), 1);
-  EXPECT_EQ(ReadAll(cli), ReadAll(tool));
-  EXPECT_NE(ReadAll(cli).find("cc A8"), std::string::npos);  // the mouse port is back
-  EXPECT_EQ(ReadAll(cli).find("tx 0D"), std::string::npos);  // key 6 (page 0D) never went
+
+  const std::string toolTrace = ReadAll(tool), cliTrace = ReadAll(cli);
+  const std::string refused = "tx F1\nrx FE\n";
+  const std::size_t toolStop = toolTrace.find(refused), cliStop = cliTrace.find(refused);
+  ASSERT_NE(cliStop, std::string::npos);
+  EXPECT_EQ(cliTrace.substr(0, cliStop), toolTrace.substr(0, toolStop));
+  std::string tries;
+  for (int i = 0; i < 7; ++i) tries += refused;
+  EXPECT_EQ(cliTrace.substr(cliStop), tries + "cc A8\n");  // the mouse port is back
+  EXPECT_NE(toolTrace.find("cc A8"), std::string::npos);
+  EXPECT_EQ(toolTrace.find("tx 0D"), std::string::npos);  // key 6 (page 0D) never went
   // The control's refused Program is in the ledger as refused, and no key after it.
   const keyboard::LedgerRead read = keyboard::Ledger(keyboard::Ledger::DefaultFolder()).Read();
   ASSERT_EQ(read.entries.size(), 6u);
@@ -154,21 +166,26 @@ TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
   EXPECT_FALSE(read.entries[5].ok());
 }
 
-TEST_F(ToolDownloadTest, AByteRefusedOnceRestartsTheKeyAsTheControlDoes) {
+TEST_F(ToolDownloadTest, AByteRefusedOnceIsResentByTq780AndRestartsTheToolsKey) {
   layout::Layout layout;
   for (int n = 1; n <= layout::kKeyCount; ++n) layout.key(n).codes = {0x12, 0x1C};
   layout.settings.buzzer = true;
   layout.settings.delay = 63;
   const std::string bin = dir_ + "twice.bin";
   ASSERT_TRUE(layout::WriteLayoutFile(bin, layout).ok());
-  sim_.SetFaults("fe@3");  // the third byte of each setting and of the keys
+  const std::string healthy = Trace("healthy.txt");
+  ASSERT_EQ(Cli("program " + bin), 0);
 
+  sim_.SetFaults("fe@3");  // the tool: the third byte of each setting and of the keys
   const std::string tool = Trace("tool.txt");
   ToolDownload(layout);
-  const std::string cli = Trace("cli.txt");
+  EXPECT_NE(ReadAll(tool).find("tx F4\nrx FA\ntx F4"), std::string::npos);  // frame ends, restart
+  const std::string cli = Trace("cli.txt");  // tq780: the third byte of the command
   EXPECT_EQ(Cli("program " + bin), 0);
-  EXPECT_EQ(ReadAll(cli), ReadAll(tool));
-  EXPECT_NE(ReadAll(cli).find("rx FE"), std::string::npos);
+  std::string expected = ReadAll(healthy);
+  const std::string third = "tx 02\n";  // the buzzer packet's index byte
+  expected.insert(expected.find(third), third + "rx FE\n");
+  EXPECT_EQ(ReadAll(cli), expected);
 }
 
 }  // namespace

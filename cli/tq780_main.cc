@@ -6,54 +6,8 @@
 #include <cstring>
 
 #include "cli/commands.h"
+#include "cli/usage.h"
 #include "protocol/stop_signals.h"
-
-namespace tq780::cli {
-namespace {
-
-// "tq780 set" for the deepest command given on the line.
-std::string CommandPath(const CLI::App* app) {
-  std::string path = "tq780";
-  for (const CLI::App* sub = app; !sub->get_subcommands().empty();) {
-    sub = sub->get_subcommands().front();
-    path += " " + sub->get_name();
-  }
-  return path;
-}
-
-const CLI::App* DeepestCommand(const CLI::App* app) {
-  while (!app->get_subcommands().empty()) app = app->get_subcommands().front();
-  return app;
-}
-
-std::string CommandNames(const CLI::App* app) {
-  std::string names;
-  for (const CLI::App* sub : app->get_subcommands([](const CLI::App*) { return true; }))
-    names += (names.empty() ? "" : ", ") + sub->get_name();
-  return names;
-}
-
-// A word that was not understood is named, with what would have been: a mistyped command
-// must not read as a missing one.
-int UsageError(const CLI::App& app, const std::vector<std::string>& extra) {
-  const CLI::App* at = DeepestCommand(&app);
-  const bool choosing = !at->get_subcommands([](const CLI::App*) { return true; }).empty();
-  std::string text;
-  if (extra.empty()) {
-    text = choosing ? "give one of its commands: " + CommandNames(at) : "nothing to do";
-  } else if (choosing) {
-    text = "unknown command \"" + extra.front() + "\"; the commands are " + CommandNames(at);
-  } else {
-    text = "\"" + extra.front() + "\" was not expected";
-  }
-  std::fprintf(stderr, "%s: %s\nRun %s --help for more information.\n", CommandPath(&app).c_str(),
-               text.c_str(), CommandPath(&app).c_str());
-  return kUsage;
-}
-
-}  // namespace
-
-}  // namespace tq780::cli
 
 int main(int argc, char** argv) {
   // One stop policy for the process; the keyboard commands then catch the stop signals.
@@ -90,16 +44,16 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ExtrasError&) {
-    return UsageError(app, app.remaining(true));
+    return ReportExtras(app, app.remaining(true));
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
     // --help and --version are successes; every other parse failure is a usage error.
-    return code == 0 ? kDone : kUsage;
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return ReportParseError(app, e);
   }
-  if (!run) return UsageError(app, {});
+  if (!run) return ReportExtras(app, {});
   std::string ignored;        // a bad configuration is reported by the commands that need a link
   ctx.ResolveLink(&ignored);  // every result names the link, also one that never reached it
-  int status = run();
+  int status = ctx.ToldStatus(run());
   // Output that never arrived (a full disk, a closed pipe) is a failed write, not a success.
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -95,6 +95,29 @@ class KeyboardType(unittest.TestCase):
             self.assertEqual(r.wait_exit(), 0)
             self.assertEqual(r.bells(), 3)
 
+    def test_a_failed_type_download_says_whether_the_type_changed(self):
+        # The type packet is bytes 1..5, the frame of character 00 starts at byte 6.
+        for faults, line in (("fe@1-7", "TYPE NOT ACCEPTED: KEYBOARD TYPE UNCHANGED"),
+                             ("fe@6-12", "TYPE SET; CHAR 00 NOT ACCEPTED, 0/128 STORED")):
+            with self.subTest(faults=faults):
+                with ConsoleRun(ARGS.program, ARGS.data,
+                                env={"TQ780_SIM_FAULTS": faults}) as r:
+                    r.wait_text(18, 23, "[5]  QUIT")
+                    r.send("3")
+                    r.wait_text(14, 25, "[3]  SET KEYBOARD TYPE")
+                    r.send("3")
+                    r.wait_text(20, 20, "[1] U.S [2] GERMAN [3] FRENCH [4] SPANISH: ")
+                    r.send("2\r")
+                    r.wait_text(25, 30, "<Press any key to continue>", timeout=30)
+                    self.assertEqual(r.text(24, 1, len(line)), line)
+                    self.assertEqual(r.text(25, 60, 19), "STATUS:PROGRAM FAIL")
+                    r.send(" ")
+                    r.wait_text(14, 25, "[3]  SET KEYBOARD TYPE")
+                    r.send("4")
+                    r.wait_text(18, 23, "[5]  QUIT")
+                    r.send("5")
+                    self.assertEqual(r.wait_exit(), 0)
+
 
 class LinkVerdicts(unittest.TestCase):
     def test_every_verdict_reaches_the_terminal(self):

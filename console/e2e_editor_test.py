@@ -95,6 +95,33 @@ class KeyCodeEditor(unittest.TestCase):
             r.send("5")
             self.assertEqual(r.wait_exit(), 0)
 
+    def test_keyboard_that_restarts_gets_the_packet_again(self):
+        # Key 1 holds 1C F0 1C; the keyboard restarts (AA) instead of taking the F4 of its
+        # first packet, and forgets that packet: it goes again whole, and the key is kept.
+        def key_map(workdir):
+            record = bytes([3, 0x1C, 0xF0, 0x1C, 0xF7]) + bytes(60)
+            with open(os.path.join(workdir, "TQ780.KEY"), "wb") as f:
+                f.write(record + bytes(65 * 83))
+        with run(prepare=key_map, env={"TQ780_SIM_FAULTS": "reset@5"}) as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("1")
+            r.wait_text(24, 1, PROMPT)
+            r.send(r.key("f1"))
+            r.wait_text(24, 65, "LOAD OK")
+            r.send(r.key("f5"))
+            r.wait_text(23, 1, "[3] ABORT TO PROGRAM KEY.  SELECT:")
+            r.send("2")
+            r.wait_text(25, 25, "<Press any key to continue>", timeout=10)
+            self.assertEqual(r.text(24, 65, 14), "PROGRAM KEY OK", r.dump())
+            with open(r.state_file) as f:
+                self.assertEqual(json.load(f)["keys"].get("1"), [0x1C, 0xF0, 0x1C])
+            r.send(" ")
+            r.wait_text(24, 1, PROMPT)
+            r.send(r.key("esc"))
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("5")
+            self.assertEqual(r.wait_exit(), 0)
+
     def test_control_characters_are_recorded(self):
         # Ctrl+S, Ctrl+Q, Ctrl+Z, Ctrl+\ and Ctrl+C each reach the capture as the left Ctrl
         # held around the letter: nothing freezes, suspends or ends the program.

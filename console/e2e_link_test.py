@@ -94,6 +94,30 @@ class LinkShown(unittest.TestCase):
         self.assertEqual(read(os.path.join(mouse["TQ780_SYSFS"], "bus/serio/devices/serio0/drvctl")),
                          "")
 
+    def test_a_port_left_on_serio_raw_is_told_on_the_screen(self):
+        # A killed program left the port on serio_raw: the note that it goes back to atkbd
+        # shows while the screen is up, not only on standard error afterwards.
+        base = os.path.join(os.environ.get("TMPDIR", "/tmp"), "tq780-e2e-raw-%d" % os.getpid())
+        os.makedirs(base)
+        self.addCleanup(shutil.rmtree, base, True)
+        env = dict(fake_kernel(base, driver="serio_raw"), TQ780_LINK="serio:serio0")
+        err = os.path.join(base, "stderr.txt")
+        with ConsoleRun(ARGS.program, ARGS.data, env=env, stderr=err) as r:
+            r.wait_text(18, 23, "[5]  QUIT")
+            r.send("3")
+            r.wait_text(10, 25, "[1]  MSR ADD SS/ES")
+            r.send("1")
+            r.send("1\r")
+            r.wait_for(lambda: "was left on serio_raw" in r.row(22), what="the note on the screen")
+            self.assertIn("serio0 was left on serio_raw", r.row(22) + r.row(23))
+            self.assertIn("back to atkbd after this transfer", r.row(22) + r.row(23))
+            r.wait_text(25, 30, "<Press any key to continue>")
+            r.send(" ")
+            r.wait_text(10, 25, "[1]  MSR ADD SS/ES")
+            r.send("4")
+            self.quit(r)
+        self.assertIn("was left on serio_raw", read(err))
+
 
 if __name__ == "__main__":
     ARGS, argv = parse_args()

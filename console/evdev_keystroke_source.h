@@ -50,7 +50,8 @@ class EvdevKeystrokeSource : public KeystrokeSource {
   int fd_;
   std::function<void()> flushTerminal_;
   std::deque<std::uint8_t> bytes_;
-  std::uint8_t data_ = 0;
+  // Before any event: F11, which started capture, let go. A 0 would read as a key pressed.
+  std::uint8_t data_ = 0xD7;
   std::uint16_t shift_ = 0;
   int quiet_ = 0;
   timeval since_{};  // events before this are history

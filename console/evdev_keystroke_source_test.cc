@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
 #include "console/editor_test_fixture.h"
 #include "console/key_capture.h"
 
@@ -47,7 +50,10 @@ class EvdevSource : public EditorTest {
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
     writer_ = fds[1];
-    source_ = std::make_unique<EvdevKeystrokeSource>(fds[0], [this] { ++flushes_; });
+    source_ = std::make_unique<EvdevKeystrokeSource>(fds[0], [this] {
+      ++flushes_;
+      if (onFlush_) std::exchange(onFlush_, nullptr)();
+    });
   }
   void TearDown() override {
     source_.reset();
@@ -80,6 +86,7 @@ class EvdevSource : public EditorTest {
 
   int writer_ = -1;
   int flushes_ = 0;
+  std::function<void()> onFlush_;  // once, at the next flush
   std::unique_ptr<EvdevKeystrokeSource> source_;
 };
 
@@ -115,6 +122,22 @@ TEST_F(EvdevSource, CaptureRecordsShiftAroundAAsTyped) {
   // The test's tables give each row its make code and F0 + make code (no E0 prefixes).
   EXPECT_THAT(Codes(1), ElementsAre(0x12, 0x1C, 0xF0, 0x1C, 0xF0, 0x12, 0x75, 0xF0, 0x75));
   EXPECT_THAT(Names(1), ElementsAre("<Shift>", "A", "<Up>"));
+}
+
+// A capture that polls before any key event: the register holds no key yet, so nothing is
+// recorded until a key is typed. The keys are typed at the end of the first poll, when
+// capture flushes the keyboard: no poll can come before it.
+TEST_F(EvdevSource, CaptureBeforeAnyKeyRecordsNothingOfItsOwn) {
+  onFlush_ = [this] {
+    Key(KEY_A, 1);
+    Key(KEY_A, 0);
+    Key(KEY_F12, 1);
+  };
+  editor.selected = 0;
+  CaptureKeyCodes(c(), Slot(editor.selected + 1), keystrokes.tables, *source_);
+  EXPECT_GE(flushes_, 1);
+  EXPECT_THAT(Codes(1), ElementsAre(0x1C, 0xF0, 0x1C));
+  EXPECT_THAT(Names(1), ElementsAre("A"));
 }
 
 }  // namespace

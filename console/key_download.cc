@@ -8,6 +8,7 @@
 #include "console/layout_screen.h"
 #include "keyboard/given.h"
 #include "keyboard/ledger.h"
+#include "keyboard/session_transport.h"
 #include "protocol/frames.h"
 
 namespace tq780::console {
@@ -18,27 +19,30 @@ Bytes KeyPackets(KeySlot& slot, int key) {
   if (slot.codes[0] > kStringMax) slot.codes[0] = kStringMax;
   const int count = UsableCount(slot);
   if (count < kStringMax) slot.codes[static_cast<std::size_t>(count + 1)] = kEndMarker;
-  const std::span<const std::int16_t> codes(slot.codes.data() + 1, kCodeRoom);
-  return MakeKeyCodePackets(key, codes, count, EndRule::kConsole);
+  return keyboard::KeyMapPackets(key, slot.codes);
 }
 
-keyboard::KeysVerdict TransferKeyCodes(Console& c, KeyMap& keyMap, std::span<const int> keys) {
-  keyboard::KeyDownloadSteps steps;
-  steps.packets = [&keyMap](int key) {
+keyboard::DownloadVerdict TransferKeyCodes(Console& c, KeyMap& keyMap, std::vector<int> keys) {
+  keyboard::DownloadPlan plan;
+  plan.beforeKeys = {keyboard::kDownloadCommand};
+  plan.keys = std::move(keys);
+  plan.packets = [&keyMap](int key) {
     return KeyPackets(keyMap[static_cast<std::size_t>(key)], key);
   };
-  steps.beforePacket = [&c](int key) {
+  keyboard::DownloadHooks hooks;
+  hooks.beforePacket = [&c](int key) {
     c.screen.Locate(23, 1);
     c.screen.Write("NOW PROGRAM KEY NO. :" + FormatNumber(key));
   };
-  return keyboard::SendKeyCodes(c.session, keys, steps);
+  keyboard::SessionTransport transport(c.session);
+  return keyboard::SendDownload(transport, plan, hooks);
 }
 
 // The download in the ledger: the keys as they went out, whether or not the keyboard took
 // them all. A ledger that cannot be written costs nothing here: the screen shows the
 // download's own result.
 void Record(const Console& c, const KeyMap& keyMap, const std::vector<int>& keys,
-            const keyboard::KeysVerdict& sent) {
+            const keyboard::DownloadVerdict& sent) {
   if (c.ledgerLink.empty() || sent.verdict.result == keyboard::Result::kPortError) return;
   std::vector<keyboard::GivenKey> given;
   for (const int key : keys) {
@@ -48,15 +52,19 @@ void Record(const Console& c, const KeyMap& keyMap, const std::vector<int>& keys
       k.codes.push_back(static_cast<uint8_t>(slot.codes[static_cast<std::size_t>(j)] & 0xFF));
     given.push_back(std::move(k));
   }
-  const std::string verdict =
-      sent.ok() ? "ok" : "PROGRAM FAIL: key " + std::to_string(sent.failedKey) + " not accepted";
+  std::string verdict = "ok";
+  if (!sent.ok()) {
+    verdict = sent.failedKey != 0
+                  ? "PROGRAM FAIL: key " + std::to_string(sent.failedKey) + " not accepted"
+                  : "PROGRAM FAIL: the download command not accepted";
+  }
   keyboard::RecordDownload(c.ledgerLink, "", keyboard::Sha256Hex(keyboard::GivenText({}, given)),
                            keys, verdict);
 }
 
 }  // namespace
 
-keyboard::KeysVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
+keyboard::DownloadVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
   std::vector<int> keys;
   if (scope == DownloadScope::kAllKeys) {
     keys.resize(kKeyCount);
@@ -65,7 +73,7 @@ keyboard::KeysVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scop
     keys.push_back(e.selected + 1);
   }
   ShowStatusMessage(c, "PROGRAMMING     ");
-  const keyboard::KeysVerdict sent = TransferKeyCodes(c, e.keyMap, keys);
+  const keyboard::DownloadVerdict sent = TransferKeyCodes(c, e.keyMap, keys);
   Record(c, e.keyMap, keys, sent);
   if (sent.verdict.result == keyboard::Result::kPortError)
     c.screen.WriteAt(23, 1, sent.verdict.portError.substr(0, Screen::kCols));

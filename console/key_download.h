@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/editor.h"
-#include "keyboard/operations.h"
+#include "keyboard/download.h"
 
 namespace tq780::console {
 
@@ -16,6 +16,6 @@ enum class DownloadScope { kAllKeys, kSelectedKey };
 // acknowledged. Counts above 64 are cut to 64 in the key map, and a key with fewer codes gets
 // the end marker stored after its last code. Returns after a key at
 // "<Press any key to continue>".
-keyboard::KeysVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope);
+keyboard::DownloadVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope);
 
 }  // namespace tq780::console

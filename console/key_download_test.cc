@@ -125,6 +125,31 @@ TEST_F(KeyDownloadFault, FailedKeyIsSentToItsEndAndStopsTheDownload) {
   EXPECT_EQ(screen().beeps() - beeps, 3);
 }
 
+class KeyDownloadRestart : public EditorTest {
+ protected:
+  // The keyboard restarts instead of taking the F4 of key 1's first packet (its fifth byte:
+  // D1's first byte goes to the controller's output port).
+  KeyDownloadRestart() : EditorTest("reset@5") {}
+};
+
+// A keyboard that restarted has lost the packet it was taking: sending the F4 again would
+// end no frame, and the key would be reported programmed without its first code.
+TEST_F(KeyDownloadRestart, LostPacketIsSentAgainWhole) {
+  SetCodes(1, {0x1C, 0xF0, 0x1C});
+  editor.selected = 0;
+  keys.Add(" ");
+  std::string shown;
+  keys.onRead = [&] { shown = Status(); };
+  DownloadKeyCodes(c(), editor, DownloadScope::kSelectedKey);
+  std::vector<int> expected = Packets(1, {0x1C});
+  const std::vector<int> all = Packets(1, {0x1C, 0xF0, 0x1C, 0xF7});
+  expected.insert(expected.end(), all.begin(), all.end());
+  EXPECT_THAT(Sent(), ElementsAreArray(expected));
+  EXPECT_EQ(shown, "PROGRAM KEY OK  ");
+  const auto& stored = port->keyboard().memory().keys[1];
+  EXPECT_EQ(std::vector<int>(stored.begin(), stored.end()), (std::vector<int>{0x1C, 0xF0, 0x1C}));
+}
+
 TEST(KeyDownloadPort, PortThatCannotBeOpenedFailsWithItsReason) {
   test::UnlentPort port("port busy");
   EditorKeys keys;

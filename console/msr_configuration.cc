@@ -1,5 +1,8 @@
 #include "console/msr_configuration.h"
 
+#include <algorithm>
+#include <string>
+
 #include "console/key_reader.h"
 #include "console/line_input.h"
 #include "console/screens.h"
@@ -7,6 +10,7 @@
 #include "keyboard/cod_file.h"
 #include "keyboard/data_files.h"
 #include "protocol/frames.h"
+#include "protocol/numbers.h"
 
 namespace tq780::console {
 namespace {
@@ -40,6 +44,14 @@ keyboard::TypeVerdict TransferKeyboardType(Console& c, const KeyboardType& type,
                                     afterFrame);
 }
 
+// At most 49 characters: the link's "OUT :" stands at column 50 of the same row.
+std::string TypeFailureLine(const keyboard::TypeVerdict& sent) {
+  if (sent.typeRefused) return "TYPE NOT ACCEPTED: KEYBOARD TYPE UNCHANGED";
+  const int stored = std::max(sent.failedCharacter, 0);
+  return "TYPE SET; CHAR " + Hex2(static_cast<unsigned>(stored)) + " NOT ACCEPTED, " +
+         std::to_string(stored) + "/128 STORED";
+}
+
 void KeyboardTypeStep(Console& c) {
   KeyboardType type;
   std::string status, problem;
@@ -59,6 +71,12 @@ void KeyboardTypeStep(Console& c) {
     c.screen.WriteAt(25, 60, "STATUS:");
   }
   const bool failed = !sent.ok();
+  if (failed && sent.verdict.result != keyboard::Result::kPortError) {
+    // Whether the keyboard's type changed, and how much of its table it took, which
+    // "PROGRAM FAIL" alone does not tell.
+    c.screen.WriteAt(24, 1, TypeFailureLine(sent));
+    c.screen.WriteAt(25, 60, "STATUS:");  // where the verdict follows
+  }
   if (failed) {
     c.screen.Write("PROGRAM FAIL");
     for (int i = 0; i < 3; ++i) c.screen.Beep();

@@ -194,6 +194,37 @@ TEST_F(MsrConfigurationTest, DownloadStopsAtTheFirstFailedFrame) {
   }
 }
 
+// The screen tells a refused type packet (the type is unchanged) from a refused character
+// (the type changed, the characters before it are stored), which "PROGRAM FAIL" does not.
+TEST_F(MsrConfigurationTest, AFailedTypeDownloadSaysWhetherTheTypeChanged) {
+  struct Case {
+    const char* faults;
+    int type;  // in the keyboard afterwards, -1 for none
+    const char* line;
+  };
+  const Case cases[] = {
+      {"fe@1-7", -1, "TYPE NOT ACCEPTED: KEYBOARD TYPE UNCHANGED"},
+      // The type packet is bytes 1..5, character 00's frame starts at byte 6.
+      {"fe@6-12", 0x10, "TYPE SET; CHAR 00 NOT ACCEPTED, 0/128 STORED"},
+      {"fe@78-84", 0x10, "TYPE SET; CHAR 09 NOT ACCEPTED, 9/128 STORED"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.faults);
+    Open(k.faults);
+    keys_.shots.clear();
+    CopyDataFile("TQ780-GR.COD");
+    keys_.Type("32\r 4");
+    RunMsrConfiguration(c());
+    const auto type = memory().settings.find(1);
+    EXPECT_EQ(type == memory().settings.end() ? -1 : type->second, k.type);
+    auto waits = PressAnyKeyShots();
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0]->Text(24, 1, 49).substr(0, std::string(k.line).size()), k.line);
+    EXPECT_EQ(waits[0]->Text(25, 60, 19), "STATUS:PROGRAM FAIL");
+    ResetTrace();
+  }
+}
+
 TEST_F(MsrConfigurationTest, BadCodFileSendsNothingAndReturnsToTheMenu) {
   struct Case {
     const char* name;

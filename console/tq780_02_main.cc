@@ -16,6 +16,7 @@
 #include "console/terminal_title.h"
 #include "device/link_config.h"
 #include "device/link_select.h"
+#include "device/operator_notes.h"
 #include "keyboard/data_files.h"
 #include "protocol/printable.h"
 #include "protocol/stop_signals.h"
@@ -49,6 +50,30 @@ void LeaveScreenText(const tq780::Screen& screen) {
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
 }
+
+tq780::Screen* g_noteScreen = nullptr;  // while the screen is up
+
+// A note of the link on rows 22 and 23, where the screens keep their prompts' answers; the
+// cursor stays where the screen had it.
+void ShowNote(tq780::Screen& screen, const std::string& note) {
+  const int row = screen.cursorRow(), col = screen.cursorCol();
+  constexpr std::size_t kWidth = tq780::Screen::kCols;
+  for (int line = 0; line < 2; ++line) {
+    const std::size_t at = static_cast<std::size_t>(line) * kWidth;
+    std::string part = at < note.size() ? note.substr(at, kWidth) : "";
+    part.resize(kWidth, ' ');
+    screen.WriteAt(22 + line, 1, part);
+  }
+  screen.Locate(row, col);
+}
+
+}  // namespace
+
+extern "C" void tq780_show_note(const char* note) {
+  if (g_noteScreen) ShowNote(*g_noteScreen, note);
+}
+
+namespace {
 
 constexpr const char kUsage[] =
     "usage: tq780-02 [--help | --version]\n"
@@ -108,12 +133,16 @@ int main(int argc, char** argv) {
   const LinkInTitle title(link.name());
   if (!terminal.Open(c.screen, &error)) return Fail(error);
   const LinkAtEnd atEnd{link.name()};
+  // Standard error is held while the screen is up: what the link has to say goes on it too.
+  g_noteScreen = &c.screen;
   try {
     RunMainMenu(c, screens);
   } catch (const std::exception& e) {
+    g_noteScreen = nullptr;
     terminal.Close();
     return Fail(std::string("fatal error: ") + e.what());
   }
+  g_noteScreen = nullptr;
   terminal.Close();
   LeaveScreenText(c.screen);
   return 0;

@@ -14,13 +14,13 @@ target_link_libraries(tq780_keystrokes PUBLIC tq780_device)
 
 # Capture state of a control and the hook, an event filter on the Qt application.
 add_library(tq780_capture STATIC key_capture.cc qt_keyboard_hook.cc qt_keystroke.cc
-                                 release_holdback.cc)
+                                 release_holdback.cc chord_order.cc)
 target_include_directories(tq780_capture PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tq780_capture PUBLIC tq780_keystrokes PRIVATE tq780_virtual_keys Qt6::Gui)
 
 add_executable(capture_test keystroke_translation_test.cc
                             virtual_keys_test.cc key_capture_without_gui_test.cc
-                            release_holdback_test.cc)
+                            release_holdback_test.cc chord_order_test.cc)
 target_link_libraries(capture_test PRIVATE tq780x_core tq780_virtual_keys Qt6::Core
                                            GTest::gtest_main)
 gtest_discover_tests(capture_test)

@@ -86,9 +86,14 @@ def main():
                 fail(f"capture on: {got}")
 
             host.do("clear")
-            # Not "key shift+a": xdotool would let go of Shift before A.
             xdotool("keydown", "Shift_L", "key", "a", "keyup", "Shift_L")
             host.wait_for(text="A", events="vk16,12,vk65,1C,F0,1C,F0,12")
+            # A fast chord: "key shift+a" lets go of Shift before A, as fast fingers do; the
+            # chord still encloses its key.
+            host.do("clear")
+            xdotool("key", "shift+a", "ctrl+z")
+            host.wait_for(events="vk16,12,vk65,1C,F0,1C,F0,12,vk17,14,vk90,1A,F0,1A,F0,14",
+                          stored="12,1C,F0,1C,F0,12,14,1A,F0,1A,F0,14")
 
             # A held key: X11 sends auto-repeated release and press pairs; recorded once.
             host.do("clear")

@@ -109,6 +109,22 @@ TEST_F(DeviceCommandTest, ARefusedThirdByteRestartsTheTransfer) {
   EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
 }
 
+// A keyboard that restarts (AA for the F4 of the first packet) has forgotten that packet:
+// the transfer starts again from its first byte and the key is kept whole. One that restarts
+// at every byte is refused as often as the rule allows and the method fails.
+TEST_F(DeviceCommandTest, AKeyboardThatRestartsGetsTheTransferAgain) {
+  ctl.Fill(5, {0x1C, 0xF0, 0x1C});
+  sim_.SetFaults("reset@5");
+  EXPECT_EQ(Program(5), kTrue);
+  const Bytes tx = Take("tx");
+  EXPECT_EQ(Bytes(tx.begin(), tx.begin() + 17),
+            Join({Packet(0x1C, 0, 0x0C), Bytes(7, 0xF4), Packet(0x1C, 0, 0x0C)}));
+  EXPECT_EQ(Keyboard().keys[5], (std::vector<std::uint8_t>{0x1C, 0xF0, 0x1C}));
+
+  sim_.SetFaults("reset@1-1000");
+  EXPECT_EQ(Program(5), 0);
+}
+
 // A checksum frame whose fourth byte is a key's page: refused at any of its bytes, the
 // restart never completes what the keyboard holds into a key-code packet, and the key keeps
 // its codes.

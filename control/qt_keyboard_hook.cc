@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "control/chord_order.h"
 #include "control/keyboard_hook.h"
 #include "control/qt_keystroke.h"
 #include "control/release_holdback.h"
@@ -71,9 +72,13 @@ class QtKeyboardHook : public QObject, public KeyboardHook {
   // The procedure may remove this hook (capture turned off from an event handler): call a
   // copy, and stop once this object is gone.
   void HandOn(const std::vector<Keystroke>& strokes) {
+    std::vector<Keystroke> ordered;
+    for (const Keystroke& s : strokes) {
+      for (const Keystroke& o : chord_.Take(s)) ordered.push_back(o);
+    }
     const QPointer<QtKeyboardHook> alive(this);
     const KeystrokeProc proc = proc_;
-    for (const Keystroke& s : strokes) {
+    for (const Keystroke& s : ordered) {
       if (!alive) return;
       proc(s);
     }
@@ -87,6 +92,7 @@ class QtKeyboardHook : public QObject, public KeyboardHook {
   KeystrokeProc proc_;
   const bool hold_releases_;
   ReleaseHoldback holdback_;
+  ChordOrder chord_;
   QTimer timer_;
 };
 

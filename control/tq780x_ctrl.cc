@@ -5,6 +5,7 @@
 #include "control/dialogs.h"
 #include "control/keystroke_translation.h"
 #include "control/port_transfer.h"
+#include "keyboard/download.h"
 #include "keyboard/given.h"
 #include "keyboard/ledger.h"
 #include "keyboard/operations.h"
@@ -70,37 +71,45 @@ void CTQ780XCtrl::SetMSRCountry(std::int16_t country) {
 }
 
 bool CTQ780XCtrl::Program(std::int16_t key) {
-  Bytes buffer;
+  keyboard::DownloadPlan plan;
   if (key == 0) {
-    buffer.reserve(static_cast<std::size_t>(kKeyCount) * 5 * (kMaxCodes + 1));
-    for (int i = 0; i < kKeyCount; ++i) BuildKeyPackets(i, buffer);
+    for (int n = 1; n <= kKeyCount; ++n) plan.keys.push_back(n);
+    plan.keysInOneUnit = true;  // every key in one buffer, restarted as a whole
   } else if (IsKeyNumber(key)) {
-    BuildKeyPackets(key - 1, buffer);
+    plan.keys.push_back(key);
   } else {
     return false;
   }
-  const bool taken = Send(buffer);
-  RecordProgram(key, taken);
-  return taken;
+  plan.packets = [this](int n) {
+    Bytes packets;
+    BuildKeyPackets(n - 1, packets);
+    return packets;
+  };
+  DriverPort port(driver_);
+  keyboard::RestartTransport transport(port);
+  const keyboard::DownloadVerdict sent = keyboard::SendDownload(transport, plan);
+  RecordProgram(plan, sent);
+  return sent.ok();
 }
 
-void CTQ780XCtrl::RecordProgram(std::int16_t key, bool taken) const {
+void CTQ780XCtrl::RecordProgram(const keyboard::DownloadPlan& plan,
+                                const keyboard::DownloadVerdict& sent) const {
+  // A port that could not be had was sent nothing.
+  if (sent.verdict.result == keyboard::Result::kPortError) return;
   const std::string link = driver_.LedgerLink();
   if (link.empty()) return;
-  std::vector<int> keys;
   std::vector<keyboard::GivenKey> given;
-  for (int n = key == 0 ? 1 : key; n <= (key == 0 ? kKeyCount : key); ++n) {
+  for (const int n : plan.keys) {
     const KeyRecord& k = Record(n);
     keyboard::GivenKey g{n, {}};
     for (int j = 0; j < k.count; ++j)  // the low byte is what is sent
       g.codes.push_back(static_cast<std::uint8_t>(k.cells[static_cast<std::size_t>(j)] & 0xFF));
-    keys.push_back(n);
     given.push_back(std::move(g));
   }
   // The control cannot tell its host of a ledger that was not written: Program's own result
   // is what the host shows.
-  keyboard::RecordDownload(link, "", keyboard::Sha256Hex(keyboard::GivenText({}, given)), keys,
-                           taken ? "ok" : "not accepted by the keyboard");
+  keyboard::RecordDownload(link, "", keyboard::Sha256Hex(keyboard::GivenText({}, given)), plan.keys,
+                           sent.ok() ? "ok" : "not accepted by the keyboard");
 }
 
 void CTQ780XCtrl::ResetKey(std::int16_t key) {

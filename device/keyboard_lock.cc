@@ -183,6 +183,16 @@ void KeyboardLock::Release() {
   fd_ = -1;
 }
 
+std::chrono::milliseconds KeyboardLockWait() {
+  const char* text = std::getenv("TQ780_LOCK_WAIT_MS");
+  if (!text || !*text) return kKeyboardLockWait;
+  char* end = nullptr;
+  errno = 0;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || ms < 0) return kKeyboardLockWait;
+  return std::chrono::milliseconds(ms);
+}
+
 std::string RuntimeLockFolder() {
   struct stat st {};
   if (stat("/run/tq780", &st) == 0 && S_ISDIR(st.st_mode) && access("/run/tq780", W_OK) == 0) {

@@ -9,9 +9,13 @@
 
 namespace tq780 {
 
-// How long a second program waits for the keyboard before it gives up: long enough for the
-// transfer unit of another program to end (a setting, a key), short enough for a script.
+// How long a second program waits for the keyboard before it gives up: long enough for a short
+// command of another program to end (a setting, a reset), short enough for a script.
 inline constexpr std::chrono::milliseconds kKeyboardLockWait{2000};
+
+// kKeyboardLockWait, or TQ780_LOCK_WAIT_MS when set to a whole number (for tests that must see
+// a program while it waits, however slow the machine).
+std::chrono::milliseconds KeyboardLockWait();
 
 class KeyboardLock {
  public:
@@ -26,7 +30,7 @@ class KeyboardLock {
   // while another process holds it. False with the reason in `error`: "<what> is in use by
   // tq780 (process 1234)", or why the lock file cannot be used.
   bool Acquire(const std::string& path, const std::string& what, std::string* error,
-               std::chrono::milliseconds wait = kKeyboardLockWait);
+               std::chrono::milliseconds wait = KeyboardLockWait());
   void Release();
   bool held() const { return fd_ >= 0; }
 

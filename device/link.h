@@ -36,6 +36,11 @@ class Link {
   // own.
   virtual TypingKeyboard* typing() { return nullptr; }
 
+  // Why the link itself refuses what the keyboard would take, empty while it does not: the
+  // simulated keyboard whose state file cannot be written (a full disk) answers FE until it
+  // can. A refusal then is the link's trouble, not the keyboard's.
+  virtual std::string trouble() { return {}; }
+
  private:
   std::string name_;
   bool real_;

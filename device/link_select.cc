@@ -13,6 +13,7 @@
 #include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
+#include "protocol/frames.h"
 #include "protocol/saved_file.h"
 
 namespace tq780 {
@@ -44,6 +45,7 @@ class SimLink : public Link {
       : Link(kSimName, false), controller_(std::move(controller)) {}
   ControllerPort& port() override { return *controller_; }
   TypingKeyboard* typing() override { return controller_.get(); }
+  std::string trouble() override { return controller_->keyboard().saveError(); }
 
  private:
   std::unique_ptr<sim::SimController> controller_;
@@ -94,13 +96,18 @@ LinkChoice OpenSerio(const std::string& name, const std::string& said) {
     std::fclose(t);
   }
   SerioPort* serio = port.get();
-  std::unique_ptr<ControllerPort> traced = std::move(port);
-  if (!trace.path.empty()) {
-    // Bytes that came in and went to the system are in the record too, in their place.
-    auto passedOn = std::make_shared<TraceFile>(trace.path);
-    serio->SetPassedOn([passedOn](std::uint8_t b) { passedOn->Write("rx", b); });
-    traced = std::make_unique<TracingPort>(std::move(traced), trace.path);
-  }
+  // The port is always behind a TracingPort (one without a file writes nothing), which also
+  // tells the byte link of a self-test code the keyboard sent on its own.
+  auto traced = std::make_unique<TracingPort>(std::move(port), trace.path);
+  auto restarted = std::make_shared<bool>(false);
+  traced->WatchRestarts(restarted);
+  // Bytes that came in and went to the system are in the record too, in their place.
+  std::shared_ptr<TraceFile> passedOn;
+  if (!trace.path.empty()) passedOn = std::make_shared<TraceFile>(trace.path);
+  serio->SetPassedOn([passedOn, restarted](std::uint8_t b) {
+    if (passedOn) passedOn->Write("rx", b);
+    if (b == kSelfTestPassed) *restarted = true;
+  });
   choice.link = std::make_unique<SerioLink>(name, std::move(traced), serio);
   return choice;
 }
@@ -168,11 +175,33 @@ std::string DefaultSimStatePath() {
   return base + "/tq780/sim-keyboard.json";
 }
 
+namespace {
+
+// The file a symbolic link leads to, also one not made yet: the state is saved by renaming a
+// new file over it, which would put a file in place of the link and leave its target behind.
+// Its lock and journal then lie beside the file itself, where every name of it finds them.
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40 && !path.empty(); ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) break;
+    target.resize(static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = target[0] == '/' || slash == std::string::npos ? target
+                                                          : path.substr(0, slash + 1) + target;
+  }
+  return path;
+}
+
+}  // namespace
+
 std::string SimStatePath() {
-  if (const char* p = Env("TQ780_SIM_STATE")) return p;
+  if (const char* p = Env("TQ780_SIM_STATE")) return FollowLinks(p);
   const std::string path = DefaultSimStatePath();
   MakeDirs(path.substr(0, path.rfind('/')));
-  return path;
+  return FollowLinks(path);
 }
 
 LinkChoice OpenSimFromEnv() {
@@ -199,6 +228,13 @@ LinkChoice OpenSimFromEnv() {
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
       choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
                      ": " + std::strerror(errno);
+      return choice;
+    }
+    // A read-only state file is refused by every save, so nothing sent would be kept.
+    struct stat st {};
+    if (::stat(statePath.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+      choice.error = "TQ780_SIM_STATE: cannot write the simulated keyboard state " + statePath +
+                     ": the file is read-only";
       return choice;
     }
   } else {

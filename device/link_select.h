@@ -41,7 +41,7 @@ LinkChoice OpenLinkFromEnv();
 LinkChoice OpenSimFromEnv();
 
 // Path of the state file: TQ780_SIM_STATE when set (empty: memory only), else
-// DefaultSimStatePath(), whose folder it makes.
+// DefaultSimStatePath(), whose folder it makes; a symbolic link is followed to its target.
 std::string SimStatePath();
 // $XDG_STATE_HOME/tq780/sim-keyboard.json (or ~/.local/state/...), whatever TQ780_SIM_STATE
 // says; nothing is made.

@@ -78,11 +78,26 @@ std::uint8_t TracingPort::ReadData() {
 
 void TracingPort::HoldInterrupts() {
   watch_.Held();
+  // What came in since the last exchange reaches the system here, before our byte goes out.
   port_->HoldInterrupts();
+  NoteRestart(Restart::kBeforeWrite);
+}
+
+void TracingPort::NoteRestart(Restart when) {
+  if (!restartSeen_ || !*restartSeen_) return;
+  *restartSeen_ = false;
+  restart_ = when;  // after the reply wins: the byte was lost too
+}
+
+ControllerPort::Restart TracingPort::TakeRestartSeen() {
+  const Restart seen = restart_;
+  restart_ = Restart::kNone;
+  return seen != Restart::kNone ? seen : port_->TakeRestartSeen();
 }
 
 void TracingPort::ReleaseInterrupts() {
   port_->ReleaseInterrupts();
+  NoteRestart(Restart::kAfterReply);
   std::uint8_t b = 0;
   if (watch_.Released(&b)) trace_.Write("to", b);
 }

@@ -77,13 +77,26 @@ class TracingPort : public ControllerPort {
   void HoldInterrupts() override;
   void ReleaseInterrupts() override;
   void Pause(int counts) override { port_->Pause(counts); }
-  bool Open(std::string* error) override { return port_->Open(error); }
+  bool Open(std::string* error) override {
+    if (restartSeen_) *restartSeen_ = false;  // what came before the borrow is no transfer's
+    restart_ = Restart::kNone;
+    return port_->Open(error);
+  }
   void Close() override { port_->Close(); }
+  Restart TakeRestartSeen() override;
+
+  // Set by whoever sees the bytes the system got (a real port's bytes passed on) when the
+  // keyboard sent its self-test code on its own.
+  void WatchRestarts(std::shared_ptr<bool> seen) { restartSeen_ = std::move(seen); }
 
   ControllerPort& inner() { return *port_; }
 
  private:
+  void NoteRestart(Restart when);
+
   std::unique_ptr<ControllerPort> port_;
+  std::shared_ptr<bool> restartSeen_;
+  Restart restart_ = Restart::kNone;  // of the exchange under way
   TraceFile trace_;
   ReplyWatch watch_;
 };

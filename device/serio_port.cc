@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 
 #include "device/guides.h"
 #include "device/keyboard_lock.h"
+#include "device/operator_notes.h"
 #include "device/port_release.h"
 #include "device/port_watcher.h"
 #include "device/root_trust.h"
@@ -27,9 +30,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+bool ProcessHasGroup(gid_t gid) {
+  if (::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(count > 0 ? count : 0));
+  if (count > 0 && ::getgroups(count, groups.data()) == count) {
+    for (gid_t g : groups) {
+      if (g == gid) return true;
+    }
+  }
+  return false;
+}
+
+// How to become a member of the group tq780, or that one already is in the group database
+// but this login session began before, so its processes do not have the group yet.
 std::string JoinGroup() {
-  return ": borrowing the keyboard port needs membership of the group tq780 (see " +
-         GuidePath("real-keyboard.md") + ")";
+  const passwd* user = ::getpwuid(::geteuid());
+  const std::string name = user && user->pw_name ? user->pw_name : "USER";
+  const group* tq780 = ::getgrnam("tq780");
+  bool listed = false;
+  if (tq780) {
+    listed = user && user->pw_gid == tq780->gr_gid;
+    for (char** member = tq780->gr_mem; member && *member && !listed; ++member)
+      listed = name == *member;
+  }
+  const std::string guide = " (see " + GuidePath("real-keyboard.md") + ")";
+  if (tq780 && ProcessHasGroup(tq780->gr_gid)) {
+    return ": this program has the group tq780, which the file does not let in: its owner or mode "
+           "is not what the package's udev rule gives it" +
+           guide;
+  }
+  if (listed) {
+    return ": " + name +
+           " is in the group tq780, but this session began before that: log out and in again "
+           "(or run 'newgrp tq780') so that its programs have the group" +
+           guide;
+  }
+  return ": borrowing the keyboard port needs membership of the group tq780: run 'sudo adduser " +
+         name + " tq780', then log out and in again" + guide;
 }
 
 // How long udev may take to make the raw node usable after serio_raw was bound: devtmpfs
@@ -277,7 +315,8 @@ bool SerioPort::Open(std::string* error) {
   // keyboard behind.
   StartWatcher(driver != "serio_raw" ? driver : "atkbd");
   if (driver != "serio_raw") {
-    repeat_ = ReadRepeat(paths_, name_);
+    repeatUnread_.clear();
+    repeat_ = ReadRepeat(paths_, name_, &repeatUnread_);
     if (!BindDriver("serio_raw", error)) {
       watcher_->Dismiss();
       lock_.Release();
@@ -287,10 +326,9 @@ bool SerioPort::Open(std::string* error) {
   } else {
     // Nobody holds the port, so a program that was killed left it on serio_raw: the keyboard
     // types nothing until it goes back to atkbd, which it does after this transfer.
-    std::fprintf(stderr,
-                 "%s: %s was left on serio_raw, as a program killed while it held the port leaves "
-                 "it; it goes back to atkbd after this transfer\n",
-                 program_invocation_short_name, name_.c_str());
+    TellOperator(name_ +
+                 " was left on serio_raw, as a program killed while it held the port leaves it; "
+                 "it goes back to atkbd after this transfer");
     owner_ = "atkbd";
   }
 
@@ -384,7 +422,14 @@ void SerioPort::GiveBack() {
     typematicError_.clear();
     ApplyRepeat(paths_, name_, *repeat_, &typematicError_);
   }
+  // The keyboard driver set its own rate when it took the port back: the operator's is lost.
+  const std::string& lost = repeat_ ? typematicError_ : repeatUnread_;
+  if (!lost.empty()) {
+    TellOperator(name_ + ": the keyboard's repeat rate is left at the kernel's default: " + lost +
+                 " (reading and setting it needs membership of the group input)");
+  }
   repeat_.reset();
+  repeatUnread_.clear();
 }
 
 std::string SerioPort::StrandedText(const std::string& driver) const {

@@ -118,6 +118,7 @@ class SerioPort : public ControllerPort {
   std::string owner_;  // the driver to give the port back to; "" when it was not taken
   std::optional<TypematicMs> repeat_;
   std::string typematicError_;
+  std::string repeatUnread_;  // why the rate in use could not be read when the port was taken
   bool held_ = false;
   bool replyDue_ = false;  // a byte went out and nothing came back yet
   KeyboardLock lock_;

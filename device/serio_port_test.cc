@@ -3,6 +3,7 @@
 #include "device/serio_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -458,6 +459,73 @@ TEST_F(FakeKernel, PortLeftWithoutADriverIsSaidAndTakenNextTime) {
   Bind("");
   EXPECT_FALSE(port->Probe(&error));
   EXPECT_NE(error.find("not a keyboard port"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tq780
+
+namespace tq780 {
+namespace {
+
+// A user outside the group tq780 is told the command that adds them and that it takes a new
+// login: run as nobody, whom no group of the suite lists.
+TEST_F(FakeKernel, APortThatMayNotBeWrittenSaysHowToJoinTheGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    ::unsetenv("XDG_RUNTIME_DIR");  // nobody's own lock folder
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string error;
+    if (SerioPort("serio0", paths_).Open(&error)) ::_exit(1);
+    (void)!::write(out[1], error.data(), error.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    said.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: opened, 3: no user to be";
+  EXPECT_NE(said.find("permission denied"), std::string::npos) << said;
+  EXPECT_NE(said.find("run 'sudo adduser nobody tq780', then log out and in again"),
+            std::string::npos)
+      << said;
+}
+
+}  // namespace
+}  // namespace tq780
+
+namespace tq780 {
+namespace {
+
+// Outside the group input the keyboard's input device cannot be read, so the rate in use is
+// lost when the driver takes the port back: the reason is kept for the note that says so.
+TEST_F(FakeKernel, ARepeatRateThatCannotBeReadSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  fs::create_directories(root_ / "sys/bus/serio/devices/serio0/input/input4/event3");
+  fs::create_directories(root_ / "dev/input");
+  std::ofstream(root_ / "dev/input/event3").close();
+  fs::permissions(root_ / "dev/input/event3", fs::perms::owner_read | fs::perms::owner_write);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string denied;
+    if (ReadRepeat(paths_, "serio0", &denied)) ::_exit(1);
+    ::_exit(denied.find("event3 to read the repeat rate: Permission denied") != std::string::npos
+                ? 0
+                : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: another reason, 3: no user to be";
 }
 
 }  // namespace

@@ -45,8 +45,11 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error) {
       const std::string kind = at == std::string::npos ? rule : rule.substr(0, at);
       const std::string range = at == std::string::npos ? "" : rule.substr(at + 1);
       const std::size_t dash = range.find('-');
-      FaultRule r{kind == "mute" ? FaultRule::kMute : FaultRule::kFe, 0, 0};
-      const bool kindOk = kind == "fe" || kind == "mute";
+      FaultRule r{kind == "mute"    ? FaultRule::kMute
+                  : kind == "reset" ? FaultRule::kReset
+                                    : FaultRule::kFe,
+                  0, 0};
+      const bool kindOk = kind == "fe" || kind == "mute" || kind == "reset";
       bool ok = kindOk && ParseCount(range.substr(0, dash), &r.first);
       if (ok) {
         r.last = r.first;
@@ -56,7 +59,8 @@ std::optional<Faults> ParseFaults(const std::string& text, std::string* error) {
       if (!ok) {
         if (error)
           *error = "TQ780_SIM_FAULTS: \"" + rule +
-                   "\" is not a fault rule (absent, fe@N, fe@N-M, mute@N, mute@N-M)";
+                   "\" is not a fault rule (absent, fe@N, fe@N-M, mute@N, mute@N-M, reset@N, "
+                   "reset@N-M)";
         return std::nullopt;
       }
       faults.rules.push_back(r);
@@ -111,6 +115,13 @@ std::vector<std::uint8_t> SimKeyboard::Receive(std::uint8_t byte) {
   if (faults_.absent) return reply;
   if (const auto fault = FaultFor(attempt)) {
     if (*fault == FaultRule::kFe) reply.push_back(kResend);
+    if (*fault == FaultRule::kReset) {
+      // A keyboard that restarted forgets the frame it was taking and says it is back.
+      frame_.clear();
+      pendingParameter_ = 0;
+      nextDirectCharacter_ = -1;
+      reply.push_back(kSelfTestPassed);
+    }
     return reply;  // a refused byte changes nothing
   }
   // What it accepted last could not be kept: nothing more is acknowledged until it can be.

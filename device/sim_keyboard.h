@@ -16,7 +16,7 @@ namespace tq780::sim {
 class JournalWriter;
 
 struct FaultRule {
-  enum Kind { kFe, kMute } kind;
+  enum Kind { kFe, kMute, kReset } kind;
   long first;  // attempts counted from 1
   long last;
 };
@@ -26,7 +26,7 @@ struct Faults {
   std::vector<FaultRule> rules;
 };
 
-// Parses a TQ780_SIM_FAULTS value ("absent", "fe@3", "mute@2-5", comma-separated).
+// Parses a TQ780_SIM_FAULTS value ("absent", "fe@3", "mute@2-5", "reset@40", comma-separated).
 // Returns nothing and sets `error` when the value is malformed.
 std::optional<Faults> ParseFaults(const std::string& text, std::string* error);
 

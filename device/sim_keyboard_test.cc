@@ -166,17 +166,34 @@ TEST(SimKeyboard, FaultsApplyToTheAttemptsTheyName) {
   EXPECT_EQ(absent.memory().resets, 0);
 }
 
+// A keyboard that restarts at byte 3 answers AA and drops the two bytes it had of the frame:
+// the rest of the packet alone stores nothing, and the packet sent again whole is kept.
+TEST(SimKeyboard, ResetFaultAnswersAaAndForgetsTheFrameInProgress) {
+  const Bytes buzzer = MakeSettingPacket(kSettingBuzzer, 1);
+  SimKeyboard kb = NewKeyboard("reset@3");
+  EXPECT_EQ(SendAll(kb, Bytes(buzzer.begin(), buzzer.begin() + 3)), (Replies{0xFA, 0xFA, 0xAA}));
+  // The frame's tail outside a frame: 00 is no command (FE), F4 is enable.
+  EXPECT_EQ(SendAll(kb, Bytes(buzzer.begin() + 3, buzzer.end())), (Replies{0xFE, 0xFA}));
+  EXPECT_EQ(kb.memory(), NewKeyboardMemory());
+  EXPECT_EQ(SendAll(kb, buzzer), Replies(5, kAck));
+  EXPECT_EQ(kb.memory().settings.at(kSettingBuzzer), 1);
+  EXPECT_EQ(kb.memory().resets, 0);  // a restart is no reset command
+}
+
 TEST(SimKeyboard, MalformedFaultRulesAreRefused) {
-  for (const char* bad : {"fe", "fe@", "fe@0", "fe@3-2", "mute@x", "slow@3", "absent,", "fe@1,,"}) {
+  for (const char* bad : {"fe", "fe@", "fe@0", "fe@3-2", "mute@x", "slow@3", "absent,", "fe@1,,",
+                          "reset", "reset@0"}) {
     std::string error;
     EXPECT_FALSE(ParseFaults(bad, &error)) << bad;
     EXPECT_NE(error.find("TQ780_SIM_FAULTS"), std::string::npos) << bad;
   }
   std::string error;
-  auto ok = ParseFaults("absent,fe@1-3,mute@9", &error);
+  auto ok = ParseFaults("absent,fe@1-3,mute@9,reset@4-5", &error);
   ASSERT_TRUE(ok) << error;
   EXPECT_TRUE(ok->absent);
-  EXPECT_EQ(ok->rules.size(), 2u);
+  ASSERT_EQ(ok->rules.size(), 3u);
+  EXPECT_EQ(ok->rules[2].kind, FaultRule::kReset);
+  EXPECT_EQ(ok->rules[2].last, 5);
   EXPECT_TRUE(ParseFaults("", &error));
 }
 

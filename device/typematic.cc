@@ -50,11 +50,17 @@ TypematicMs TypematicFromParameter(std::uint8_t parameter) {
   return {250 * (1 + ((parameter >> 5) & 0x03)), (8 + a) * (1 << b) * 1000 / 240};
 }
 
-std::optional<TypematicMs> ReadRepeat(const SerioPaths& paths, const std::string& port) {
+std::optional<TypematicMs> ReadRepeat(const SerioPaths& paths, const std::string& port,
+                                      std::string* denied) {
   const std::string event = FindEventDevice(paths, port, 1);
   if (event.empty()) return std::nullopt;
-  const int fd = ::open((paths.dev + "/input/" + event).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const std::string node = paths.dev + "/input/" + event;
+  const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (denied && (errno == EACCES || errno == EPERM))
+      *denied = "cannot open " + node + " to read the repeat rate: " + std::strerror(errno);
+    return std::nullopt;
+  }
   unsigned int rep[2] = {};
   const bool ok = ::ioctl(fd, EVIOCGREP, rep) == 0;
   ::close(fd);

@@ -17,8 +17,10 @@ TypematicMs TypematicFromParameter(std::uint8_t parameter);
 
 // The repeat delay and period of the input device of serio port `port`
 // (SYSFS/bus/serio/devices/PORT/input/inputN/eventM, DEV/input/eventM), when it has one now
-// and it can be read.
-std::optional<TypematicMs> ReadRepeat(const SerioPaths& paths, const std::string& port);
+// and it can be read. `denied`, when given, says why when the device is there but may not be
+// opened (a user outside the group input).
+std::optional<TypematicMs> ReadRepeat(const SerioPaths& paths, const std::string& port,
+                                      std::string* denied = nullptr);
 
 // Sets them, waiting a moment for the input device to appear after the driver was bound.
 bool ApplyRepeat(const SerioPaths& paths, const std::string& port, TypematicMs repeat,

@@ -1,18 +1,23 @@
-// The control's transfer and the download of a layout (.bin, .toml) under fault rules: the
-// input is a TQ780_SIM_FAULTS value, a line end, then the layout's settings and keys. The
-// simulated keyboard counts its attempts anew for every connection, as the port driver's
-// does, or over all the keys when they are held as one unit. Whatever the faults, a download
-// reported done leaves the keyboard's memory exactly as the same download without faults does.
+// The control's transfer and the download of a layout (.bin, .toml) under fault rules, by
+// either retry rule: the input is a TQ780_SIM_FAULTS value, a line end, then the layout's
+// settings and keys. Through the port driver the simulated keyboard counts its attempts anew
+// for every connection, or over all of them while the keyboard is held; on a session (tq780,
+// the console) over the whole download. Whatever the faults, a download reported done leaves
+// the keyboard's memory exactly as the same download without faults does.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/layout_download.h"
 #include "control/port_transfer.h"
 #include "device/sim_controller.h"
 #include "fuzz/fuzz_port.h"
 #include "fuzz/fuzz_support.h"
+#include "keyboard/download.h"
+#include "keyboard/keyboard_types.h"
+#include "keyboard/session_transport.h"
+#include "layout/download.h"
+#include "layout/layout.h"
 #include "protocol/byte_link.h"
 #include "protocol/frames.h"
 
@@ -38,20 +43,16 @@ class SimDriver : public control::PortDriver {
   void Close() override {
     if (!held_) EndKeyboard();
   }
-  // The keys held as one unit, as the port driver's LNK_Hold keeps them: one keyboard, and
-  // one count of attempts, over all their connections.
-  cli::KeysHold Hold() {
-    cli::KeysHold hold;
-    hold.take = [this](std::string*) {
-      NewKeyboard();
-      held_ = true;
-      return true;
-    };
-    hold.release = [this] {
-      held_ = false;
-      EndKeyboard();
-    };
-    return hold;
+  // The keyboard held, as the port driver's LNK_Hold keeps it: one keyboard, and one count
+  // of attempts, over all the connections until Unhold.
+  bool Hold(std::string*) override {
+    NewKeyboard();
+    held_ = true;
+    return true;
+  }
+  void Unhold() override {
+    held_ = false;
+    EndKeyboard();
   }
   const sim::Memory& memory() const { return memory_; }
 
@@ -77,7 +78,8 @@ struct Job {
   std::vector<layout::KeyDownload> keys;
   std::optional<Bytes> typematic;  // SetSpeed's command, a transfer of its own
   bool scanCodeEnable = false;     // ScanCodeEnable's checksum command frame
-  bool held = false;               // the keys as one unit, as tq780 and the tool send them
+  bool held = false;               // the keyboard held, as the tool holds it
+  bool session = false;            // the console's rule on a session, as tq780 sends it
 };
 
 Job ReadJob(fuzz::Input& in) {
@@ -97,6 +99,7 @@ Job ReadJob(fuzz::Input& in) {
   if (flags & 16) job.typematic = MakeTypematicCommand(delay & 3, delay);
   job.scanCodeEnable = (flags & 32) != 0;
   job.held = (flags & 64) != 0;
+  job.session = (flags & 128) != 0;
   while (job.keys.size() < 6 && !in.empty()) {
     layout::KeyDownload key;
     key.key = 1 + in.Next().value_or(0) % kKeyCount;
@@ -107,7 +110,35 @@ Job ReadJob(fuzz::Input& in) {
   return job;
 }
 
-// Every transfer of the job in turn, up to the first that fails; true when all went through.
+keyboard::DownloadPlan Plan(const Job& job) {
+  keyboard::DownloadPlan plan;
+  const layout::Settings& s = job.settings;
+  if (s.buzzer)
+    plan.settings.push_back({"buzzer", kSettingBuzzer, keyboard::OnOffValue(*s.buzzer)});
+  if (s.delay) plan.settings.push_back({"delay", kSettingDelay, *s.delay});
+  if (s.type && job.table) {
+    plan.type = keyboard::TypeStep{"", keyboard::KeyboardTypeNumber(static_cast<int>(*s.type) + 1),
+                                   *job.table};
+  }
+  plan.beforeKeys = {keyboard::kMousePortOff};
+  plan.afterKeys = {keyboard::kMousePortOn};
+  for (const layout::KeyDownload& key : job.keys) plan.keys.push_back(key.key);
+  plan.packets = [&job](int n) {
+    Bytes out;
+    for (const layout::KeyDownload& key : job.keys) {
+      if (key.key != n) continue;
+      const std::vector<std::int16_t> codes(key.codes.begin(), key.codes.end());
+      const Bytes p =
+          MakeKeyCodePackets(n, codes, static_cast<int>(codes.size()), EndRule::kControl);
+      out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+  };
+  return plan;
+}
+
+// Every transfer of the job in turn through the port driver, up to the first that fails;
+// true when all went through.
 bool Run(const Job& job, SimDriver& driver) {
   if (job.typematic && !control::SendOverPort(driver, job.typematic->data(), job.typematic->size()))
     return false;
@@ -115,9 +146,25 @@ bool Run(const Job& job, SimDriver& driver) {
     const Bytes frame = MakeChecksumCommandFrame(1, kSettingScanCodeEnable, 0);
     if (!control::SendOverPort(driver, frame.data(), frame.size())) return false;
   }
-  return cli::DownloadLayout(driver, job.settings, job.table, job.keys, {}, {},
-                             job.held ? driver.Hold() : cli::KeysHold{})
-      .ok();
+  if (job.held) driver.Hold(nullptr);
+  control::DriverPort port(driver);
+  keyboard::RestartTransport transport(port);
+  const bool ok = keyboard::SendDownload(transport, Plan(job)).ok();
+  if (job.held) driver.Unhold();
+  return ok;
+}
+
+// The download on a session of its own, as tq780 sends it.
+bool RunOnSession(const Job& job, const sim::Faults& faults, sim::Memory* memory) {
+  sim::SimController controller(
+      std::make_unique<sim::SimKeyboard>(sim::NewKeyboardMemory(), "", faults), "");
+  ByteLink link(controller);
+  keyboard::Session session(link);
+  session.EndEarly({});
+  keyboard::SessionTransport transport(session);
+  const bool ok = keyboard::SendDownload(transport, Plan(job)).ok();
+  *memory = controller.keyboard().memory();
+  return ok;
 }
 
 }  // namespace
@@ -132,6 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in(data + end + 1, size - end - 1);
   const Job job = ReadJob(in);
 
+  if (job.session) {
+    sim::Memory clean, faulty;
+    FUZZ_CHECK(RunOnSession(job, sim::Faults{}, &clean));
+    if (RunOnSession(job, *faults, &faulty)) FUZZ_CHECK(faulty == clean);
+    return 0;
+  }
   SimDriver clean{sim::Faults{}};
   FUZZ_CHECK(Run(job, clean));
   SimDriver faulty{*faults};

@@ -19,7 +19,7 @@ struct LedgerEntry {
   std::string link;     // the link's value: "sim", "serio:serio0"
   std::string program;  // "tq780", "tq780-02", "tq780pro", ..
   std::string file;     // the layout's path, as given
-  std::string sha256;   // of what the keyboard was given (layout/canonical.h)
+  std::string sha256;   // of what the keyboard was given (keyboard/given.h)
   std::vector<int> keys;
   std::string verdict;  // "ok", or what went wrong
   bool ok() const { return verdict == "ok"; }

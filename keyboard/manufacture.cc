@@ -54,6 +54,8 @@ ManufactureVerdicts SendManufactureSteps(Session& session, const PositionCodes& 
                                          const TableSource& usTable,
                                          const ManufactureHooks& hooks) {
   ManufactureVerdicts verdicts{};
+  // The three steps are one run: no other program gets in between them.
+  const Hold hold(session);
   auto run = [&](int step, const auto& send) {
     if (hooks.begin) hooks.begin(step);
     Verdict& v = verdicts[static_cast<std::size_t>(step)];

@@ -1,6 +1,7 @@
 // The manufacture run: programs a new keyboard in one pass with its position codes, the six
 // settings 0x80..0x85 at 0 and the U.S. keyboard type with its character table, each step a
-// transfer unit of direct packets of its own. A failed byte stops nothing.
+// transfer unit of direct packets of its own, the keyboard held for the whole run. A failed byte
+// stops nothing.
 #pragma once
 
 #include <array>

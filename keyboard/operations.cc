@@ -71,35 +71,4 @@ TypeVerdict SendKeyboardType(Session& session, int type, std::span<const std::in
   return result;
 }
 
-KeysVerdict SendKeyCodes(Session& session, std::span<const int> keys,
-                         const KeyDownloadSteps& steps) {
-  KeysVerdict result;
-  // A link that borrows the keyboard port from the system holds it for the whole download.
-  Unit unit(session);
-  if (!unit.open()) {  // a port that is not ours hears nothing, not even the command
-    result.verdict = unit.verdict();
-    return result;
-  }
-  unit.Command(kDownloadCommand);
-  for (const int key : keys) {
-    // A stop ends the download between keys, so that no key is left half written.
-    if (!unit.Boundary()) {
-      result.failedKey = key;
-      break;
-    }
-    if (steps.beforeKey) steps.beforeKey(key);
-    const Bytes packets = steps.packets(key);
-    for (std::size_t at = 0; at < packets.size(); at += kPacketSize) {
-      if (steps.beforePacket) steps.beforePacket(key);
-      unit.Send(std::span(packets).subspan(at, std::min(kPacketSize, packets.size() - at)));
-    }
-    if (unit.failed()) {
-      result.failedKey = key;
-      break;
-    }
-  }
-  result.verdict = unit.verdict();
-  return result;
-}
-
 }  // namespace tq780::keyboard

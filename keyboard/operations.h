@@ -18,7 +18,9 @@ constexpr int OnOffValue(bool on) { return on ? 0 : 1; }
 
 inline constexpr std::uint8_t kResetCommand = 0xFF;
 inline constexpr std::uint8_t kDownloadCommand = 0xD1;  // to the controller, before the keys
-inline constexpr int kCharacters = 128;                 // character pairs of a type's table
+inline constexpr std::uint8_t kMousePortOff = 0xA7;     // to the controller, around the tool's keys
+inline constexpr std::uint8_t kMousePortOn = 0xA8;
+inline constexpr int kCharacters = 128;  // character pairs of a type's table
 
 // One setting packet.
 Verdict SendSetting(Session& session, int settingId, int value);
@@ -45,23 +47,5 @@ struct TypeVerdict {
 TypeVerdict SendKeyboardType(Session& session, int type, std::span<const std::int16_t> table,
                              const std::function<void(int)>& beforeFrame = {},
                              const std::function<void(int)>& afterFrame = {});
-
-// How a download gets its keys' bytes and shows its progress.
-struct KeyDownloadSteps {
-  std::function<Bytes(int key)> packets;  // the key's key-code packets
-  std::function<void(int key)> beforeKey;
-  std::function<void(int key)> beforePacket;
-};
-
-struct KeysVerdict {
-  Verdict verdict;
-  int failedKey = 0;  // the key the download stopped at; 0 when none
-  bool ok() const { return verdict.ok() && failedKey == 0; }
-};
-
-// Controller command D1, then the keys in the given order as one unit; stops after the
-// first key a byte of which was never acknowledged, and between keys on a stop.
-KeysVerdict SendKeyCodes(Session& session, std::span<const int> keys,
-                         const KeyDownloadSteps& steps);
 
 }  // namespace tq780::keyboard

@@ -72,27 +72,6 @@ TEST(Operations, RefusedTypePacketIsToldAndStopsAfterTheFirstFrame) {
   EXPECT_EQ(v.failedCharacter, 0);
 }
 
-TEST(Operations, KeyCodesGoAfterTheDownloadCommandAndStopAfterTheFailedKey) {
-  Link l(Silent(0x22));
-  KeyDownloadSteps steps;
-  steps.packets = [](int key) {
-    const std::int16_t codes[] = {static_cast<std::int16_t>(0x10 + key)};
-    return MakeKeyCodePackets(key, codes, 1, EndRule::kConsole);
-  };
-  std::vector<int> before;
-  int packets = 0;
-  steps.beforeKey = [&](int key) { before.push_back(key); };
-  steps.beforePacket = [&](int) { ++packets; };
-  const int keys[] = {1, 0x12, 3};  // key 18 sends 22 and is never answered
-  const KeysVerdict v = SendKeyCodes(l.session, keys, steps);
-  EXPECT_EQ(l.port.commands, ByteList{kDownloadCommand});
-  EXPECT_EQ(v.failedKey, 0x12);
-  EXPECT_EQ(before, (std::vector<int>{1, 0x12}));
-  EXPECT_EQ(packets, 4);
-  EXPECT_EQ(v.verdict.at, 11);  // the 22 of key 18's first packet
-  EXPECT_EQ(l.port.opened, 1);  // one unit for the whole download
-}
-
 TEST(Operations, DirectPacketsGoThroughTheTraceSender) {
   struct Traced : LinkObserver {
     void StatusAttempt(Attempt) override { ++status; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,9 +55,15 @@ class ScriptedPort : public ControllerPort {
     return !refuseOpen;
   }
   void Close() override { ++closed; }
+  // A restart seen on its own around the attempt numbered (from 0) in `restarts`.
+  Restart TakeRestartSeen() override {
+    const auto it = restarts.find(attempts_ - 1);
+    return it == restarts.end() ? Restart::kNone : it->second;
+  }
 
   std::vector<std::uint8_t> written;   // every attempt's byte
   std::vector<std::uint8_t> commands;  // controller commands
+  std::map<int, Restart> restarts;
   bool refuseOpen = false;
   int opened = 0, closed = 0;
 

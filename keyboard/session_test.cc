@@ -134,5 +134,40 @@ TEST(Session, ConsoleSessionSendsEveryByteAfterAFailure) {
   EXPECT_FALSE(session.ended());
 }
 
+// A keyboard that restarts on its own, its AA gone to the system around an exchange: after
+// the reply, the byte was lost with its frame; before the write, the frame's earlier bytes
+// were, unless the byte is the frame's first.
+TEST(Unit, RestartSeenOnItsOwnSendsTheFrameAgainWhenItLostAnything) {
+  using Restart = ControllerPort::Restart;
+  const struct {
+    const char* what;
+    int attempt;
+    Restart when;
+    std::vector<std::uint8_t> written;
+  } cases[] = {
+      {"after the third byte's reply",
+       2,
+       Restart::kAfterReply,
+       {0xF1, 0x01, 0x02, 0xF1, 0x01, 0x02, 0x00, 0xF4}},
+      {"before the third byte",
+       2,
+       Restart::kBeforeWrite,
+       {0xF1, 0x01, 0x02, 0xF1, 0x01, 0x02, 0x00, 0xF4}},
+      {"before the first byte", 0, Restart::kBeforeWrite, {0xF1, 0x01, 0x02, 0x00, 0xF4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPort port;
+    port.restarts[c.attempt] = c.when;
+    ByteLink link(port);
+    Session session(link);
+    Unit unit(session);
+    unit.Send(kPacket);
+    EXPECT_TRUE(unit.verdict().ok());
+    EXPECT_EQ(unit.verdict().acknowledged, 5);
+    EXPECT_EQ(port.written, c.written);
+  }
+}
+
 }  // namespace
 }  // namespace tq780::keyboard

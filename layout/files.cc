@@ -91,6 +91,13 @@ ReadResult ReadKeyTable(const std::vector<uint8_t>& bytes, const std::string& na
     return result;
   }
   result.layout = RecordToLayout(record, page);
+  for (int n = 1; n <= kKeyCount; ++n) {
+    if (const int j = FirstUnholdableCode(result.layout.key(n).codes); j >= 0) {
+      result.error = name + ": " + UnholdableCodeMessage(n, j);
+      result.layout = Layout();
+      break;
+    }
+  }
   return result;
 }
 
@@ -202,6 +209,15 @@ WriteResult WriteLayoutFile(const std::string& path, const Layout& layout,
     std::vector<uint8_t> record;
     result = WriteKeyTable(layout, path, *page, &record);
     if (!result.ok()) return result;
+    // A key table has no way to leave them out: the tool's start values go in their place.
+    std::string added;
+    if (!layout.settings.buzzer) added = "buzzer on";
+    if (!layout.settings.delay) added += std::string(added.empty() ? "" : " and ") + "delay 0";
+    if (!added.empty()) {
+      result.warnings.push_back(path + ": a key table always holds the buzzer and the delay; " +
+                                "settings the layout leaves out are written as " + added +
+                                ", which its download sends");
+    }
     bytes.assign(record.begin(), record.end());
   } else {
     bytes = WriteLayoutText(layout);

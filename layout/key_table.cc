@@ -1,6 +1,7 @@
 #include "layout/key_table.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tq780::layout {
 
@@ -31,6 +32,22 @@ std::string Replace(std::string_view text, std::string_view from, std::string_vi
     }
   }
   return out;
+}
+
+// "\"é\" (U+00E9)", or U+0081 alone for a character that shows nothing.
+std::string CharacterName(const std::string& utf8) {
+  uint32_t code = 0;
+  const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  code = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int i = 1; i <= extra && i < static_cast<int>(utf8.size()); ++i)
+    code = (code << 6) | (static_cast<unsigned char>(utf8[static_cast<size_t>(i)]) & 0x3F);
+  char number[16];
+  std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+  const bool invisible = code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0xAD ||
+                         (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+                         code == 0xFEFF;
+  return invisible ? std::string(number) : "\"" + utf8 + "\" (" + number + ")";
 }
 
 }  // namespace
@@ -192,8 +209,8 @@ std::string LabelFileBytes(const Key& key, int number, const CodePage& page, std
   std::string bad;
   std::optional<std::string> encoded = page.Encode(LabelToFileText(key.label), kLabelBytes, &bad);
   if (!encoded) {
-    return "the label of key " + std::to_string(number) + " holds \"" + bad +
-           "\", which code page " + LayoutCodePageName(page) + " cannot hold";
+    return "the label of key " + std::to_string(number) + " holds " + CharacterName(bad) +
+           ", which code page " + LayoutCodePageName(page) + " cannot hold";
   }
   *bytes = *encoded;
   return {};

@@ -1,5 +1,7 @@
 #include "layout/layout.h"
 
+#include <string>
+
 namespace tq780::layout {
 
 std::string_view KeyboardTypeName(KeyboardType type) {
@@ -26,6 +28,18 @@ std::optional<KeyboardType> ParseKeyboardType(std::string_view name) {
 
 Layout::Layout() {
   for (int n = 1; n <= kKeyCount; ++n) key(n).label = DefaultLabel(n);
+}
+
+int FirstUnholdableCode(const std::vector<uint8_t>& codes) {
+  for (size_t j = 0; j < codes.size(); ++j) {
+    if (codes[j] == kEndMarkerCode) return static_cast<int>(j);
+  }
+  return -1;
+}
+
+std::string UnholdableCodeMessage(int key_number, int index) {
+  return "key " + std::to_string(key_number) + ": code " + std::to_string(index + 1) +
+         " is F7, the end marker of a key's string, which the keyboard would cut there";
 }
 
 std::string DefaultLabel(int number) { return std::to_string(number); }

@@ -18,6 +18,8 @@ namespace tq780::layout {
 inline constexpr int kMaxCodes = 64;    // codes of one key-code string
 inline constexpr int kLabelBytes = 21;  // a label in a key table, in its code page
 inline constexpr int kMaxDelay = 63;
+// The keyboard ends a key's string at this byte, so no key can hold it as a code.
+inline constexpr uint8_t kEndMarkerCode = 0xF7;
 
 // The keyboard types and their COD tables.
 enum class KeyboardType { kUs, kGerman, kFrench, kSpanish };
@@ -64,6 +66,11 @@ struct Layout {
   const Key& key(int number) const { return keys[static_cast<size_t>(number - 1)]; }
   bool operator==(const Layout&) const = default;
 };
+
+// The index of the first code a key cannot hold (the end marker), -1 when it can hold all.
+int FirstUnholdableCode(const std::vector<uint8_t>& codes);
+// Why a key cannot hold its code j (0-based): "key 5: code 3 is F7, ...".
+std::string UnholdableCodeMessage(int key_number, int index);
 
 // The label a key has when nobody gave it one: its number.
 std::string DefaultLabel(int number);

@@ -2,12 +2,14 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <set>
 
 #include "layout/code_page.h"
 #include "layout/key_table.h"
 #include "layout/strokes.h"
 #include "layout/text_codes.h"
+#include "protocol/nearest_name.h"
 
 namespace tq780::layout {
 
@@ -60,7 +62,9 @@ std::string ReadSettings(const toml::table& table, const Where& where, Settings*
       }
       settings->type = known;
     } else {
-      return where.At(name.source(), 0, "unknown setting \"" + std::string(key) + "\"");
+      return where.At(name.source(), 0,
+                      "unknown setting \"" + std::string(key) + "\"" +
+                          DidYouMean(key, {"buzzer", "delay", "msr-sentinels", "msr-cr", "type"}));
     }
   }
   return {};
@@ -86,11 +90,17 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
     if (field == "number") continue;
     if (field != "label" && field != "label-bytes" && field != "text" && field != "codes" &&
         field != "block") {
-      return where.At(name.source(), n, "unknown field \"" + std::string(field) + "\"");
+      return where.At(
+          name.source(), n,
+          "unknown field \"" + std::string(field) + "\"" +
+              DidYouMean(field, {"number", "label", "label-bytes", "text", "codes", "block"}));
     }
     const std::optional<std::string_view> value = node.value_exact<std::string_view>();
     if (!value) return where.At(node.source(), n, std::string(field) + " must be a string");
     if (field == "label") {
+      // A key table ends a label at its first NUL: what followed would be lost unseen.
+      if (value->find('\0') != std::string_view::npos)
+        return where.At(node.source(), n, "a label cannot hold U+0000");
       key.label = std::string(*value);
     } else if (field == "label-bytes") {
       const CompiledText bytes = ParseCodes(*value, kLabelBytes);
@@ -98,10 +108,16 @@ std::string ReadKey(const toml::table& table, const Where& where, const CodePage
         return where.At(node.source(), n,
                         "label-bytes, column " + std::to_string(bytes.column) + ": " + bytes.error);
       }
+      const auto nul = std::find(bytes.codes.begin(), bytes.codes.end(), 0);
+      if (nul != bytes.codes.end()) {
+        return where.At(node.source(), n,
+                        "label-bytes: byte " + std::to_string(nul - bytes.codes.begin() + 1) +
+                            " is 00, which ends a label in a key table");
+      }
       const std::string stored(bytes.codes.begin(), bytes.codes.end());
       key.stored = StoredLabel{stored, FileTextToLabel(page.Decode(stored))};
     } else if (field == "text" || field == "codes") {
-      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseCodes(*value);
+      const CompiledText compiled = field == "text" ? CompileText(*value) : ParseKeyCodes(*value);
       if (!compiled.ok()) {
         return where.At(node.source(), n,
                         std::string(field) + ", column " + std::to_string(compiled.column) + ": " +
@@ -155,6 +171,47 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
+// Whether the text of a line holds a quote that is never closed (a comment aside).
+bool OpensQuoteItDoesNotClose(std::string_view line) {
+  char open = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (open == 0) {
+      if (ch == '#') return false;
+      if (ch == '"' || ch == '\'') {
+        // """ and ''' begin a text of several lines, which toml++ names well enough.
+        if (line.substr(i, 3) == std::string(3, ch)) return false;
+        open = ch;
+      }
+    } else if (ch == '\\' && open == '"') {
+      ++i;
+    } else if (ch == open) {
+      open = 0;
+    }
+  }
+  return open != 0;
+}
+
+// What the parser found, in words for the person who wrote the file: the parser's own
+// description names its grammar, not the fault.
+std::string PlainParseError(std::string_view text, const toml::parse_error& error) {
+  const size_t wanted = error.source().begin.line;
+  size_t start = 0;
+  for (size_t line = 1; line < wanted && start != std::string_view::npos; ++line) {
+    start = text.find('\n', start);
+    if (start != std::string_view::npos) ++start;
+  }
+  if (start != std::string_view::npos && start <= text.size()) {
+    std::string_view line = text.substr(start);
+    line = line.substr(0, line.find('\n'));
+    if (OpensQuoteItDoesNotClose(line)) {
+      return "a text in quotes is not closed: end it with a quote on the same line";
+    }
+  }
+  return "this is not a line of a layout file (name = value, [settings] or [[key]]): " +
+         std::string(error.description());
+}
+
 }  // namespace
 
 std::string ReadLayoutText(std::string_view text, const std::string& name, Layout* layout) {
@@ -163,7 +220,7 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
   try {
     root = toml::parse(text, name);
   } catch (const toml::parse_error& error) {
-    return where.At(error.source(), 0, std::string(error.description()));
+    return where.At(error.source(), 0, PlainParseError(text, error));
   }
 
   const toml::node* format = root.get("format");
@@ -208,7 +265,9 @@ std::string ReadLayoutText(std::string_view text, const std::string& name, Layou
         }
       }
     } else {
-      return where.At(key.source(), 0, "unknown field \"" + std::string(field) + "\"");
+      return where.At(key.source(), 0,
+                      "unknown field \"" + std::string(field) + "\"" +
+                          DidYouMean(field, {"format", "codepage", "settings", "key"}));
     }
   }
 

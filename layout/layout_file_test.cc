@@ -59,7 +59,7 @@ TEST(LayoutFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"format = \"tq780-layout 2\"\n",
        "keys.toml:1:10: not a layout of format \"tq780-layout 1\""},
       {h + "[[key]]\nnumber = 5\ntext = \"TAX{Entr}\"\n",
-       "keys.toml:4:8: key 5: text, column 4: unknown key name {Entr}"},
+       "keys.toml:4:8: key 5: text, column 4: unknown key name {Entr}; did you mean {Enter}?"},
       {h + "[[key]]\nnumber = 5\ntext = \"" + std::string(22, 'a') + "\"\n",
        "keys.toml:4:8: key 5: text, column 22: more than 64 codes"},
       {h + "[[key]]\nnumber = 5\ntext = \"a\"\ncodes = \"1C\"\n",
@@ -84,6 +84,11 @@ TEST(LayoutFile, ErrorsNameTheFileTheLineAndTheKey) {
       {h + "codepage = \"utf-8\"\n",
        "keys.toml:2:12: codepage must be \"cp1252\", \"cp950\" or \"cp936\""},
       {h + "name = \"x\"\n", "keys.toml:2:1: unknown field \"name\""},
+      // A quote left open, in words: not the parser's grammar.
+      {h + "[[key]]\nnumber = 5\nlabel = \"TAX\ntext = \"TAX{Enter}\"\n",
+       "keys.toml:4:13: a text in quotes is not closed: end it with a quote on the same line"},
+      {h + "[[key]]\nnumber = 5\nlabel = 'TAX  # a mark, not a comment\n",
+       "keys.toml:4:38: a text in quotes is not closed: end it with a quote on the same line"},
   };
   for (const Case& c : cases) EXPECT_EQ(Error(c.text), c.error) << c.text;
   // What the parser finds wrong carries its place too.

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <optional>
 
+#include "layout/layout.h"
+#include "protocol/nearest_name.h"
+
 namespace tq780::layout {
 
 namespace {
@@ -53,7 +56,17 @@ std::optional<Stroke> StrokeOf(char c) {
   return std::nullopt;
 }
 
-std::optional<Stroke> NamedStroke(std::string_view name) {
+// Key names are read in any case: {enter} is {Enter}.
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// With no name, the names there are.
+std::optional<Stroke> NamedStroke(std::string_view name,
+                                  std::vector<std::string>* names = nullptr) {
   struct Named {
     std::string_view name;
     uint8_t make;
@@ -71,15 +84,16 @@ std::optional<Stroke> NamedStroke(std::string_view name) {
       {"PgDn", 0x7A, true},       {"Ins", 0x70, true},    {"Del", 0x71, true},
   };
   for (const Named& n : kNamed) {
-    if (n.name == name) return Stroke{n.make, n.extended, false};
+    if (SameName(n.name, name)) return Stroke{n.make, n.extended, false};
+    if (names) names->emplace_back(n.name);
   }
   return std::nullopt;
 }
 
 std::optional<uint8_t> Modifier(std::string_view name) {
-  if (name == "Ctrl") return kLeftCtrl;
-  if (name == "Alt") return kLeftAlt;
-  if (name == "Shift") return kLeftShift;
+  if (SameName(name, "Ctrl")) return kLeftCtrl;
+  if (SameName(name, "Alt")) return kLeftAlt;
+  if (SameName(name, "Shift")) return kLeftShift;
   return std::nullopt;
 }
 
@@ -132,7 +146,10 @@ std::string CompileName(std::string_view name, std::vector<uint8_t>& out) {
   for (size_t plus;
        (plus = rest.find('+')) != std::string_view::npos && plus > 0 && plus + 1 < rest.size();) {
     const std::optional<uint8_t> modifier = Modifier(rest.substr(0, plus));
-    if (!modifier) return "unknown modifier \"" + std::string(rest.substr(0, plus)) + "\"";
+    if (!modifier) {
+      return "unknown modifier \"" + std::string(rest.substr(0, plus)) + "\"" +
+             DidYouMean(rest.substr(0, plus), {"Ctrl", "Alt", "Shift"});
+    }
     held.push_back(*modifier);
     rest.remove_prefix(plus + 1);
   }
@@ -142,7 +159,13 @@ std::string CompileName(std::string_view name, std::vector<uint8_t>& out) {
     // In a chord a letter names its key: Shift is held only when asked for.
     if (stroke && std::isalpha(static_cast<unsigned char>(rest[0]))) stroke->shift = false;
   }
-  if (!stroke) return "unknown key name {" + std::string(name) + "}";
+  if (!stroke) {
+    std::vector<std::string> names;
+    NamedStroke("", &names);
+    const std::string nearest = NearestName(rest, names);
+    return "unknown key name {" + std::string(name) + "}" +
+           (nearest.empty() ? "" : "; did you mean {" + nearest + "}?");
+  }
   // Shift held by the chord is not pressed a second time.
   if (std::find(held.begin(), held.end(), kLeftShift) != held.end()) stroke->shift = false;
   for (uint8_t modifier : held) Make(out, modifier, false);
@@ -232,6 +255,24 @@ CompiledText ParseCodes(std::string_view hex, int max_codes) {
   return result;
 }
 
+CompiledText ParseKeyCodes(std::string_view hex) {
+  CompiledText result = ParseCodes(hex);
+  const int index = result.ok() ? FirstUnholdableCode(result.codes) : -1;
+  if (index < 0) return result;
+  // The column of the code's first digit.
+  size_t at = 0;
+  for (int token = 0;; ++token) {
+    at = hex.find_first_not_of(" \t", at);
+    if (token == index) break;
+    at = hex.find_first_of(" \t", at);
+  }
+  result.codes.clear();
+  result.error = "code " + std::to_string(index + 1) +
+                 " is F7, the end marker of a key's string, which the keyboard would cut there";
+  result.column = ColumnOf(hex, at);
+  return result;
+}
+
 std::string CodesToHex(const std::vector<uint8_t>& codes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -241,6 +282,71 @@ std::string CodesToHex(const std::vector<uint8_t>& codes) {
     out += kHex[code & 15];
   }
   return out;
+}
+
+}  // namespace tq780::layout
+
+namespace tq780::layout {
+
+namespace {
+
+struct TextPiece {
+  std::string text;
+  std::vector<uint8_t> codes;
+};
+
+// Every piece of text that types one key (with its modifier), each with its codes.
+const std::vector<TextPiece>& TextPieces() {
+  static const std::vector<TextPiece> pieces = [] {
+    std::vector<std::string> texts;
+    for (char c = ' '; c <= '~'; ++c) texts.push_back(c == '{' ? "{{" : std::string(1, c));
+    for (const char* name :
+         {"Enter", "Tab",   "Esc",  "Backspace", "F1",   "F2",   "F3",  "F4", "F5",
+          "F6",    "F7",    "F8",   "F9",        "F10",  "F11",  "F12", "Up", "Down",
+          "Left",  "Right", "Home", "End",       "PgUp", "PgDn", "Ins", "Del"}) {
+      texts.push_back("{" + std::string(name) + "}");
+    }
+    for (const char* modifier : {"Ctrl", "Alt"}) {
+      for (char c = 'a'; c <= 'z'; ++c)
+        texts.push_back("{" + std::string(modifier) + "+" + c + "}");
+      for (char c = '0'; c <= '9'; ++c)
+        texts.push_back("{" + std::string(modifier) + "+" + c + "}");
+    }
+    std::vector<TextPiece> out;
+    for (const std::string& text : texts) {
+      const CompiledText compiled = CompileText(text);
+      if (compiled.ok() && !compiled.codes.empty()) out.push_back({text, compiled.codes});
+    }
+    return out;
+  }();
+  return pieces;
+}
+
+}  // namespace
+
+std::optional<std::string> CodesToText(const std::vector<uint8_t>& codes) {
+  std::string text;
+  size_t at = 0;
+  while (at < codes.size()) {
+    // The longest piece that the codes go on with; the first of equals (a character before
+    // the name of the same key).
+    const TextPiece* best = nullptr;
+    for (const TextPiece& piece : TextPieces()) {
+      if (piece.codes.size() > codes.size() - at) continue;
+      if (!std::equal(piece.codes.begin(), piece.codes.end(),
+                      codes.begin() + static_cast<long>(at))) {
+        continue;
+      }
+      if (!best || piece.codes.size() > best->codes.size()) best = &piece;
+    }
+    if (!best) return std::nullopt;
+    text += best->text;
+    at += best->codes.size();
+  }
+  // Only a text that reads back as exactly these codes stands for them.
+  const CompiledText again = CompileText(text);
+  if (!again.ok() || again.codes != codes) return std::nullopt;
+  return text;
 }
 
 }  // namespace tq780::layout

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ CompiledText CompileText(std::string_view text, int max_codes = 64);
 
 // Reads "12 1C F0 1C F0 12": hexadecimal bytes between blanks.
 CompiledText ParseCodes(std::string_view hex, int max_codes = 64);
+
+// A key's codes as ParseCodes reads them; the end marker F7 is an error, as the keyboard
+// would end the key's string there.
+CompiledText ParseKeyCodes(std::string_view hex);
+
+// The text that CompileText turns into exactly these codes ("TAX{Enter}"), when there is one:
+// characters, {Name}s and {Ctrl+x} or {Alt+x} of a letter or digit; none for codes that no
+// text types (a lone make code, a prefix of its own, a key text cannot name).
+std::optional<std::string> CodesToText(const std::vector<uint8_t>& codes);
 
 // "12 1C F0": each byte as two upper-case hexadecimal digits, one blank between.
 std::string CodesToHex(const std::vector<uint8_t>& codes);

@@ -63,6 +63,9 @@ TEST(CompileText, NamedKeys) {
       {"{Ins}", "E0 70 E0 F0 70"},
       {"{Del}", "E0 71 E0 F0 71"},
       {"TAX{Enter}", "12 2C F0 2C F0 12 12 1C F0 1C F0 12 12 22 F0 22 F0 12 5A F0 5A"},
+      {"{enter}", "5A F0 5A"},  // names in any case
+      {"{PGDN}", "E0 7A E0 F0 7A"},
+      {"{ctrl+ALT+del}", "14 11 E0 71 E0 F0 71 F0 11 F0 14"},
   };
   for (const Case& c : cases) EXPECT_EQ(Compiled(c.text), c.codes) << c.text;
 }
@@ -91,7 +94,9 @@ TEST(CompileText, ErrorsSayWhere) {
     const char* error;
   } cases[] = {
       {"ab{Foo}", "error at 3: unknown key name {Foo}"},
-      {"{enter}", "error at 1: unknown key name {enter}"},
+      {"{Entr}", "error at 1: unknown key name {Entr}; did you mean {Enter}?"},
+      {"{Ctrl+Entre}", "error at 1: unknown key name {Ctrl+Entre}; did you mean {Enter}?"},
+      {"{Ctlr+a}", "error at 1: unknown modifier \"Ctlr\"; did you mean 'Ctrl'?"},
       {"{}", "error at 1: unknown key name {}"},
       {"x{Enter", "error at 2: a { without its }"},
       {"{Win+a}", "error at 1: unknown modifier \"Win\""},
@@ -127,6 +132,29 @@ TEST(ParseCodes, HexBytes) {
   EXPECT_EQ(ParseCodes(sixty_five).error, "more than 64 codes");
   EXPECT_EQ(ParseCodes(sixty_five).column, 193);
   EXPECT_TRUE(ParseCodes(sixty_five.substr(3)).ok());
+}
+
+}  // namespace
+}  // namespace tq780::layout
+
+namespace tq780::layout {
+namespace {
+
+TEST(CodesToText, GivesTheTextThatTypesExactlyTheCodes) {
+  for (const char* text : {"TAX{Enter}", "a b{{c}", "Hello, World!", "{Ctrl+z}{F5}{PgDn}", ""}) {
+    const CompiledText compiled = CompileText(text);
+    ASSERT_TRUE(compiled.ok()) << text;
+    EXPECT_EQ(CodesToText(compiled.codes), std::optional<std::string>(text));
+  }
+  // Codes that no text types have no text form.
+  const std::vector<std::vector<uint8_t>> untypable = {
+      {0x12},                                            // Shift pressed, never let go
+      {0x1C, 0xF0},                                      // a break without its code
+      {0x12, 0x1C, 0xF0, 0x1C},                          // A under a Shift that stays down
+      {0xE1, 0x14, 0x77, 0xE1, 0xF0, 0x14, 0xF0, 0x77},  // Pause: no name in text
+  };
+  for (const auto& codes : untypable)
+    EXPECT_EQ(CodesToText(codes), std::nullopt) << CodesToHex(codes);
 }
 
 }  // namespace

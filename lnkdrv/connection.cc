@@ -13,7 +13,9 @@ bool Connection::Open(LinkChoice link, std::string* error) {
   }
   borrow_.emplace(link_->port());
   if (borrow_->ok()) return true;
-  *error = link_->name() + ": " + borrow_->error();
+  // Named once: a backend's reason may name the link already ("the simulated keyboard ...").
+  const std::string& why = borrow_->error();
+  *error = why.find(link_->name()) == std::string::npos ? link_->name() + ": " + why : why;
   borrow_.reset();
   return false;
 }
@@ -31,7 +33,13 @@ void Connection::EndUse() {
 }
 
 std::optional<std::uint8_t> Connection::Command(std::uint8_t b) {
-  const auto reply = ExchangeRaw(link_->port(), b);
+  auto reply = ExchangeRaw(link_->port(), b);
+  // A keyboard that restarted on its own around this byte lost it with the frame it was
+  // taking: not accepted. The reset command's own AA follows its FA and is none.
+  const bool afterReset = b == 0xFF || previous_ == 0xFF;
+  previous_ = b;
+  const bool restarted = link_->port().TakeRestartSeen() != ControllerPort::Restart::kNone;
+  if (restarted && !afterReset) reply = kSelfTestPassed;
   if (reply == kAck && accepted_.size() < 3) accepted_.push_back(b);
   return reply;
 }

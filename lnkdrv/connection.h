@@ -31,6 +31,7 @@ class Connection {
   std::unique_ptr<Link> link_;
   std::optional<keyboard::PortBorrow> borrow_;  // the port, from Open to the end
   std::vector<std::uint8_t> accepted_;          // the first bytes the keyboard took
+  std::uint8_t previous_ = 0;                   // the byte of the last exchange
 };
 
 }  // namespace tq780::lnk

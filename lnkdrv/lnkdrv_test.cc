@@ -286,6 +286,19 @@ TEST_F(LnkDrvTest, AHoldKeepsTheKeyboardBetweenConnections) {
   EXPECT_EQ(sim_.TraceLines().size(), 20u);
 }
 
+// The keyboard held by another program is named once: the simulated keyboard's reason names
+// the link already.
+TEST_F(LnkDrvTest, AKeyboardInUseIsNamedOnce) {
+  using namespace std::chrono_literals;
+  tq780::KeyboardLock other;
+  std::string error;
+  ASSERT_TRUE(other.Acquire(tq780::StateLockPath(state_), "the keyboard", &error, 0ms)) << error;
+  EXPECT_EQ(LNK_Open(), 0);
+  const std::string said = LNK_LastError();
+  EXPECT_EQ(said.rfind("the simulated keyboard " + state_ + " is in use by", 0), 0u) << said;
+  EXPECT_EQ(sim_.TraceLines().size(), 0u);
+}
+
 }  // namespace
 
 // Held, the connections of one transfer borrow the port once; the rate rule still holds for

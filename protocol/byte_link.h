@@ -16,6 +16,8 @@ inline constexpr long kReplyWait = 6L * 65536;  // for the reply
 inline constexpr long kCommandWait = 65536;     // for the controller to take a command
 inline constexpr int kMaxResends = 6;           // a byte is tried at most seven times
 inline constexpr int kPauseCounts = 1000;
+// The controller command that makes the next data byte its output port.
+inline constexpr std::uint8_t kWriteOutputPortCommand = 0xD1;
 
 // One exchange: the reply byte, or nothing when the keyboard did not answer (or the
 // controller never became ready, or a byte stayed waiting).
@@ -33,6 +35,14 @@ struct ByteResult {
   bool accepted = false;
   // The keyboard's reply to the last attempt; none when it did not answer.
   std::optional<std::uint8_t> reply;
+  // The keyboard answered with its self-test code, or sent it on its own after the byte
+  // went out: it restarted and lost the frame it was taking, so sending this byte again would
+  // not do; the frame starts again instead.
+  bool restarted = false;
+  // The keyboard sent its self-test code on its own before the byte went out: the byte
+  // reached a keyboard that had forgotten the frame before it (none lost when it is the
+  // frame's first byte).
+  bool restartedBefore = false;
 };
 
 // Told of every attempt, so that a program can show the link at work.
@@ -57,7 +67,10 @@ class ByteLink {
   // The same retries, told to the observer's trace before every attempt.
   ByteResult SendWithTrace(std::int16_t byte);
 
+  // After D1 the controller keeps the next data byte as its output port: that attempt never
+  // reaches the keyboard, so the byte gets one try more, and the keyboard its seven.
   bool WriteControllerCommand(std::uint8_t command) {
+    outputPortNext_ = command == kWriteOutputPortCommand;
     return tq780::WriteControllerCommand(port_, command);
   }
 
@@ -68,6 +81,8 @@ class ByteLink {
 
   ControllerPort& port_;
   LinkObserver* observer_;
+  bool outputPortNext_ = false;
+  std::uint8_t previous_ = 0;  // the byte of the last exchange
 };
 
 }  // namespace tq780

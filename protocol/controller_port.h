@@ -38,6 +38,13 @@ class ControllerPort {
   // backend's (nothing on the simulated keyboard).
   virtual void Pause(int counts) { (void)counts; }
 
+  // A real keyboard may restart on its own (re-plugged, a power dip); its self-test code AA
+  // then went to the system's handler, not into a reply. Said once, at the end of the
+  // exchange it came around: before the byte was written, or after its reply. A port that
+  // cannot see it says kNone.
+  enum class Restart { kNone, kBeforeWrite, kAfterReply };
+  virtual Restart TakeRestartSeen() { return Restart::kNone; }
+
   // A backend that must borrow the keyboard port from the system opens it for one transfer
   // unit and gives it back afterwards. Open returns false (and sets `error`) when it cannot.
   virtual bool Open(std::string* error) {

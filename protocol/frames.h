@@ -15,6 +15,8 @@ inline constexpr std::uint8_t kFrameEnd = 0xF4;
 inline constexpr std::uint8_t kEndMarker = 0xF7;
 inline constexpr std::uint8_t kAck = 0xFA;
 inline constexpr std::uint8_t kResend = 0xFE;
+// The keyboard's self-test passed code, which it sends when it has (re)started.
+inline constexpr std::uint8_t kSelfTestPassed = 0xAA;
 inline constexpr int kMaxCodes = 64;
 inline constexpr int kKeyCount = 84;
 

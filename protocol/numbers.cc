@@ -24,4 +24,15 @@ std::string Hex2(unsigned value) {
   return buf;
 }
 
+std::optional<long> ParseDecimal(std::string_view text, long max) {
+  if (text.empty()) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > max) return max + 1;  // too large: the caller names its range
+  }
+  return value;
+}
+
 }  // namespace tq780

@@ -2,7 +2,9 @@
 // capitals.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tq780 {
 
@@ -12,5 +14,9 @@ std::string FormatNumber(long value);
 std::string Hex(unsigned value);
 // Two capital hexadecimal digits ("07", "1C").
 std::string Hex2(unsigned value);
+
+// A number written in decimal digits only (leading zeros allowed, no sign, no blanks, no
+// other base), up to max; nothing for anything else.
+std::optional<long> ParseDecimal(std::string_view text, long max);
 
 }  // namespace tq780

@@ -21,7 +21,9 @@
 #include "layout/grid.h"
 #include "layout/key_table.h"
 #include "layout/layout_file.h"
+#include "layout/layout_file_update.h"
 #include "protocol/saved_file.h"
+#include "tool/code_monitor.h"
 #include "tool/key_button.h"
 #include "tool/label_editor.h"
 #include "tool/pictures.h"
@@ -32,8 +34,6 @@
 namespace tq780::tool {
 
 namespace {
-
-const QString kCaptionStart = QStringLiteral("TQ780 Program - ");
 
 // Designed captions and tooltips; LocalizeForm replaces them from the string table.
 template <typename Control>
@@ -115,8 +115,7 @@ void FrmProg::BuildControls() {
   grey.setColor(QPalette::WindowText, Qt::white);
   c_.Label1->setPalette(grey);
 
-  c_.txtKeyCode = Design(new QPlainTextEdit(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
-  c_.txtKeyCode->setReadOnly(true);
+  c_.txtKeyCode = Design(new CodeMonitor(this), "txtKeyCode", Twips(60, 4800, 2352, 1632), 0, 0);
 
   const QStyle* look = style();
   c_.cmdLoad = Design(
@@ -181,6 +180,9 @@ void FrmProg::BuildControls() {
   c_.cmdProgram = Design(GraphicalButton(this, QStringLiteral("Program"),
                                          ButtonPicture(Picture::kDownload, look), false),
                          "cmdKB(4)", Twips(4440, 6600, 840, 840), 105, 110);
+  // Out of sight, so no stop of the Tab chain: the focus would vanish on them.
+  c_.cmdCapture->setFocusPolicy(Qt::NoFocus);
+  c_.cmdProgram->setFocusPolicy(Qt::NoFocus);
 
   connect(c_.cmdLoad, &QToolButton::clicked, this, &FrmProg::LoadCommand);
   connect(c_.cmdSave, &QToolButton::clicked, this, &FrmProg::SaveCommand);
@@ -200,6 +202,7 @@ void FrmProg::Form_Load() {
     c_.chkKey[i]->setText(keys_.label(i));
   }
   LocalizeForm(this);
+  NameShortcuts();
   s_.KeyReleased = true;
 }
 
@@ -229,16 +232,21 @@ bool FrmProg::ChangesMayGo() {
   if (answer == QMessageBox::Cancel) return false;
   if (answer != QMessageBox::Yes) return true;
   const FileDialogResult chosen = dialogs_.SaveFile(this, KeyFileDialogSetup());
-  // A save that failed keeps the changes, so that they are not lost with what comes next.
-  return chosen.path.isEmpty() || chosen.filter_index == 0 || SaveKeyCode(chosen.path);
+  // A save cancelled or failed keeps the changes, so that they are not lost with what comes
+  // next: the operator said they are to be saved.
+  if (chosen.path.isEmpty() || chosen.filter_index == 0) return false;
+  return SaveKeyCode(chosen.path);
 }
 
-FileDialogSetup FrmProg::KeyFileDialogSetup() const {
-  // The folder of the file in hand; before there is one, the program's (or the documents).
-  const QString folder = file_path_.isEmpty()
-                             ? KeyFileFolder(QCoreApplication::applicationDirPath())
-                             : QFileInfo(file_path_).absolutePath();
-  return {QStringLiteral("Key Data (*.bin);;Layout file (*.toml)"), folder, s_.KeyFileTitle};
+FileDialogSetup FrmProg::KeyFileDialogSetup(bool opening) const {
+  // The folder of the last file loaded or saved, also after Clear has put its name away;
+  // before there is one, the program's (or the documents).
+  const QString folder =
+      file_folder_.isEmpty() ? KeyFileFolder(QCoreApplication::applicationDirPath()) : file_folder_;
+  QString filter = QStringLiteral("Key Data (*.bin);;Layout file (*.toml)");
+  // What is opened can be either: the first filter shows both.
+  if (opening) filter.prepend(QStringLiteral("Key Data and layout files (*.bin *.toml);;"));
+  return {filter, folder, s_.KeyFileTitle};
 }
 
 bool FrmProg::OpenFile(const QString& path) {
@@ -250,8 +258,9 @@ bool FrmProg::OpenFile(const QString& path) {
 
 void FrmProg::TakeFileName(const QString& path) {
   file_path_ = QFileInfo(path).absoluteFilePath();
+  file_folder_ = QFileInfo(path).absolutePath();
   s_.KeyFileTitle = QFileInfo(path).fileName();
-  setWindowTitle(kCaptionStart + s_.KeyFileTitle);
+  setWindowTitle(ResText(161).arg(s_.KeyFileTitle));
 }
 
 bool FrmProg::LoadLayoutText(const QString& path) {
@@ -273,13 +282,15 @@ bool FrmProg::LoadLayoutText(const QString& path) {
   keys_.Replace(table);
   s_.Loading = false;
   SetModified(false);
+  // Saved back into this text, so that what was written by hand stays.
+  layout_source_ = LayoutSource{file.text, table, keys_.table()};
   return true;
 }
 
 void FrmProg::LoadCommand() {
   // What is loaded replaces the whole table.
   if (!ChangesMayGo()) return;
-  const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup());
+  const FileDialogResult chosen = dialogs_.OpenFile(this, KeyFileDialogSetup(true));
   if (chosen.filter_index == 0 || chosen.path.isEmpty() || !QFileInfo::exists(chosen.path)) {
     return;
   }
@@ -310,7 +321,24 @@ bool FrmProg::SaveKeyCode(const QString& path) {
     return false;
   }
   std::string content;
-  if (layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile) {
+  const bool text = layout::FormatOfPath(path.toStdString()) == layout::Format::kLayoutFile;
+  if (text && layout_source_) {
+    const layout::LayoutTextUpdate update = layout::UpdateLayoutText(
+        layout_source_->text, layout_source_->read, layout_source_->AsFileHasIt(table));
+    if (!update.lost.empty()) {
+      // Said before anything is written: the operator may keep the file as it is.
+      QString items;
+      for (const std::string& item : update.lost) {
+        items += QStringLiteral("\n\u2022 ") + QString::fromStdString(item);
+      }
+      const auto answer = dialogs_.Ask(
+          this, ResText(100),
+          QDir::toNativeSeparators(path) + QStringLiteral("\n\n") + ResText(164) + items,
+          QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Warning);
+      if (answer != QMessageBox::Save) return false;
+    }
+    content = update.text;
+  } else if (text) {
     content = layout::WriteLayoutText(table);
   } else {
     std::vector<uint8_t> record;
@@ -334,7 +362,22 @@ bool FrmProg::SaveKeyCode(const QString& path) {
   }
   keys_.MarkSaved();
   SetModified(false);
+  if (text) {
+    layout::Layout read;
+    layout::ReadLayoutText(content, {}, &read);
+    layout_source_ = LayoutSource{content, read, table};
+  }
   return true;
+}
+
+layout::Layout FrmProg::LayoutSource::AsFileHasIt(const layout::Layout& now) const {
+  // The window gives a file without the options its start values, and a code page: where
+  // they still stand so, the file keeps saying nothing of them.
+  layout::Layout out = now;
+  if (out.settings.buzzer == shown.settings.buzzer) out.settings.buzzer = read.settings.buzzer;
+  if (out.settings.delay == shown.settings.delay) out.settings.delay = read.settings.delay;
+  if (out.codepage == shown.codepage) out.codepage = read.codepage;
+  return out;
 }
 
 bool FrmProg::LoadKeyCode(const QString& path) {
@@ -372,6 +415,7 @@ bool FrmProg::LoadKeyCode(const QString& path) {
   s_.Loading = true;
   keys_.Replace(layout::RecordToLayout(record, code_page_.page()));
   s_.Loading = false;
+  layout_source_.reset();  // a key table has no text to keep
   SetModified(false);
   // Whatever follows the record is no part of the key table: loaded, but not in silence.
   if (file.text.size() > static_cast<size_t>(kKeyFileRecordBytes)) {

@@ -7,9 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "layout/download.h"
 #include "layout/layout.h"
+#include "tool/code_monitor.h"
 #include "tool/code_page.h"
 #include "tool/control_host.h"
 #include "tool/dialogs.h"
@@ -32,6 +35,7 @@ class QToolButton;
 namespace tq780::tool {
 
 class KeyButton;
+class LinkHold;
 
 // What the window keeps between its handlers.
 struct WindowState {
@@ -52,7 +56,7 @@ struct WindowState {
 struct FrmProgControls {
   std::array<KeyButton*, kKeyCount> chkKey{};
   QLabel* Label1 = nullptr;
-  QPlainTextEdit* txtKeyCode = nullptr;  // the monitor
+  CodeMonitor* txtKeyCode = nullptr;  // the monitor
   QToolButton* cmdLoad = nullptr;
   QToolButton* cmdSave = nullptr;
   QToolButton* cmdReset = nullptr;    // Clear: the selected key, or all keys
@@ -161,15 +165,22 @@ class FrmProg : public QWidget {
   // A shortcut is off while a toggle records, sends or tests keystrokes.
   void FollowToggles(QShortcut* shortcut);
   void QuitCommand();
+  // F1: the list of the window's keys.
+  void ShortcutsCommand();
+  // The keys of the buttons that have one, added to their tooltips.
+  void NameShortcuts();
+  // The focus to the grid's Tab stop.
+  void FocusGrid();
   void UndoCommand();
   void RedoCommand();
+  void SelectLabel();
   // Drops open files only while no toggle is down.
   bool TakesDrops() const;
   void OpenDroppedFile(const QString& path);
   // Escape in the label editor closes it, unless keystrokes are recorded; true when taken.
   bool EscapeClosesTheEditor(QKeyEvent* event);
   void Form_Load();
-  FileDialogSetup KeyFileDialogSetup() const;
+  FileDialogSetup KeyFileDialogSetup(bool opening = false) const;
   void ShowFileProblem(const QString& path, const QString& problem);
   bool LoadLayoutText(const QString& path);
   void TakeFileName(const QString& path);
@@ -194,6 +205,8 @@ class FrmProg : public QWidget {
   bool txtLabel_KeyPress(QKeyEvent* event);
 
   // Download and key test.
+  // LinkHold::Take off the window's thread; the window paints while the driver waits.
+  bool TakeHold(LinkHold* hold, QString* why);
   bool ProgramKey(const layout::KeyDownload& step);
   // Says that the keyboard did not take a setting.
   void SettingRefused();
@@ -205,7 +218,18 @@ class FrmProg : public QWidget {
   FrmProgControls c_;
   WindowState s_;
   KeyTableModel keys_;
-  QString file_path_;          // the file loaded or saved last, absolute; empty before
+  QString file_path_;    // the file loaded or saved last, absolute; empty before
+  QString file_folder_;  // its folder, kept when Clear forgets the file
+  // The layout file's text as loaded or saved last, the table it reads as, and that table
+  // as the window shows it.
+  struct LayoutSource {
+    std::string text;
+    layout::Layout read;
+    layout::Layout shown;
+    // The window's table with what the window added to the file's taken out again.
+    layout::Layout AsFileHasIt(const layout::Layout& now) const;
+  };
+  std::optional<LayoutSource> layout_source_;
   int speed_taken_ = 63;       // the slider's value the keyboard last took (or the file gave)
   bool buzzer_given_ = true;   // the sound setting the keyboard last took (or the file gave)
   bool giving_codes_ = false;  // the control is being given codes, not recording them

@@ -12,6 +12,7 @@
 #include "control/virtual_keys.h"
 #include "layout/grid.h"
 #include "layout/key_table.h"
+#include "tool/code_monitor.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/key_names.h"
@@ -112,6 +113,7 @@ void FrmProg::ShowMonitor(int code) {
 void FrmProg::ShowCodes(int index) {
   c_.txtKeyCode->clear();
   for (uint8_t code : keys_.key(index).codes) ShowMonitor(code);
+  c_.txtKeyCode->ShowFromStart();
 }
 
 void FrmProg::TQ780X_KeyCodeEvent(int code) {
@@ -333,7 +335,8 @@ void FrmProg::ResetCommand() {
     SetModified(false);
     s_.KeyFileTitle.clear();
     file_path_.clear();  // Ctrl+S asks again: that file holds another table
-    setWindowTitle(QStringLiteral("TQ780 Program"));
+    layout_source_.reset();
+    setWindowTitle(ResText(162));
     return;
   }
   keys_.ClearKey(s_.CurKeyIndex);

@@ -1,5 +1,6 @@
 // The 84 keys from the keyboard: one stop of the Tab chain (the key last focused or
-// selected), the arrow keys move within the grid, Space and Return click the focused key.
+// selected), the arrow keys move within the grid, Space and Return click the focused key, the
+// Menu key and Shift+F10 press the right button on it.
 // While keystrokes are recorded, sent or tested these keys are keystrokes like any other.
 #include <QKeyEvent>
 #include <QToolButton>
@@ -36,6 +37,15 @@ void FrmProg::ConnectGrid() {
   MakeTabStop(0);
 }
 
+void FrmProg::FocusGrid() {
+  for (KeyButton* key : c_.chkKey) {
+    if (key->focusPolicy() == Qt::StrongFocus) {
+      key->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
 void FrmProg::MakeTabStop(int index) {
   for (KeyButton* key : c_.chkKey) {
     key->setFocusPolicy(key->index() == index ? Qt::StrongFocus : Qt::ClickFocus);
@@ -63,6 +73,13 @@ bool FrmProg::GridKeyPress(KeyButton* key, QKeyEvent* event) {
     case Qt::Key_Down:
       rows = 1;
       break;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+      // The right button from the keyboard: merge with the selected key, or split a block.
+      if (event->key() == Qt::Key_F10 && event->modifiers() != Qt::ShiftModifier) return false;
+      if (TogglesDown()) return true;
+      if (!event->isAutoRepeat()) chkKey_MouseDown(key->index(), Qt::RightButton, Qt::NoModifier);
+      return true;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:

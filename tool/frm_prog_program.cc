@@ -2,15 +2,19 @@
 // progress bar, the buzzer and speed options, and the key test.
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include "layout/grid.h"
 #include "protocol/stop_signals.h"
+#include "tool/control_entry.h"
 #include "tool/frm_prog.h"
 #include "tool/key_button.h"
 #include "tool/link_hold.h"
@@ -53,15 +57,18 @@ void FrmProg::Program() {
   UpdateKeyId();
   if (!c_.chkProg->isChecked()) return;
   // The whole download is one unit on the keyboard; held by another program, nothing is sent.
+  // Waiting for it, the window goes on painting; the operator's input waits with it.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   LinkHold hold;
-  if (QString why; !hold.Take(&why)) {
-    dialogs_.Ask(this, ResText(100), ResText(122) + "\n\n" + why, QMessageBox::Ok,
-                 QMessageBox::Warning);
+  if (QString why; !TakeHold(&hold, &why)) {
+    QApplication::restoreOverrideCursor();
+    // Who has the keyboard comes first: the connector is not what is wrong.
+    dialogs_.Ask(this, ResText(100), why.isEmpty() ? ResText(122) : why + "\n\n" + ResText(122),
+                 QMessageBox::Ok, QMessageBox::Warning);
     c_.chkProg->setChecked(false);
     return;
   }
   control_->MouseEnable(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   c_.chkEdit->setChecked(false);  // capture off
 
   bool result = false;
@@ -136,6 +143,20 @@ void FrmProg::Program() {
   c_.chkProg->setChecked(false);
 }
 
+bool FrmProg::TakeHold(LinkHold* hold, QString* why) {
+  // The driver waits for another program's hold to end: on a thread of its own, while the
+  // window's events (its painting) go on, and the operator's clicks and keys wait.
+  QEventLoop waiting;
+  bool taken = false;
+  std::thread taker([&] {
+    taken = hold->Take(why);
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  taker.join();
+  return taken;
+}
+
 bool FrmProg::ProgramKey(const layout::KeyDownload& step) {
   // A button of a block that is not its master goes to the keyboard empty: the master
   // carries the block's codes. The control sends what it holds.
@@ -175,7 +196,17 @@ void FrmProg::sidSpeed_Change() {
 }
 
 void FrmProg::SettingRefused() {
-  dialogs_.Ask(this, ResText(100), ResText(156), QMessageBox::Ok, QMessageBox::Warning);
+  // Why: another program has the keyboard, or the link cannot be opened, as the driver
+  // says; else the keyboard itself did not take it.
+  // The keyboard's answer to the setting's last byte, read before anything else is sent.
+  const auto last_reply = ControlFunction<std::int32_t (*)()>("TQX_LastReply");
+  const std::int32_t reply = last_reply ? last_reply() : 0;
+  LinkHold probe;
+  QString why;
+  if (TakeHold(&probe, &why) || why.isEmpty()) why = ResText(reply < 0 ? 158 : 163);
+  probe.Release();
+  dialogs_.Ask(this, ResText(100), ResText(156) + QStringLiteral("\n\n") + why, QMessageBox::Ok,
+               QMessageBox::Warning);
 }
 
 void FrmProg::chkTest_Click() {

@@ -266,8 +266,8 @@ class FrmProgProgramTest : public QObject {
     CheckDownloadEnded(w);
   }
 
-  // Another program on the keyboard: after a short wait the download says who holds it,
-  // and nothing is sent, not even the mouse port off.
+  // Another program on the keyboard: after a short wait the download says first who holds
+  // it, and nothing is sent, not even the mouse port off.
   void aKeyboardHeldByAnotherProgramGetsNothing() {
     tq780::KeyboardLock other;
     std::string error;
@@ -275,8 +275,12 @@ class FrmProgProgramTest : public QObject {
     ShownWindow w;
     w.click(w.c().chkProg);
     QVERIFY(Link().isEmpty());
-    QVERIFY2(Result(w).startsWith("Program TQ780 is failed"), qPrintable(Result(w)));
-    QVERIFY2(Result(w).contains("is in use by"), qPrintable(Result(w)));
+    // Who has the keyboard first; the connector is not what is wrong.
+    const QStringList lines = Result(w).split('\n');
+    QVERIFY2(lines[0].endsWith(QString("is in use by frm_prog_program_test (process %1)")
+                                   .arg(QCoreApplication::applicationPid())),
+             qPrintable(Result(w)));
+    QCOMPARE(lines.last(), QString("Program TQ780 is failed,Check the TQ7800 Connector!!"));
     QVERIFY(!w.c().chkProg->isChecked());
     other.Release();
     w.click(w.c().chkProg);

@@ -215,8 +215,9 @@ class FrmProgTest : public QObject {
     QCOMPARE(c.Label2->text(), t.speed);
     QCOMPARE(c.Label1->text(), QString("Key Code"));
 
-    QCOMPARE(c.cmdLoad->toolTip(), t.loadTip);
-    QCOMPARE(c.cmdSave->toolTip(), t.saveTip);
+    // The buttons with keys name them after their tooltips.
+    QCOMPARE(c.cmdLoad->toolTip(), t.loadTip + " (Ctrl+O)");
+    QCOMPARE(c.cmdSave->toolTip(), t.saveTip + " (Ctrl+S, Ctrl+Shift+S)");
     QCOMPARE(c.cmdReset->toolTip(), t.clearTip);
     QCOMPARE(c.chkEdit->toolTip(), t.editTip);
     QCOMPARE(c.cmdCapture->toolTip(), t.editTip);
@@ -226,7 +227,10 @@ class FrmProgTest : public QObject {
     QCOMPARE(c.sidSpeed->toolTip(), t.speedTip);
     QVERIFY(c.chkTest->toolTip().isEmpty());
     for (const KeyButton* key : c.chkKey) {
-      QCOMPARE(key->toolTip(), t.keyTip);
+      // The Menu key as the language names it.
+      QCOMPARE(key->toolTip(), t.keyTip + " (" +
+                                   QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText) +
+                                   ", Shift+F10)");
       QCOMPARE(key->font().family(), fontFamily);
     }
     // Every control takes the window font.
@@ -269,7 +273,7 @@ class FrmProgTest : public QObject {
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("saved");
     QTest::newRow("Yes, file chosen") << int(QMessageBox::Yes) << true << true << true;
-    QTest::newRow("Yes, dialog cancelled") << int(QMessageBox::Yes) << false << true << false;
+    QTest::newRow("Yes, dialog cancelled") << int(QMessageBox::Yes) << false << false << false;
     QTest::newRow("No") << int(QMessageBox::No) << false << true << false;
     QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << false << false;
   }

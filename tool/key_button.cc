@@ -5,6 +5,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include "tool/key_label_fit.h"
+
 namespace tq780::tool {
 
 KeyButton::KeyButton(int index, QWidget* parent) : QAbstractButton(parent), index_(index) {
@@ -30,11 +32,18 @@ void KeyButton::paintEvent(QPaintEvent*) {
   const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
   painter.setPen(
       palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-  painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, text());
-  // The key the arrow keys move from and Space clicks.
+  constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+  // Fitted a pixel inside the area on each side, so that a label that fits never touches
+  // where a cut one would end.
+  const FittedLabel label = FitLabel(text(), font(), area.adjusted(1, 0, -1, 0), kFlags);
+  painter.setFont(label.font);
+  painter.drawText(area, kFlags, label.text);
+  // The key the arrow keys move from and Space clicks, marked however the focus came (the
+  // style marks only a focus the keyboard moved, and not one given back by Escape).
   if (hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
+    focus.state |= QStyle::State_KeyboardFocusChange;
     focus.rect = area;
     focus.backgroundColor = palette().color(QPalette::Button);
     painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);

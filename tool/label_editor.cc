@@ -30,8 +30,9 @@ bool LabelEditor::event(QEvent* event) {
     const Qt::KeyboardModifiers mods =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     // Left to the window's shortcuts, which the editor would otherwise keep for itself.
-    if (key->key() == Qt::Key_Z &&
-        (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+    if ((key->key() == Qt::Key_Z &&
+         (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) ||
+        (key->key() == Qt::Key_Y && mods == Qt::ControlModifier)) {
       return QWidget::event(event);
     }
   }

@@ -40,6 +40,9 @@ constexpr Entry kEntries[] = {
     {154, QT_TRID_NOOP("tq780_154")}, {155, QT_TRID_NOOP("tq780_155")},
     {156, QT_TRID_NOOP("tq780_156")}, {157, QT_TRID_NOOP("tq780_157")},
     {158, QT_TRID_NOOP("tq780_158")}, {159, QT_TRID_NOOP("tq780_159")},
+    {160, QT_TRID_NOOP("tq780_160")}, {161, QT_TRID_NOOP("tq780_161")},
+    {162, QT_TRID_NOOP("tq780_162")}, {163, QT_TRID_NOOP("tq780_163")},
+    {164, QT_TRID_NOOP("tq780_164")},
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

@@ -136,6 +136,9 @@ def a_refused_setting_says_so(tool):
     text = tool.message_text("after the Sound box")
     if "The keyboard did not take the setting" not in text:
         fail(f"the refused setting was not told: {text!r}")
+    # And why: the link opened, the keyboard did not answer.
+    if "Nothing answered: the keyboard is not connected or not powered." not in text:
+        fail(f"the refused setting was told without a reason: {text!r}")
     # The box is checked again, as the keyboard has it, and that is no change to ask about.
     if first_window_after_load(tool) != "Open":
         fail("a refused setting counted as a change of the key table")

@@ -215,13 +215,66 @@
     </message>
     <message id="tq780_158">
         <source>Nothing answered: the keyboard is not connected or not powered.</source>
-        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <extracomment>after a failed download or setting whose last byte got no answer at all</extracomment>
         <translation>Nothing answered: the keyboard is not connected or not powered.</translation>
     </message>
     <message id="tq780_159">
         <source>The keyboard refused the key: it answered %1 instead of FA.</source>
         <extracomment>after a failed download whose last byte the keyboard refused; %1 is its answer in hex (FE)</extracomment>
         <translation>The keyboard refused the key: it answered %1 instead of FA.</translation>
+    </message>
+    <message id="tq780_160">
+        <source>Keys of this window:
+Ctrl+O  Load a key table or layout file
+Ctrl+S  Save into the file in hand
+Ctrl+Shift+S  Save as another file
+Ctrl+Z  Undo
+Ctrl+Y, Ctrl+Shift+Z  Redo
+Ctrl+P  Print the key legends
+Ctrl+Q  Quit
+Tab, Shift+Tab  The next or the previous control
+Arrow keys  Move within the key grid
+Space, Enter  Click the key: its label
+Menu, Shift+F10  Right button on the key: merge it with the selected key, or split its block
+Escape  Close the label editor
+F1  This list
+While Program, Download or Test is on, every key is a keystroke to record or test.</source>
+        <extracomment>the list of the window's keys, shown by F1</extracomment>
+        <translation>Keys of this window:
+Ctrl+O  Load a key table or layout file
+Ctrl+S  Save into the file in hand
+Ctrl+Shift+S  Save as another file
+Ctrl+Z  Undo
+Ctrl+Y, Ctrl+Shift+Z  Redo
+Ctrl+P  Print the key legends
+Ctrl+Q  Quit
+Tab, Shift+Tab  The next or the previous control
+Arrow keys  Move within the key grid
+Space, Enter  Click the key: its label
+Menu, Shift+F10  Right button on the key: merge it with the selected key, or split its block
+Escape  Close the label editor
+F1  This list
+While Program, Download or Test is on, every key is a keystroke to record or test.</translation>
+    </message>
+    <message id="tq780_161">
+        <source>TQ780 Program - %1</source>
+        <extracomment>window caption after a file was loaded or saved; %1 is its name</extracomment>
+        <translation>TQ780 Program - %1</translation>
+    </message>
+    <message id="tq780_162">
+        <source>TQ780 Program</source>
+        <extracomment>window caption after Clear of all keys</extracomment>
+        <translation>TQ780 Program</translation>
+    </message>
+    <message id="tq780_163">
+        <source>The keyboard did not answer the setting or refused it: check that it is connected and powered.</source>
+        <extracomment>after a setting the keyboard did not take, when the link itself could be opened and the keyboard answered</extracomment>
+        <translation>The keyboard did not answer the setting or refused it: check that it is connected and powered.</translation>
+    </message>
+    <message id="tq780_164">
+        <source>Saving will not keep all of this file as it was written:</source>
+        <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
+        <translation>Saving will not keep all of this file as it was written:</translation>
     </message>
 </context>
 </TS>

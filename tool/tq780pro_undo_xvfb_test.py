@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Undo and redo in the tool's window on an Xvfb display, with real mouse and key events
-(xdotool): Ctrl+Z takes back, and Ctrl+Shift+Z brings again, a label typed on one visit of
-the label editor (also while the editor has the focus), a merge, a split, a recording, a
-cleared key, the Sound option and Clear of all keys; while recording, Ctrl+Z is recorded and
+(xdotool): Ctrl+Z takes back, and Ctrl+Shift+Z (or Ctrl+Y) brings again, a label typed on one visit of
+the label editor (also while the editor has the focus, which selects the label again), a
+merge, a split, a recording, a cleared key, the Sound option and Clear of all keys; while recording, Ctrl+Z is recorded and
 takes nothing back; what is saved afterwards is the table as undone; an undo back to what
 was saved clears the title's unsaved mark.
 
@@ -70,6 +70,17 @@ def edit(tool):
     tool.xdo.focus(tool.window)
     tool.keys("ctrl+z")
 
+    # An undo in the editor gives the label back selected: what is typed replaces it.
+    tool.click_key(40)
+    tool.type("Tax")
+    tool.keys("ctrl+z")
+    tool.type("X")
+    tool.keys("Escape")
+    # Ctrl+Y brings back, as Ctrl+Shift+Z does.
+    tool.click_key(41)
+    tool.type("Sum")
+    tool.keys("Escape", "ctrl+z", "ctrl+y")
+
 
 def saved(tool, path):
     tool.choose_file(SAVE_BUTTON, "Save As", path)
@@ -90,6 +101,8 @@ def check(table):
         6: None, 7: None, 9: None, 10: None, 20: None,  # as they were: not listed
         16: {"block": "1x2"},
         21: {"codes": "32 F0 32"},
+        40: {"label": "X"},
+        41: {"label": "Sum"},
     }
     for number, fields in expected.items():
         key = keys.get(number)

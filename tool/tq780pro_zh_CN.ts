@@ -205,13 +205,66 @@
     </message>
     <message id="tq780_158">
         <source>Nothing answered: the keyboard is not connected or not powered.</source>
-        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <extracomment>after a failed download or setting whose last byte got no answer at all</extracomment>
         <translation>没有任何回应:键盘未连接或未通电。</translation>
     </message>
     <message id="tq780_159">
         <source>The keyboard refused the key: it answered %1 instead of FA.</source>
         <extracomment>after a failed download whose last byte the keyboard refused; %1 is its answer in hex (FE)</extracomment>
         <translation>键盘拒绝了该按键:它回应 %1,而不是 FA。</translation>
+    </message>
+    <message id="tq780_160">
+        <source>Keys of this window:
+Ctrl+O  Load a key table or layout file
+Ctrl+S  Save into the file in hand
+Ctrl+Shift+S  Save as another file
+Ctrl+Z  Undo
+Ctrl+Y, Ctrl+Shift+Z  Redo
+Ctrl+P  Print the key legends
+Ctrl+Q  Quit
+Tab, Shift+Tab  The next or the previous control
+Arrow keys  Move within the key grid
+Space, Enter  Click the key: its label
+Menu, Shift+F10  Right button on the key: merge it with the selected key, or split its block
+Escape  Close the label editor
+F1  This list
+While Program, Download or Test is on, every key is a keystroke to record or test.</source>
+        <extracomment>the list of the window's keys, shown by F1</extracomment>
+        <translation>本窗口的按键:
+Ctrl+O  读取按键定义表或布置档
+Ctrl+S  存入当前的档案
+Ctrl+Shift+S  另存新档
+Ctrl+Z  撤销
+Ctrl+Y, Ctrl+Shift+Z  重做
+Ctrl+P  打印按键标签
+Ctrl+Q  退出
+Tab, Shift+Tab  下一个或上一个控件
+方向键  在按键表中移动
+Space, Enter  按下按键:设定标签
+Menu, Shift+F10  按键上的右键:与选取的按键合并,或分开合并的按键
+Escape  关闭标签编辑
+F1  本列表
+程式化、下载或测试进行时,每个按键都是要记录或测试的按键。</translation>
+    </message>
+    <message id="tq780_161">
+        <source>TQ780 Program - %1</source>
+        <extracomment>window caption after a file was loaded or saved; %1 is its name</extracomment>
+        <translation>TQ780 程式化工具 - %1</translation>
+    </message>
+    <message id="tq780_162">
+        <source>TQ780 Program</source>
+        <extracomment>window caption after Clear of all keys</extracomment>
+        <translation>TQ780 程式化工具</translation>
+    </message>
+    <message id="tq780_163">
+        <source>The keyboard did not answer the setting or refused it: check that it is connected and powered.</source>
+        <extracomment>after a setting the keyboard did not take, when the link itself could be opened and the keyboard answered</extracomment>
+        <translation>键盘没有回应或拒绝了该设定:请检查是否有连接TQ780且已通电。</translation>
+    </message>
+    <message id="tq780_164">
+        <source>Saving will not keep all of this file as it was written:</source>
+        <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
+        <translation>存档将无法完整保留此档案原来的内容:</translation>
     </message>
 </context>
 </TS>

@@ -215,13 +215,66 @@
     </message>
     <message id="tq780_158">
         <source>Nothing answered: the keyboard is not connected or not powered.</source>
-        <extracomment>after a failed download whose last byte got no answer at all</extracomment>
+        <extracomment>after a failed download or setting whose last byte got no answer at all</extracomment>
         <translation>沒有任何回應:鍵盤未連接或未通電。</translation>
     </message>
     <message id="tq780_159">
         <source>The keyboard refused the key: it answered %1 instead of FA.</source>
         <extracomment>after a failed download whose last byte the keyboard refused; %1 is its answer in hex (FE)</extracomment>
         <translation>鍵盤拒絕了該按鍵:它回應 %1,而不是 FA。</translation>
+    </message>
+    <message id="tq780_160">
+        <source>Keys of this window:
+Ctrl+O  Load a key table or layout file
+Ctrl+S  Save into the file in hand
+Ctrl+Shift+S  Save as another file
+Ctrl+Z  Undo
+Ctrl+Y, Ctrl+Shift+Z  Redo
+Ctrl+P  Print the key legends
+Ctrl+Q  Quit
+Tab, Shift+Tab  The next or the previous control
+Arrow keys  Move within the key grid
+Space, Enter  Click the key: its label
+Menu, Shift+F10  Right button on the key: merge it with the selected key, or split its block
+Escape  Close the label editor
+F1  This list
+While Program, Download or Test is on, every key is a keystroke to record or test.</source>
+        <extracomment>the list of the window's keys, shown by F1</extracomment>
+        <translation>本視窗的按鍵:
+Ctrl+O  讀取按鍵定義表或佈置檔
+Ctrl+S  存入目前的檔案
+Ctrl+Shift+S  另存新檔
+Ctrl+Z  復原
+Ctrl+Y, Ctrl+Shift+Z  重做
+Ctrl+P  列印按鍵標籤
+Ctrl+Q  結束
+Tab, Shift+Tab  下一個或上一個控制項
+方向鍵  在按鍵表中移動
+Space, Enter  按下按鍵:設定標籤
+Menu, Shift+F10  按鍵上的右鍵:與選取的按鍵合併,或分開合併的按鍵
+Escape  關閉標籤編輯
+F1  本清單
+程式化、下載或測試進行時,每個按鍵都是要記錄或測試的按鍵。</translation>
+    </message>
+    <message id="tq780_161">
+        <source>TQ780 Program - %1</source>
+        <extracomment>window caption after a file was loaded or saved; %1 is its name</extracomment>
+        <translation>TQ780 程式化工具 - %1</translation>
+    </message>
+    <message id="tq780_162">
+        <source>TQ780 Program</source>
+        <extracomment>window caption after Clear of all keys</extracomment>
+        <translation>TQ780 程式化工具</translation>
+    </message>
+    <message id="tq780_163">
+        <source>The keyboard did not answer the setting or refused it: check that it is connected and powered.</source>
+        <extracomment>after a setting the keyboard did not take, when the link itself could be opened and the keyboard answered</extracomment>
+        <translation>鍵盤沒有回應或拒絕了該設定:請檢查是否有連接TQ780且已通電。</translation>
+    </message>
+    <message id="tq780_164">
+        <source>Saving will not keep all of this file as it was written:</source>
+        <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
+        <translation>存檔將無法完整保留此檔案原來的內容:</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@ environment the tool runs in, and where the window's controls are.
 Nothing here sleeps as a check: every wait polls its condition and ends as soon as it holds,
 within a bound generous enough for a machine that eight builds share."""
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -116,9 +117,10 @@ class Xdo:
 class Tool:
     """The real program on a display of its own, its files in tmp; settings go to tool_env."""
 
-    def __init__(self, program, tmp, args=(), size="800x600x24", title=MAIN_TITLE, **settings):
+    def __init__(self, program, tmp, args=(), size="800x600x24", title=MAIN_TITLE, dpi=None,
+                 **settings):
         self.tmp = tmp
-        self.xvfb, display = start_xvfb(size)
+        self.xvfb, display = start_xvfb(size, dpi)
         self.env = tool_env(display, tmp, **settings)
         self.xdo = Xdo(self.env)
         self.errors = open(os.path.join(tmp, "stderr"), "w+")
@@ -202,6 +204,26 @@ class Tool:
         wait_until("the message did not close", lambda: box not in self.xdo.visible(MESSAGE_TITLE))
         return text
 
+    def picture(self, window=None):
+        """The window's pixels as the server has them: (width, height, RGB bytes)."""
+        data = subprocess.run(["import", "-window", window or self.window, "-depth", "8", "ppm:-"],
+                              env=self.env, check=True, timeout=TIMEOUT,
+                              stdout=subprocess.PIPE).stdout
+        # P6, width, height, 255, one blank, then the pixels (which may begin with a blank).
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        return int(header[1]), int(header[2]), data[header.end():]
+
+    def settled_picture(self):
+        """The window's picture once drawing has settled: the same twice running."""
+        last = [None]
+
+        def same():
+            now = self.picture()
+            settled = now == last[0]
+            last[0] = now
+            return now if settled else None
+        return wait_until("the window never stopped changing", same)
+
     def close(self):
         stop(self.program, TIMEOUT)
         stop(self.xvfb)
@@ -210,6 +232,13 @@ class Tool:
     def stderr(self):
         self.errors.seek(0)
         return self.errors.read()
+
+
+def crop(picture, x, y, width, height):
+    """The RGB bytes of a rectangle of a picture from Tool.picture."""
+    full_width, _, pixels = picture
+    return b"".join(pixels[((y + row) * full_width + x) * 3:((y + row) * full_width + x + width) * 3]
+                    for row in range(height))
 
 
 def saved_record(tool, name):

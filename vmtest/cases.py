@@ -222,10 +222,8 @@ CHECKS = {
     },
     "transfers": {
         "keymap": DOWNLOAD_OK,
-        # A layout borrows the port once for each of its settings (two here, each a transfer of
-        # its own), once for all its keys, and once before, when the command line checks that
-        # the port can be borrowed at all: not once per key.
-        "toml": DOWNLOAD_OK + [atkbd_takes(4)],
+        # A command borrows the port once for all of it: settings, type and keys.
+        "toml": DOWNLOAD_OK + [atkbd_takes(1)],
         "keyboard_type": DOWNLOAD_OK,
         "manufacture": DOWNLOAD_OK,
         # FA and AA come in one read: both in the trace.
@@ -237,7 +235,7 @@ CHECKS = {
         "refusing": [failed, driver_is("test", "")] + DRIVERLESS_SAID,
         "after_refusing": DOWNLOAD_OK,
         "slow": [status(lambda s: s is not None)] + TEST_BACK,
-        "key_table": DOWNLOAD_OK + [atkbd_takes(4)],
+        "key_table": DOWNLOAD_OK + [atkbd_takes(1)],
         "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
                                          trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
         "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboard: 1 programmed")],
@@ -261,11 +259,8 @@ CHECKS = {
 }
 
 # Cases that show a fault not mended yet: their failure is reported and expected; once one
-# passes, the run fails until its mark is taken away. A keyboard reset inside a packet is
-# answered by sending the byte in hand again, which the restarted keyboard takes for a command.
-EXPECTED_TO_FAIL = {
-    ("transfers", "reset_mid_packet"): "a reset inside a packet does not resend the packet",
-}
+# passes, the run fails until its mark is taken away.
+EXPECTED_TO_FAIL = {}
 
 
 def check(group, results, keyboard):
