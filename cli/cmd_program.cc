@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/early_end.h"
 #include "cli/key_list.h"
+#include "cli/program_check.h"
 #include "cli/program_plan.h"
 #include "cli/progress.h"
 #include "cli/station.h"
@@ -40,7 +41,8 @@ struct ProgramArgs {
   bool repeat = false;
   bool plugInOnly = false;  // station mode without an operator: only keyboards plugged in
   std::string log;
-  LedgerFlags ledger;  // --if-changed, --only-changed, --dry-run
+  bool verify = false;  // each keyboard checked key by key after its download
+  LedgerFlags ledger;   // --if-changed, --only-changed, --dry-run
 };
 
 // The ledger flags with what of the rest of the line they depend on.
@@ -244,10 +246,19 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
   // What the command was asked, on every outcome: also when the link cannot be opened.
   const nlohmann::json asked = {
       {"command", "program"}, {"file", args.file}, {"keys", plan.keys.size()}};
+  if (args.plugInOnly) {
+    std::string error;
+    if (ctx.ResolveLink(&error) && !ctx.linkIsReal()) return RefuseStationWithoutPort(ctx, asked);
+  }
   int status;
+  std::optional<ProgramCheck> check;
+  if (args.verify &&
+      !(check = PlanProgramCheck(ctx, args.file, args.keys, args.keysGiven, &status)))
+    return status;
   if (!OpenLinkOrReport(ctx, &status, asked)) return status;
   auto once = [&] {
-    Outcome out = ProgramOne(ctx, args.file, plan);
+    Outcome out =
+        ProgramAndCheck(ctx, args.file, check, [&] { return ProgramOne(ctx, args.file, plan); });
     out.warnings = warnings;
     record(&out);
     return out;
@@ -257,7 +268,7 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
       for (const std::string& w : warnings)
         std::fprintf(stderr, "tq780: warning: %s\n", PrintableMessage(w).c_str());
     }
-    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly, asked);
+    return RunStation(ctx, once, args.log, ctx.plugInPort(), args.plugInOnly, asked, args.verify);
   }
   const Outcome out = once();
   ctx.Report(out);
@@ -399,6 +410,8 @@ void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
                 "real port starts its download; runs until stopped")
       ->needs(repeat);
   sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
+  sub->add_flag("--verify", args->verify,
+                "after the download, check the keyboard key by key as tq780 verify does");
   sub->add_flag("--if-changed", args->ledger.ifChanged,
                 "send nothing when the ledger's last download to the link gave the same layout")
       ->excludes(repeat);

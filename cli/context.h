@@ -66,6 +66,11 @@ class Context {
   // The open link's controller port, when the link sees bytes the keyboard sends on its
   // own (a real port; the simulated keyboard is never plugged in).
   ControllerPort* plugInPort() { return link_ && link_->real() ? &link_->port() : nullptr; }
+  // What the open link's keyboard sends when its keys are pressed (verify); null, with the
+  // reason, where it cannot be heard.
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) {
+    return link_->ListenForPresses(error);
+  }
   // Whether the link chosen is a real keyboard (Link::real), known before it is opened.
   bool linkIsReal() const { return linkReal_; }
 

@@ -943,6 +943,19 @@ class Station(unittest.TestCase):
         self.assertEqual(r.lines().count("cc D1"), 0)
         done = r.tq780("program", "MINE.KEY", "--plug-in-only", stdin="")
         self.assertEqual(done.returncode, 2, done.stderr)  # only a form of --repeat
+        # As a service starts it on the default link: no HOME and a simulated keyboard whose
+        # state cannot be written. The refusal is the reason given, and nothing is made in
+        # the working folder.
+        r.env["TQ780_SIM_STATE"] = r.path("MINE.KEY", "sim-keyboard.json")  # not a folder
+        r.env.pop("HOME", None)
+        for layout in ("MINE.KEY", "shop.toml"):
+            with self.subTest(layout):
+                r.write("shop.toml", 'format = "tq780-layout 1"\n')
+                done = r.tq780("program", layout, "--repeat", "--plug-in-only", stdin="")
+                self.assertEqual(done.returncode, 4, done.stderr)
+                self.assertIn("needs a real keyboard port", done.stderr)
+                self.assertNotIn("state", done.stderr)
+                self.assertFalse(os.path.exists(r.path("tq780")))
 
     def test_end_of_input_ends_with_all_programmed(self):
         r = Run(self)

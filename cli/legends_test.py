@@ -105,7 +105,7 @@ def check_module_that_cannot_be_loaded(tool, module, tmp, env):
     placed = os.path.join(lib, "tq780", "legends.so")
     driver = os.path.join(real_libs, "liblnkdrv.so.1")
     for how, make, said in (
-            ("missing", None, "cannot open shared object file"),
+            ("missing", None, "is not installed: it comes with the programming tool"),
             ("empty", lambda: open(placed, "wb").close(), "file too short"),
             ("no entry", lambda: shutil.copy(driver, placed), "has no tq780_legends_make_v1"),
     ):
@@ -118,7 +118,7 @@ def check_module_that_cannot_be_loaded(tool, module, tmp, env):
             done = subprocess.run([os.path.join(tree, "bin", "tq780"), *args], env=env, cwd=tmp,
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                   timeout=60)
-            want = (f"the legends renderer {os.path.realpath(placed)} cannot be loaded: ")
+            want = f"the legends renderer {os.path.realpath(placed)} "
             if json_mode:
                 result = json.loads(done.stdout) if done.stdout else {}
                 ok = (done.returncode == 3 and result.get("status") == 3

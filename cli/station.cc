@@ -58,19 +58,22 @@ bool Append(const std::string& path, const std::string& line) {
 
 }  // namespace
 
+int RefuseStationWithoutPort(const Context& ctx, const nlohmann::json& fields) {
+  Outcome out;
+  out.status = kLinkError;
+  out.text =
+      "a station without an operator needs a real keyboard port that sees keyboards plugged "
+      "in (--link serio:NAME); the link is the " +
+      ctx.linkName();
+  out.fields = fields;
+  ctx.Report(out);
+  return out.status;
+}
+
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
-               ControllerPort* plugInPort, bool plugInOnly, const nlohmann::json& fields) {
-  if (plugInOnly && !plugInPort) {
-    Outcome out;
-    out.status = kLinkError;
-    out.text =
-        "a station without an operator needs a real keyboard port that sees keyboards plugged "
-        "in (--link serio:NAME); the link is the " +
-        ctx.linkName();
-    out.fields = fields;
-    ctx.Report(out);
-    return out.status;
-  }
+               ControllerPort* plugInPort, bool plugInOnly, const nlohmann::json& fields,
+               bool verifying) {
+  if (plugInOnly && !plugInPort) return RefuseStationWithoutPort(ctx, fields);
   if (!logPath.empty()) {
     std::FILE* f = std::fopen(logPath.c_str(), "a");
     if (!f) {
@@ -81,7 +84,7 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     std::fclose(f);
   }
   StopGuard guard;
-  int count = 0, failed = 0;
+  int count = 0, failed = 0, programmed = 0;
   bool logFailed = false;
   std::string portError;
   for (;;) {
@@ -102,6 +105,8 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     const Outcome out = programOne();
     const bool ok = out.status == kDone;
     if (!ok) ++failed;
+    // A keyboard whose check failed was programmed all the same.
+    if (ok || out.fields.contains("verified")) ++programmed;
     std::string line;
     if (ctx.options.json) {
       nlohmann::json j = ctx.ResultJson(out);
@@ -110,6 +115,8 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
       line = JsonLine(j);
     } else {
       line = Now() + "  keyboard " + std::to_string(count) + "  " + (ok ? "ok" : "FAILED");
+      if (verifying && ok) line += "  verified";
+      if (out.fields.contains("verified") && !ok) line += "  check";
       if (out.fields.contains("failedKey")) {
         line += "  key " + std::to_string(out.fields["failedKey"].get<int>());
       }
@@ -121,7 +128,8 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
   }
   std::string summary;
   const std::string tally = std::to_string(count) + (count == 1 ? " keyboard: " : " keyboards: ") +
-                            std::to_string(count - failed) + " programmed, " +
+                            std::to_string(programmed) + " programmed, " +
+                            (verifying ? std::to_string(count - failed) + " verified, " : "") +
                             std::to_string(failed) + " failed";
   // A port that could not be borrowed ends the station as the failure it is.
   const int status = !portError.empty() ? kLinkError : failed > 0 ? kRefused : kDone;
@@ -129,10 +137,9 @@ int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const s
     Outcome total;
     total.status = status;
     total.text = tally;
-    total.fields = {{"summary", true},
-                    {"keyboards", count},
-                    {"programmed", count - failed},
-                    {"failed", failed}};
+    total.fields = {
+        {"summary", true}, {"keyboards", count}, {"programmed", programmed}, {"failed", failed}};
+    if (verifying) total.fields["verified"] = count - failed;
     summary = JsonLine(ctx.ResultJson(total));
   } else {
     summary = Now() + "  " + tally;

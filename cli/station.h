@@ -15,13 +15,20 @@
 
 namespace tq780::cli {
 
+// The refusal of a station without an operator on a link that never sees a keyboard plugged
+// in (kLinkError, reported with the command's `fields`); said before such a link is opened,
+// so that its own troubles (the simulated keyboard's state file) do not hide the reason.
+int RefuseStationWithoutPort(const Context& ctx,
+                             const nlohmann::json& fields = nlohmann::json::object());
+
 // `programOne` programs the keyboard now attached. Returns kDone when every keyboard was
 // programmed, kRefused when one or more were not, kFileError when the log cannot be written,
 // kLinkError when the port cannot be borrowed (or, without an operator, there is no port
 // that sees keyboards plugged in). `fields` are the command's members, for a result that ends
-// the station before any keyboard.
+// the station before any keyboard. `verifying`: each keyboard is also checked key by key (its
+// outcome says "verified"), and the lines and the summary count the keyboards checked.
 int RunStation(Context& ctx, const std::function<Outcome()>& programOne, const std::string& logPath,
                ControllerPort* plugInPort = nullptr, bool plugInOnly = false,
-               const nlohmann::json& fields = nlohmann::json::object());
+               const nlohmann::json& fields = nlohmann::json::object(), bool verifying = false);
 
 }  // namespace tq780::cli

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   AddLegendsCommand(app, ctx, run);
   AddDiffCommand(app, ctx, run);
   AddHistoryCommand(app, ctx, run);
+  AddVerifyCommand(app, ctx, run);
 
   try {
     app.parse(argc, argv);

@@ -78,8 +78,13 @@ void LoadDefaultKeyMap(Console& c, Editor& e) {
 
 void LoadKeyMap(Console& c, Editor& e) {
   const std::string name = AskFileName(c);
+  // A bare name is looked for as the data files are (the working folder first, then the
+  // user's and the installed data), so the installed map loads from any folder; a path is
+  // taken as it stands. A save always writes the working folder's file.
+  const std::string path =
+      name.find('/') == std::string::npos ? keyboard::FindDataFile(c.dataFolders, name) : name;
   layout::KeyMapImage image;
-  switch (layout::ReadKeyMapFile(name, &image)) {
+  switch (layout::ReadKeyMapFile(path, &image)) {
     case layout::KeyMapRead::kAbsent:
       RedrawEditor(c, e);
       ShowStatusMessage(c, "FILE NOT FOUND");

@@ -1,5 +1,6 @@
 // The editor's key map file commands: F1 loads the default key map "TQ780.KEY", F2 loads a
-// named file, F3 saves under a name. A load replaces the key map only when the whole file
+// named file (a bare name from the data folders, the working folder first), F3 saves under a
+// name in the working folder. A load replaces the key map only when the whole file
 // was read; a save that fails leaves the key map and any old file as they were.
 #pragma once
 

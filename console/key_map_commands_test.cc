@@ -174,6 +174,37 @@ TEST_F(KeyMapFiles, MissingOrEmptyNamedFileIsNotFound) {
   }
 }
 
+// Started from the home folder, the installed TQ780.KEY and a user's TQ780-U.KEY in the data
+// folder load by their bare names; the working folder's file wins, and a path is not looked up.
+TEST_F(KeyMapFiles, BareNamesLoadFromTheDataFolders) {
+  const std::string data = "installed";
+  std::filesystem::create_directory(data);
+  c().dataFolders = {".", data};
+  WriteAll(data + "/TQ780.KEY", Image({{4, {0x1B, 0xF0, 0x1B}}}));
+  WriteAll(data + "/TQ780-U.KEY", Image({{4, {0x23, 0xF0, 0x23}}}));
+  const struct {
+    const char* typed;
+    int code;  // key 4's first code after the load; 0: not found
+  } cases[] = {{"TQ780.KEY", 0x1B}, {"", 0x23}, {"./TQ780.KEY", 0}, {"nothing.KEY", 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.typed);
+    SetCodes(4, {0x1C, 0xF0, 0x1C});
+    Name(t.typed);
+    LoadKeyMap(c(), editor);
+    if (t.code) {
+      EXPECT_EQ(Status().substr(0, 7), "LOAD OK");
+      EXPECT_THAT(Codes(4), ElementsAre(t.code, 0xF0, t.code));
+    } else {
+      EXPECT_EQ(Status().substr(0, 14), "FILE NOT FOUND");
+      EXPECT_THAT(Codes(4), ElementsAre(0x1C, 0xF0, 0x1C));
+    }
+  }
+  WriteAll("TQ780.KEY", Image({{4, {0x2B, 0xF0, 0x2B}}}));
+  Name("TQ780.KEY");
+  LoadKeyMap(c(), editor);
+  EXPECT_THAT(Codes(4), ElementsAre(0x2B, 0xF0, 0x2B));
+}
+
 TEST_F(KeyMapFiles, LongerFileLoadsAndLargeCountsAreCut) {
   // Key 2's count byte says 200: shown and sent as 64.
   std::string image = Image({{2, std::vector<int>(64, 0x29)}}) + "extra bytes";

@@ -29,6 +29,15 @@ bool MakeDirs(const std::string& dir) {
   return true;
 }
 
+std::string AccountHome(uid_t uid) {
+  std::vector<char> buffer(16384);
+  passwd entry{}, *found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return "";
+}
+
 std::string UserName(uid_t uid) {
   std::vector<char> buffer(16384);
   passwd entry{}, *found = nullptr;
@@ -159,8 +168,11 @@ std::string RegistryPath() {
     base = x;
   } else if (const char* h = std::getenv("HOME"); h && *h) {
     base = std::string(h) + "/.config";
+  } else if (const std::string home = AccountHome(getuid()); !home.empty()) {
+    // HOME unset (a service, `env -i`): the account's home, never the working folder.
+    base = home + "/.config";
   } else {
-    base = ".";
+    return "";  // no folder of the user's: nothing to read, and a registration says why
   }
   return base + "/tq780/registry.json";
 }

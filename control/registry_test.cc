@@ -432,6 +432,12 @@ TEST_F(RegistryTest, TheDefaultRegistryLivesInTheUsersConfigFolder) {
   setenv("HOME", dir_.c_str(), 1);
   TQX_RegistryPath(buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer), dir_ + "/.config/tq780/registry.json");
+  // Without HOME, the account's home: a registration never makes ./tq780 in the working folder.
+  unsetenv("HOME");
+  TQX_RegistryPath(buffer, sizeof buffer);
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(std::string(buffer), std::string(account->pw_dir) + "/.config/tq780/registry.json");
   if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
   if (home) setenv("HOME", savedHome.c_str(), 1);
 }

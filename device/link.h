@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "device/key_presses.h"
 #include "protocol/controller_port.h"
 
 namespace tq780 {
@@ -40,6 +42,13 @@ class Link {
   // simulated keyboard whose state file cannot be written (a full disk) answers FE until it
   // can. A refusal then is the link's trouble, not the keyboard's.
   virtual std::string trouble() { return {}; }
+
+  // What the keyboard sends when its keys are pressed, for a program that holds it (the port
+  // borrowed). Null, with the reason, where this link cannot hear it.
+  virtual std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) {
+    *error = "the keys of the " + name_ + " cannot be heard here";
+    return nullptr;
+  }
 
  private:
   std::string name_;

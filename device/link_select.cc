@@ -1,5 +1,6 @@
 #include "device/link_select.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "device/link_trace.h"
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
+#include "device/sim_presses.h"
 #include "protocol/frames.h"
 #include "protocol/saved_file.h"
 
@@ -37,6 +39,19 @@ bool GoodPortName(const std::string& name) {
   return true;
 }
 
+// The home folder when HOME is unset (a service, `env -i`): the account's, as the shell
+// would have set it; empty when the account has none.
+std::string AccountHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+      !found->pw_dir || found->pw_dir[0] != '/')
+    return "";
+  return found->pw_dir;
+}
+
 constexpr const char* kSimName = "simulated keyboard";
 
 class SimLink : public Link {
@@ -46,9 +61,25 @@ class SimLink : public Link {
   ControllerPort& port() override { return *controller_; }
   TypingKeyboard* typing() override { return controller_.get(); }
   std::string trouble() override { return controller_->keyboard().saveError(); }
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
+    return sim::ListenForPresses(controller_->keyboard().statePath(), error);
+  }
 
  private:
   std::unique_ptr<sim::SimController> controller_;
+};
+
+// A real keyboard's keys: its bytes as they come while the port is borrowed; its presses are
+// told apart by the time between them.
+class SerioPresses : public KeyPresses {
+ public:
+  explicit SerioPresses(SerioPort& port) : port_(port), set1_(port.TranslatesToSet1()) {}
+  int fd() const override { return port_.deviceFd(); }
+  Arrival Read() override { return {port_.TakeKeystrokes(), false, set1_}; }
+
+ private:
+  SerioPort& port_;
+  bool set1_;
 };
 
 class SerioLink : public Link {
@@ -58,6 +89,13 @@ class SerioLink : public Link {
       : Link(std::move(name), true), port_(std::move(port)), serio_(serio) {}
   ControllerPort& port() override { return *port_; }
   void KeepRepeatRate(std::uint8_t parameter) override { serio_->KeepTypematic(parameter); }
+  std::unique_ptr<KeyPresses> ListenForPresses(std::string* error) override {
+    if (serio_->deviceFd() < 0) {
+      *error = "the port " + name() + " is not borrowed";
+      return nullptr;
+    }
+    return std::make_unique<SerioPresses>(*serio_);
+  }
 
  private:
   std::unique_ptr<ControllerPort> port_;
@@ -169,8 +207,10 @@ std::string DefaultSimStatePath() {
     base = x;
   } else if (const char* h = Env("HOME"); h && *h) {
     base = std::string(h) + "/.local/state";
+  } else if (const std::string home = AccountHome(); !home.empty()) {
+    base = (home == "/" ? "" : home) + "/.local/state";
   } else {
-    base = ".";
+    return "";
   }
   return base + "/tq780/sim-keyboard.json";
 }
@@ -200,6 +240,7 @@ std::string FollowLinks(std::string path) {
 std::string SimStatePath() {
   if (const char* p = Env("TQ780_SIM_STATE")) return FollowLinks(p);
   const std::string path = DefaultSimStatePath();
+  if (path.empty()) return path;
   MakeDirs(path.substr(0, path.rfind('/')));
   return FollowLinks(path);
 }
@@ -211,6 +252,15 @@ LinkChoice OpenSimFromEnv() {
     auto parsed = sim::ParseFaults(f, &choice.error);
     if (!parsed) return choice;
     faults = *parsed;
+  }
+  // Without a home there is nowhere to keep it, and a keyboard that forgets every
+  // download while saying it took it would be worse than none.
+  if (!Env("TQ780_SIM_STATE") && DefaultSimStatePath().empty()) {
+    choice.error =
+        "the simulated keyboard keeps its state in $XDG_STATE_HOME/tq780 or "
+        "~/.local/state/tq780, and this account has no home folder: set XDG_STATE_HOME or "
+        "TQ780_SIM_STATE";
+    return choice;
   }
   const std::string statePath = SimStatePath();
   sim::Memory memory;

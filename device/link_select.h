@@ -43,8 +43,9 @@ LinkChoice OpenSimFromEnv();
 // Path of the state file: TQ780_SIM_STATE when set (empty: memory only), else
 // DefaultSimStatePath(), whose folder it makes; a symbolic link is followed to its target.
 std::string SimStatePath();
-// $XDG_STATE_HOME/tq780/sim-keyboard.json (or ~/.local/state/...), whatever TQ780_SIM_STATE
-// says; nothing is made.
+// $XDG_STATE_HOME/tq780/sim-keyboard.json (or ~/.local/state/..., the home being HOME or,
+// unset, the account's), whatever TQ780_SIM_STATE says; nothing is made. Empty when there is
+// no home at all.
 std::string DefaultSimStatePath();
 
 }  // namespace tq780

@@ -1,6 +1,7 @@
 #include "device/link_select.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -78,6 +79,21 @@ TEST_F(LinkSelectTest, StateInAFolderThatCannotBeWrittenIsRefused) {
   EXPECT_FALSE(choice.link);
   EXPECT_NE(choice.error.find(missing), std::string::npos) << choice.error;
   EXPECT_NE(choice.error.find("TQ780_SIM_STATE"), std::string::npos) << choice.error;
+}
+
+// A service or `env -i` has no HOME: the state goes to the account's home, never into a
+// stray ./tq780 of the working folder.
+TEST_F(LinkSelectTest, StateWithoutHomeIsInTheAccountsHome) {
+  sim_.env.Unset("XDG_STATE_HOME");
+  sim_.env.Unset("HOME");
+  const passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string home = account->pw_dir == std::string("/") ? "" : account->pw_dir;
+  EXPECT_EQ(DefaultSimStatePath(), home + "/.local/state/tq780/sim-keyboard.json");
+  sim_.env.Set("HOME", "");
+  EXPECT_EQ(DefaultSimStatePath(), home + "/.local/state/tq780/sim-keyboard.json");
+  sim_.env.Set("XDG_STATE_HOME", "/var/lib");
+  EXPECT_EQ(DefaultSimStatePath(), "/var/lib/tq780/sim-keyboard.json");
 }
 
 TEST_F(LinkSelectTest, EmptyStateMeansMemoryOnly) {

@@ -219,6 +219,11 @@ std::string SerioPort::NotRawKind() const {
          (kind.empty() ? "" : " (" + kind + ")") + " cannot be borrowed";
 }
 
+bool SerioPort::TranslatesToSet1() const {
+  return ReadLine(paths_.sysfs + "/bus/serio/devices/" + name_ + "/description") ==
+         "i8042 KBD port";
+}
+
 std::string SerioPort::BoundDriver() const {
   const std::string link = paths_.sysfs + "/bus/serio/devices/" + name_ + "/driver";
   char target[4096];
@@ -496,6 +501,19 @@ void SerioPort::Poll() {
     }
     input_.clear();
   }
+}
+
+std::vector<std::uint8_t> SerioPort::TakeKeystrokes() {
+  std::vector<std::uint8_t> bytes(input_.begin(), input_.end());
+  input_.clear();
+  std::uint8_t buf[64];
+  ssize_t n;
+  while (fd_ >= 0 && (n = ::read(fd_, buf, sizeof buf)) > 0)
+    bytes.insert(bytes.end(), buf, buf + n);
+  if (passedOn_) {
+    for (const std::uint8_t b : bytes) passedOn_(b);
+  }
+  return bytes;
 }
 
 void SerioPort::Pace() {

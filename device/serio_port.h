@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "device/keyboard_lock.h"
 #include "protocol/controller_port.h"
@@ -83,6 +84,16 @@ class SerioPort : public ControllerPort {
   // Told each byte that came from the keyboard and was not taken as a reply (a reset's AA in
   // the same read as its FA, a keystroke between exchanges), so that a trace shows every byte.
   void SetPassedOn(std::function<void(std::uint8_t)> passedOn) { passedOn_ = std::move(passedOn); }
+
+  // The device while the port is borrowed, -1 otherwise: readable when the keyboard sent
+  // bytes of its own (its keys pressed), which reach the system only after the port goes back.
+  int deviceFd() const { return fd_; }
+  // Those bytes since the last look, told to the trace as they are taken.
+  std::vector<std::uint8_t> TakeKeystrokes();
+  // Whether the PC's keyboard controller translates what the keyboard sends to scan code
+  // set 1 before the port hands it on: the i8042's keyboard port does unless the kernel was
+  // booted with i8042.direct=1.
+  bool TranslatesToSet1() const;
 
   std::uint8_t ReadStatus() override;
   void WriteCommand(std::uint8_t) override {}  // the kernel owns the controller

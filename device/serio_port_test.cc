@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -526,6 +528,38 @@ TEST_F(FakeKernel, ARepeatRateThatCannotBeReadSaysWhy) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: another reason, 3: no user to be";
+}
+
+// What the keyboard sends of its own while the port is borrowed (its keys pressed) is taken
+// as it came, once, and the i8042's keyboard port is known to translate it to set 1.
+TEST_F(FakeKernel, KeystrokesWhileBorrowedAreTakenAsTheyCame) {
+  kernel_->SetKeyboard();
+  auto port = Port();
+  EXPECT_EQ(port->deviceFd(), -1);
+  keyboard::PortBorrow session(*port);
+  ASSERT_TRUE(session.ok());
+  kernel_->Send({0x1E, 0x9E});
+  pollfd p{port->deviceFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 60000), 1);  // the bytes are in: no race with their arrival
+  std::vector<std::uint8_t> got;
+  while (got.size() < 2) {
+    const auto more = port->TakeKeystrokes();
+    got.insert(got.end(), more.begin(), more.end());
+    if (got.size() < 2) {
+      ASSERT_EQ(::poll(&p, 1, 60000), 1);
+    }
+  }
+  EXPECT_EQ(got, (std::vector<std::uint8_t>{0x1E, 0x9E}));
+  EXPECT_TRUE(port->TakeKeystrokes().empty());
+  const std::string description = paths_.sysfs + "/bus/serio/devices/serio0/description";
+  for (const auto& [text, translates] :
+       {std::pair<std::string, bool>{"i8042 KBD port", true}, {"TQ780 test KBD port", false}}) {
+    std::FILE* f = std::fopen(description.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%s\n", text.c_str());
+    std::fclose(f);
+    EXPECT_EQ(port->TranslatesToSet1(), translates) << text;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ LegendsDone RunLegendsModule(const LegendsJob& job, const std::string& path) {
   LegendsDone done;
   done.fault = LegendsDone::Fault::kFile;
   const std::string cannot = "the legends renderer " + path + " cannot be loaded: ";
+  // Drawn with Qt, the renderer comes with the tool; a station without a screen has neither.
+  std::error_code absent;
+  if (!std::filesystem::exists(path, absent)) {
+    done.error = "the legends renderer " + path +
+                 " is not installed: it comes with the programming tool (the package tq780pro)";
+    return done;
+  }
   dlerror();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!module) {

@@ -134,6 +134,12 @@ def heard_what_was_sent(case, ports, log):
     return [] if probes else ["atkbd never took the port back"]
 
 
+def keys_in_trace(case, ports, log):
+    """What the keyboard sent of its own is in the trace, as it came."""
+    rx = hexs(b for kind, b in case.trace if kind == "rx")
+    return [] if rx == "32 F0 32 32 F0 32" else [f"the trace's keyboard bytes are {rx!r}"]
+
+
 def atkbd_takes(n):
     """atkbd took the port back `n` times: once per borrowing."""
     def check(case, ports, log):
@@ -217,7 +223,8 @@ CHECKS = {
                         says_not(r"no /dev/serio_rawN appeared"),
                         driver_is("serial", "atkbd")] + KBD_BACK,
         "raw_missing": [failed, nothing_sent, says(r"modprobe serio_raw")] + KBD_BACK,
-        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd after this transfer")],
+        "already_raw": RESET_OK + [says(r"left on serio_raw.*back to atkbd after this transfer"),
+                                   note(r"rawnode 10:\d+\b")],
         "repeat_rate": RESET_OK + [rate_kept],
     },
     "transfers": {
@@ -239,6 +246,11 @@ CHECKS = {
         "console_buzzer": DOWNLOAD_OK + [note(r"console SET_OK"),
                                          trace_starts(("tx", 0xF1), ("rx", ACK), ("tx", 0x00))],
         "station": DOWNLOAD_OK + [says(r"keyboard 1  ok"), says(r"1 keyboard: 1 programmed")],
+        # Nothing is sent; the keys' bytes are in the trace as they came.
+        "verify": [status(1), says(r"(?m)^key 5 ok$"),
+                   says(r"(?m)^key 9 WRONG: sent 32 F0 32, the layout has 1C F0 1C$"),
+                   says(r"1 of 2 wrong \(key 9\)"), heard_what_was_sent, keys_in_trace]
+        + TEST_BACK,
         "reset_mid_packet": [packets_whole] + TEST_BACK,
     },
     "signals": {

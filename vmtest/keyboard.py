@@ -12,6 +12,7 @@ Control commands, one line each, each answered with one line:
   mode MODE        -> ok
   at N             -> at, once N bytes have come in this case
   plug             the keyboard sends AA, as one plugged in does  -> ok
+  keys HEX..       the keyboard sends these bytes, as a programmed key does when pressed  -> ok
   reset_in K       the K-th programming packet of the case is met by a reset: its third
                    byte is answered AA instead of FA and the packet is forgotten  -> ok
   console          the operator's round on the console's terminal  -> what its status said
@@ -108,6 +109,8 @@ class Keyboard:
                     answer = "at" if len(self.logs[self.case]) >= n else "never"
             if words[0] == "plug" and self.kb:
                 self.kb.sendall(b"\xaa")
+            if words[0] == "keys" and self.kb:
+                self.kb.sendall(bytes(int(w, 16) for w in words[1:]))
             if words[0] in ("console", "console_start"):
                 try:
                     if words[0] == "console":

@@ -12,7 +12,13 @@ import unittest
 
 DIR = None
 
-# What is typed (the last word unfinished) and what must be offered.
+# The working folder's files; every case's offers are compared on these and the words below.
+FILES = ["layout.toml", "shop.KEY", "old.key", "table.bin", "notes.txt", "sheet.pdf"]
+FOLDER = "layouts"
+WORDS = {"sim", "serio:serio0", "serio:serio1", "--help", "--repeat", "-h"}
+
+# What is typed (the last word unfinished) and exactly what of FILES, FOLDER and WORDS must be
+# offered.
 CASES = [
     ("tq780 pro", {"program"}),
     ("tq780 program --re", {"--repeat"}),
@@ -21,8 +27,23 @@ CASES = [
     ("tq780 set ", {"buzzer", "msr-sentinels", "msr-cr", "delay"}),
     ("tq780 set buzzer ", {"on", "off"}),
     ("tq780 --json set buzzer o", {"on", "off"}),
-    ("tq780 program lay", {"layout.toml"}),
-    ("tq780 legends --paper ", set()),  # --paper takes a text: files are offered
+    ("tq780 program lay", {"layout.toml", "layouts"}),
+    # Layout files by their extensions (in any case), and folders to look into.
+    ("tq780 program ", {"layout.toml", "shop.KEY", "old.key", "table.bin", "layouts"}),
+    ("tq780 show ", {"layout.toml", "shop.KEY", "old.key", "table.bin", "layouts"}),
+    ("tq780 legends ", {"layout.toml", "table.bin", "layouts"}),
+    ("tq780 convert shop.KEY ", {"layout.toml", "shop.KEY", "old.key", "table.bin", "layouts"}),
+    ("tq780 legends shop.toml -o ", {"sheet.pdf", "layouts"}),
+    ("tq780 legends --paper ", {"a4", "letter"}),
+    ("tq780 legends --codepage ", {"cp1252", "cp950", "cp936"}),
+    ("tq780 show --codepage c", {"cp1252", "cp950", "cp936"}),
+    ("tq780 program --keys ", set()),  # a list of keys: no file
+    ("tq780 --data ", {"layouts"}),
+    ("tq780 program --log ", set(FILES) | {"layouts"}),
+    # Each option once: --help of the subcommand and the global one, --repeat once given.
+    ("tq780 program --", {"--help", "--repeat"}),
+    ("tq780 program --repeat --", {"--help"}),
+    ("tq780 program --help --", {"--repeat"}),
     ("tq780 --li", {"--link"}),
     ("tq780 program --keys 1-3 --lo", {"--log"}),
     ("tq780 di", {"diff"}),
@@ -64,7 +85,19 @@ compadd() {
   done
   print -l -- $out
 }
-_files() { print -l -- * }
+# _files: -g PATTERN (with folders), -/ folders only.
+_files() {
+  setopt localoptions extendedglob nullglob
+  local pat='*' only=0
+  while (( $# )); do
+    case $1 in
+      -g) pat=$2; shift 2 ;;
+      -/) only=1; shift ;;
+      *) shift ;;
+    esac
+  done
+  if (( only )); then print -l -- *(/); else print -l -- ${~pat} *(/); fi
+}
 """
 
 
@@ -84,12 +117,10 @@ class Completion(unittest.TestCase):
     def check(self, offers):
         for line, want in CASES:
             with self.subTest(line):
-                got = offers(line)
-                if want:
-                    others = {"layout.toml", "notes.txt", "sim", "serio:serio0", "serio:serio1"}
-                    self.assertEqual(got & (want | others), want)
-                else:
-                    self.assertIn("layout.toml", got)
+                got = {w.rstrip("/") for w in offers(line)}
+                self.assertEqual(got & (want | set(FILES) | {FOLDER} | WORDS), want)
+                if line.endswith("-"):
+                    self.assertEqual(len(offers(line)), len(got), "an option twice")
 
     def test_bash(self):
         self.check(bash_offers)
@@ -113,8 +144,9 @@ class Completion(unittest.TestCase):
 if __name__ == "__main__":
     DIR = os.path.abspath(sys.argv.pop(1))
     WORK = tempfile.mkdtemp(prefix="tq780-completion-")
-    for name in ("layout.toml", "notes.txt"):
+    for name in FILES:
         open(os.path.join(WORK, name), "w").close()
+    os.mkdir(os.path.join(WORK, FOLDER))
     # The ports --link offers, in a sysfs of the test's own (outside the working folder).
     SYSFS = tempfile.mkdtemp(prefix="tq780-sysfs-")
     for port in ("serio0", "serio1"):

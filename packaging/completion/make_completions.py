@@ -14,6 +14,41 @@ import sys
 TYPE = re.compile(r"^(TEXT|INT|UINT|FLOAT|BOOLEAN|ENUM)\b(?::\{([^}]*)\})?")
 
 
+# What an option's text value is, where its help does not list the values: "@none" offers
+# nothing (a list of keys), "@dir" folders, "@file" any file, "@file:EXT,..." files of those
+# extensions and folders.
+OPTION_VALUES = {
+    "--keys": "@none",
+    "--data": "@dir",
+    "--log": "@file",
+    "--output": "@file:pdf",
+}
+LAYOUT_EXTENSIONS = ["KEY", "bin", "toml"]
+
+
+def text_value(names, text):
+    """What the completion offers for an option's text value: a list of words, or a kind."""
+    for name in names:
+        if name in OPTION_VALUES:
+            return OPTION_VALUES[name]
+    pages = list(dict.fromkeys(re.findall(r"\bcp\d+\b", text)))
+    if pages:
+        return pages
+    listed = re.match(r"^((?:[a-z0-9]+, )+[a-z0-9]+),? or ", text)  # "a4, letter, or WxH"
+    if listed:
+        return listed.group(1).split(", ")
+    return "@file"
+
+
+def positional_value(text):
+    """A positional text: a layout file by the extensions its help names (every layout
+    extension where it names none), else any file."""
+    if "layout" in text or "format" in text:
+        named = [e for e in LAYOUT_EXTENSIONS if re.search(r"\." + e + r"\b", text)]
+        return "@file:" + ",".join(named or LAYOUT_EXTENSIONS)
+    return "@file"
+
+
 class Command:
     def __init__(self, path):
         self.path = path          # ["set", "buzzer"]
@@ -58,7 +93,7 @@ def read_command(program, path, about=""):
         m = TYPE.match(rest)
         choices = m.group(2).split(",") if m and m.group(2) else []
         if m and m.group(1) == "TEXT" and not choices:
-            choices = None  # a text names a file
+            choices = text_value(names, text)
         cmd.options.append((names, bool(m), choices, text))
     for left, text in sections.get("Positionals", []):
         words = left.split()
@@ -66,7 +101,7 @@ def read_command(program, path, about=""):
         if m and m.group(2):
             cmd.positionals.append(m.group(2).split(","))
         else:  # a text names a file; a number has nothing to offer
-            cmd.positionals.append(None if m and m.group(1) == "TEXT" else [])
+            cmd.positionals.append(positional_value(text) if m and m.group(1) == "TEXT" else [])
     for left, text in sections.get("Subcommands", []):
         cmd.subcommands.append(read_command(program, path + [left.split()[0]], text))
     return cmd
@@ -83,14 +118,30 @@ def quote(text):
 
 
 def choice_words(choices):
-    return "@file" if choices is None else " ".join(choices)
+    return choices if isinstance(choices, str) else " ".join(choices)
 
 
 def bash(root):
     out = ["# bash completion of tq780, written from its --help by make_completions.py",
+           "# A value of kind $1: words, or @none, @dir, @file, @file:EXT,... (and folders).",
+           "_tq780_value() {",
+           "  local kind=$1 f exts IFS=$'\\n'",
+           "  case $kind in",
+           "    @none) ;;",
+           "    @dir) COMPREPLY=($(compgen -d -- \"$cur\")) ;;",
+           "    @file) COMPREPLY=($(compgen -f -- \"$cur\")) ;;",
+           "    @file:*)",
+           "      exts=,${kind#@file:},; exts=${exts,,}",
+           "      COMPREPLY=($(compgen -d -- \"$cur\"))",
+           "      for f in $(compgen -f -- \"$cur\"); do",
+           "        [[ ! -d $f && $f == *.* && $exts == *,\"$(tr '[:upper:]' '[:lower:]' <<<\"${f##*.}\")\",* ]] && COMPREPLY+=(\"$f\")",
+           "      done ;;",
+           "    *) IFS=' '; COMPREPLY=($(compgen -W \"$kind\" -- \"$cur\")) ;;",
+           "  esac",
+           "}",
            "_tq780() {",
            "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}",
-           "  local cmdpath='' key w i skip=0 npos=0",
+           "  local cmdpath='' key w i o skip=0 npos=0 used=' '",
            "  local -A subs=() opts=() valued=() values=() positional=()"]
     for cmd in walk(root):
         key = " ".join(cmd.path) or "-"
@@ -107,7 +158,7 @@ def bash(root):
         "  for ((i = 1; i < COMP_CWORD; i++)); do",
         "    w=${COMP_WORDS[i]}",
         "    if ((skip)); then skip=0; continue; fi",
-        "    if [[ $w == -* ]]; then [[ -n ${valued[$w]+set} ]] && skip=1; continue; fi",
+        "    if [[ $w == -* ]]; then used+=\"$w \"; [[ -n ${valued[$w]+set} ]] && skip=1; continue; fi",
         "    if [[ \" ${subs[${cmdpath:--}]} \" == *\" $w \"* ]]; then cmdpath=${cmdpath:+$cmdpath }$w; npos=0",
         "    else npos=$((npos + 1)); fi",
         "  done",
@@ -117,27 +168,40 @@ def bash(root):
         "      local ports=(\"${TQ780_SYSFS:-/sys}\"/bus/serio/devices/serio*)",
         "      [[ -e ${ports[0]} ]] || ports=()",
         "      COMPREPLY=($(compgen -W \"sim ${ports[*]/#*\\//serio:}\" -- \"$cur\"))",
-        "    elif [[ ${valued[$prev]} == @file ]]; then",
-        "      COMPREPLY=($(compgen -f -- \"$cur\"))",
         "    else",
-        "      COMPREPLY=($(compgen -W \"${valued[$prev]}\" -- \"$cur\"))",
+        "      _tq780_value \"${valued[$prev]}\"",
         "    fi",
         "    return",
         "  fi",
         "  if [[ $cur == -* ]]; then",
-        "    local global=${opts[-]}; [[ $key == - ]] && global=''",
-        "    COMPREPLY=($(compgen -W \"${opts[$key]} $global\" -- \"$cur\"))",
+        "    # Each option once: the subcommand's and the global ones share --help.",
+        "    local global=${opts[-]} offer=' '; [[ $key == - ]] && global=''",
+        "    for o in ${opts[$key]} $global; do",
+        "      [[ $offer == *\" $o \"* || $used == *\" $o \"* ]] || offer+=\"$o \"",
+        "    done",
+        "    COMPREPLY=($(compgen -W \"$offer\" -- \"$cur\"))",
         "  elif [[ -n ${subs[$key]} ]]; then",
         "    COMPREPLY=($(compgen -W \"${subs[$key]}\" -- \"$cur\"))",
-        "  elif [[ ${positional[$key#$npos]} == @file ]]; then",
-        "    COMPREPLY=($(compgen -f -- \"$cur\"))",
         "  elif [[ -n ${positional[$key#$npos]} ]]; then",
-        "    COMPREPLY=($(compgen -W \"${positional[$key#$npos]}\" -- \"$cur\"))",
+        "    _tq780_value \"${positional[$key#$npos]}\"",
         "  fi",
         "}",
         "complete -o filenames -F _tq780 tq780",
     ]
     return "\n".join(out) + "\n"
+
+
+def fish_value(choices):
+    """The arguments of fish's complete for a value: words, or a kind (see OPTION_VALUES)."""
+    if not isinstance(choices, str):
+        return f" -x -a {quote(' '.join(choices))}"
+    if choices == "@none":
+        return " -x"
+    if choices == "@dir":
+        return " -x -a '(__fish_complete_directories)'"
+    if choices == "@file":
+        return " -r -F"
+    return f" -x -a {quote('(__tq780_files ' + ' '.join(choices[6:].split(',')) + ')')}"
 
 
 def fish(root):
@@ -166,29 +230,57 @@ def fish(root):
            "    end",
            "    echo $key",
            "end",
+           "# Whether none of the options named is on the line yet; the option whose value is",
+           "# being typed does not count (\"valued\": the options take a value).",
+           "function __tq780_once",
+           "    set -l kind $argv[1]",
+           "    set -e argv[1]",
+           "    set -l tokens (commandline -opc)[2..-1]",
+           "    if test $kind = valued; and set -q tokens[1]; and contains -- $tokens[-1] $argv",
+           "        set -e tokens[-1]",
+           "    end",
+           "    for t in $tokens",
+           "        contains -- $t $argv; and return 1",
+           "    end",
+           "    return 0",
+           "end",
+           "# Files of the extensions given, and folders.",
+           "function __tq780_files",
+           "    set -l cur (commandline -ct)",
+           "    for f in $cur*",
+           "        if test -d $f",
+           "            echo $f/",
+           "        else if string match -qir -- '\\.('(string join '|' $argv)')$' $f",
+           "            echo $f",
+           "        end",
+           "    end",
+           "end",
            "complete -c tq780 -f"]
+    root_names = {n for names, _, _, _ in root.options for n in names}
     for cmd in walk(root):
         key = " ".join(cmd.path) or "-"
         here = f" -n {quote('test (__tq780_path) = ' + quote(key).replace(chr(39), chr(34)))}"
         for sub in cmd.subcommands:
             out.append(f"complete -c tq780{here} -a {sub.path[-1]} -d {quote(sub.about)}")
-        cond = "" if not cmd.path else here
         for names, takes, choices, text in cmd.options:
+            if cmd.path and set(names) & root_names:
+                continue  # a global option (--help), offered everywhere already
             flags = " ".join(("-l " + n[2:]) if n.startswith("--") else ("-s " + n[1:]) for n in names)
+            # Each option once.
+            seen = "__tq780_once " + ("valued " if takes else "flag ") + " ".join(names)
+            test = ("test (__tq780_path) = " + quote(key).replace(chr(39), chr(34)) + "; and "
+                    if cmd.path else "")
+            cond = f" -n {quote(test + seen)}"
             value = ""
             if takes:
-                value = " -r -F" if choices is None else f" -x -a {quote(' '.join(choices))}"
+                value = fish_value(choices)
                 if names == ["--link"]:
                     value = " -x -a '(echo sim; set -l sys /sys; set -q TQ780_SYSFS; " \
                             "and set sys $TQ780_SYSFS; for p in $sys/bus/serio/devices/serio*; " \
                             "echo serio:(basename $p); end)'"
             out.append(f"complete -c tq780{cond} {flags}{value} -d {quote(text)}")
-        if cmd.positionals and not cmd.subcommands:
-            choices = cmd.positionals[0]
-            if choices is None:
-                out.append(f"complete -c tq780{here} -F")
-            elif choices:
-                out.append(f"complete -c tq780{here} -x -a {quote(' '.join(choices))}")
+        if cmd.positionals and not cmd.subcommands and cmd.positionals[0]:
+            out.append(f"complete -c tq780{here}{fish_value(cmd.positionals[0])}")
     return "\n".join(out) + "\n"
 
 
@@ -202,9 +294,20 @@ def walk_parent(root, path):
 def zsh(root):
     out = ["#compdef tq780",
            "# zsh completion of tq780, written from its --help by make_completions.py",
+           "# A value of kind $1: words, or @none, @dir, @file, @file:EXT,... (and folders).",
+           "_tq780_value() {",
+           "  case $1 in",
+           "    @none) ;;",
+           "    @dir) _files -/ ;;",
+           "    @file) _files ;;",
+           "    @file:*) local -a exts; exts=(${(s:,:)${1#@file:}}); _files -g \"*.(#i)(${(j:|:)exts})(-.)\" ;;",
+           "    *) compadd -- ${(s: :)1} ;;",
+           "  esac",
+           "}",
            "_tq780() {",
            "  local -A subs opts valued positional",
-           "  local cmdpath='' w i skip=0 npos=0 cur=${words[CURRENT]} prev=${words[CURRENT-1]}"]
+           "  local -a used offer",
+           "  local cmdpath='' w i o skip=0 npos=0 cur=${words[CURRENT]} prev=${words[CURRENT-1]}"]
     for cmd in walk(root):
         key = " ".join(cmd.path) or "-"
         # (zsh keeps the quotes of a quoted subscript in the key: pairs are added instead.)
@@ -221,7 +324,7 @@ def zsh(root):
         "  for ((i = 2; i < CURRENT; i++)); do",
         "    w=${words[i]}",
         "    if ((skip)); then skip=0; continue; fi",
-        "    if [[ $w == -* ]]; then (( ${+valued[$w]} )) && skip=1; continue; fi",
+        "    if [[ $w == -* ]]; then used+=($w); (( ${+valued[$w]} )) && skip=1; continue; fi",
         "    if (( ${${(s: :)subs[${cmdpath:--}]}[(Ie)$w]} )); then cmdpath=${cmdpath:+$cmdpath }$w; npos=0",
         "    else npos=$((npos + 1)); fi",
         "  done",
@@ -230,19 +333,20 @@ def zsh(root):
         "    if [[ $prev == --link ]]; then",
         "      local -a ports; ports=(${TQ780_SYSFS:-/sys}/bus/serio/devices/serio*(N:t))",
         "      compadd -- sim ${ports/#/serio:}",
-        "    elif [[ ${valued[$prev]} == @file ]]; then _files",
-        "    else compadd -- ${(s: :)valued[$prev]}; fi",
+        "    else _tq780_value ${valued[$prev]}; fi",
         "    return",
         "  fi",
         "  if [[ $cur == -* ]]; then",
+        "    # Each option once: the subcommand's and the global ones share --help.",
         "    local -a global; [[ $key != - ]] && global=(${(s: :)opts[-]})",
-        "    compadd -- ${(s: :)opts[$key]} $global",
+        "    for o in ${(s: :)opts[$key]} $global; do",
+        "      (( ${offer[(Ie)$o]} || ${used[(Ie)$o]} )) || offer+=($o)",
+        "    done",
+        "    compadd -- $offer",
         "  elif [[ -n ${subs[$key]} ]]; then",
         "    compadd -- ${(s: :)subs[$key]}",
-        "  elif [[ ${positional[$key#$npos]} == @file ]]; then",
-        "    _files",
         "  elif [[ -n ${positional[$key#$npos]} ]]; then",
-        "    compadd -- ${(s: :)positional[$key#$npos]}",
+        "    _tq780_value ${positional[$key#$npos]}",
         "  fi",
         "}",
         "_tq780 \"$@\"",

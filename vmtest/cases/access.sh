@@ -40,6 +40,9 @@ finish $st
 begin already_raw
 echo -n serio_raw >/sys/bus/serio/devices/$KBD/drvctl
 udevadm settle
+# The station service may open only misc character devices (major 10), as serio_raw's node
+# takes a minor number the kernel hands out.
+for n in /sys/bus/serio/devices/$KBD/misc/serio_raw*; do note "rawnode $(cat "$n/dev")"; done
 as root $T reset
 finish $?
 

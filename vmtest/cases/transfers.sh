@@ -36,6 +36,29 @@ exec 4>&-
 wait $pid
 finish $?
 
+# A keyboard checked key by key: its bytes read through serio_raw while the port is borrowed.
+# Key 9 (asked first: it lies in the second row) sends key 5's codes, key 5 what the layout
+# has; each is sent once the program has asked for it. The end of the input would end the check: the FIFO stays open.
+begin verify
+printf '%s\n' 'format = "tq780-layout 1"' '[[key]]' 'number = 5' 'label = "Tax"' \
+  'codes = "32 F0 32"' '[[key]]' 'number = 9' 'codes = "1C F0 1C"' >/tmp/verify.toml
+rm -f /tmp/in && mkfifo /tmp/in
+exec 4<>/tmp/in
+$T verify /tmp/verify.toml --timeout 60 </tmp/in 4>&- >/tmp/out 2>&1 &
+pid=$!
+asked() {
+  i=0
+  until grep -qx "$1" /tmp/out || [ $i -ge 1200 ]; do usleep 50000; i=$((i + 1)); done
+}
+asked "press key 9"
+ctl keys 32 F0 32
+asked "press key 5 (Tax)"
+ctl keys 32 F0 32
+wait $pid
+status=$?
+exec 4>&-
+finish $status
+
 # The console on a terminal (the VM's serial line ttyS6): key configuration, buzzer on.
 begin console_buzzer
 stty -F /dev/ttyS6 -hupcl clocal 115200
