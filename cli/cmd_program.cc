@@ -102,8 +102,16 @@ Stored WhatWasStored(const keyboard::DownloadPlan& plan, const keyboard::Downloa
   const auto settings = SettingNames(plan, 0, v.settingsSent);
   const auto otherSettings = SettingNames(plan, v.settingsSent, plan.settings.size());
   const bool typeRest = plan.type && !v.typeSent;
-  s.stored = {{"settings", settings}, {"type", plan.type && v.typeSent}, {"keys", keys}};
-  s.notStored = {{"settings", otherSettings}, {"type", typeRest}, {"keys", rest}};
+  // A table cut short still left the type itself on the keyboard, with the characters before
+  // the one refused: JSON says so, as the message does.
+  const bool typeStored = plan.type && (v.typeSent || v.failedCharacter >= 0);
+  s.stored = {{"settings", settings}, {"type", typeStored}, {"keys", keys}};
+  s.notStored = {{"settings", otherSettings}, {"type", plan.type && !typeStored}, {"keys", rest}};
+  if (typeStored && !v.typeSent) {
+    std::vector<int> characters;
+    for (int c = v.failedCharacter; c < keyboard::kCharacters; ++c) characters.push_back(c);
+    s.notStored["characters"] = characters;
+  }
   std::vector<std::string> done, notDone;
   if (!settings.empty()) done.push_back("settings " + Join(settings));
   if (plan.type && v.typeSent) done.push_back("the keyboard type " + plan.type->name);
