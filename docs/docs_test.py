@@ -3,7 +3,8 @@
 A fenced block right after a line `<!-- run -->` (in a man page source `; run`) is run: each
 line `$ COMMAND` is given to sh in one fresh folder for the whole block, on the simulated
 keyboard, and the lines after it, up to the next command, are what it prints (standard output
-and standard error together). A line `...` there stands for any number of lines; a last line
+and standard error together). A line `...` there stands for any number of lines, and `...`
+within a line for any text; a last line
 `[status N]` is the exit status, 0 when there is none. The shipped examples are found where
 the package puts them (/usr/share/doc/tq780/examples/).
 
@@ -95,7 +96,13 @@ def matches(want, got):
         return not got
     if want[0] == "...":
         return any(matches(want[1:], got[k:]) for k in range(len(got) + 1))
-    return bool(got) and got[0] == want[0] and matches(want[1:], got[1:])
+    return bool(got) and same_line(want[0], got[0]) and matches(want[1:], got[1:])
+
+
+def same_line(want, got):
+    """Equal, where `...` inside a line stands for any text (a time, a process id)."""
+    pattern = ".*".join(re.escape(part) for part in want.split("..."))
+    return re.fullmatch(pattern, got) is not None
 
 
 class Examples(unittest.TestCase):
