@@ -38,6 +38,8 @@ void FrmProg::ConnectKeyTest() {
   c_.lblTestCount->setGeometry(c_.prbProg->geometry());
   c_.lblTestCount->setAlignment(Qt::AlignCenter);
   c_.lblTestCount->setAutoFillBackground(true);
+  // The count can be copied, for a line's record.
+  c_.lblTestCount->setTextInteractionFlags(Qt::TextSelectableByMouse);
   c_.lblTestCount->hide();
   test_quiet_.setSingleShot(true);
   connect(&test_quiet_, &QTimer::timeout, this, &FrmProg::TestQuiet);
