@@ -37,11 +37,12 @@ build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The sanitizer build runs first so that the last line is the summary of the plain build.
+# The downloads the tests make go into a ledger of the build's own, not the user's.
 test: build build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  XDG_STATE_HOME=$(abspath $(ASAN_BUILD))/test-state ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory kernel-test
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && XDG_STATE_HOME=$(abspath $(BUILD))/test-state ctest --output-on-failure -j $(JOBS)
 
 # The serio link on Debian's kernel in QEMU (TCG): udevd, i8042, atkbd, serio_raw for real.
 kernel-test: build

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "control/tq780x_ctrl.h"
 
 namespace tq780::control {
@@ -14,6 +16,10 @@ void BM_ProgramFullTable(benchmark::State& state) {
   unsetenv("TQ780_TRACE");
   unsetenv("TQ780_SIM_FAULTS");
   setenv("TQ780_LINK", "sim", 1);  // whatever a configuration file says
+  // Each Program goes into the ledger, which is part of its cost; a folder of the bench's own.
+  char folder[] = "/tmp/tq780-bench-program-XXXXXX";
+  if (!mkdtemp(folder)) return state.SkipWithError("no folder for the ledger");
+  setenv("XDG_STATE_HOME", folder, 1);
   CTQ780XCtrl ctrl;
   for (int key = 1; key <= kKeyCount; ++key) {
     ctrl.SetKey(static_cast<std::int16_t>(key));
@@ -25,6 +31,7 @@ void BM_ProgramFullTable(benchmark::State& state) {
     if (!ctrl.Program(0)) state.SkipWithError("the download failed");
     bytes += perTable;
   }
+  std::filesystem::remove_all(folder);
   state.counters["bytes"] = static_cast<double>(perTable);
   state.counters["per_byte"] = benchmark::Counter(
       static_cast<double>(bytes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -49,11 +49,14 @@ struct Port {
     setenv("TQ780_LINK", "serio:serio0", 1);
     setenv("TQ780_SYSFS", kernel.paths().sysfs.c_str(), 1);
     setenv("TQ780_DEV", kernel.paths().dev.c_str(), 1);
+    // The control's Program writes the ledger: into the fake kernel's folder, not the user's.
+    setenv("XDG_STATE_HOME", (kernel.paths().sysfs + "/../state").c_str(), 1);
   }
   ~Port() {
     unsetenv("TQ780_LINK");
     unsetenv("TQ780_SYSFS");
     unsetenv("TQ780_DEV");
+    unsetenv("XDG_STATE_HOME");
   }
   FakeSerioKernel kernel;
 };

@@ -4,6 +4,7 @@
 // table (.bin) or a text layout (.toml) the bytes of the tool's Download.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "cli/early_end.h"
 #include "cli/key_list.h"
 #include "cli/program_check.h"
+#include "cli/program_plan.h"
 #include "cli/progress.h"
 #include "cli/station.h"
 #include "cli/usage.h"
@@ -40,7 +42,17 @@ struct ProgramArgs {
   bool plugInOnly = false;  // station mode without an operator: only keyboards plugged in
   std::string log;
   bool verify = false;  // each keyboard checked key by key after its download
+  LedgerFlags ledger;   // --if-changed, --only-changed, --dry-run
 };
+
+// The ledger flags with what of the rest of the line they depend on.
+LedgerFlags Flags(const ProgramArgs& args) {
+  LedgerFlags flags = args.ledger;
+  flags.file = args.file;
+  flags.keysGiven = args.keysGiven;
+  flags.repeat = args.repeat;
+  return flags;
+}
 
 Outcome FileFailure(const std::string& file, const std::string& why) {
   Outcome out;
@@ -90,8 +102,16 @@ Stored WhatWasStored(const keyboard::DownloadPlan& plan, const keyboard::Downloa
   const auto settings = SettingNames(plan, 0, v.settingsSent);
   const auto otherSettings = SettingNames(plan, v.settingsSent, plan.settings.size());
   const bool typeRest = plan.type && !v.typeSent;
-  s.stored = {{"settings", settings}, {"type", plan.type && v.typeSent}, {"keys", keys}};
-  s.notStored = {{"settings", otherSettings}, {"type", typeRest}, {"keys", rest}};
+  // A table cut short still left the type itself on the keyboard, with the characters before
+  // the one refused: JSON says so, as the message does.
+  const bool typeStored = plan.type && (v.typeSent || v.failedCharacter >= 0);
+  s.stored = {{"settings", settings}, {"type", typeStored}, {"keys", keys}};
+  s.notStored = {{"settings", otherSettings}, {"type", plan.type && !typeStored}, {"keys", rest}};
+  if (typeStored && !v.typeSent) {
+    std::vector<int> characters;
+    for (int c = v.failedCharacter; c < keyboard::kCharacters; ++c) characters.push_back(c);
+    s.notStored["characters"] = characters;
+  }
   std::vector<std::string> done, notDone;
   if (!settings.empty()) done.push_back("settings " + Join(settings));
   if (plan.type && v.typeSent) done.push_back("the keyboard type " + plan.type->name);
@@ -228,8 +248,9 @@ void AddSettings(const layout::Settings& settings, keyboard::DownloadPlan* plan)
 }
 
 // Runs the download once, or one keyboard after the other in station mode.
+// `record` puts each keyboard's outcome into the ledger.
 int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan& plan,
-            const std::vector<std::string>& warnings) {
+            const std::vector<std::string>& warnings, const std::function<void(Outcome*)>& record) {
   // What the command was asked, on every outcome: also when the link cannot be opened.
   const nlohmann::json asked = {
       {"command", "program"}, {"file", args.file}, {"keys", plan.keys.size()}};
@@ -247,6 +268,7 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
     Outcome out =
         ProgramAndCheck(ctx, args.file, check, [&] { return ProgramOne(ctx, args.file, plan); });
     out.warnings = warnings;
+    record(&out);
     return out;
   };
   if (args.repeat) {
@@ -261,6 +283,16 @@ int RunPlan(Context& ctx, const ProgramArgs& args, const keyboard::DownloadPlan&
   return out.status;
 }
 
+// What --dry-run says, or the result at once when the ledger says the keyboard has it all;
+// nothing when the download is to go.
+std::optional<Outcome> Unsent(Context& ctx, const ProgramArgs& args, const layout::Layout& layout,
+                              const LedgerPlan& ledger) {
+  if (!args.ledger.dryRun && !ledger.done) return std::nullopt;
+  Outcome out = args.ledger.dryRun ? DryRun(ctx, Flags(args), layout, ledger) : *ledger.done;
+  out.warnings = ledger.warnings;
+  return out;
+}
+
 int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<int>* keys) {
   const layout::ReadResult read = layout::ReadLayoutFile(args.file);
   if (!read.ok()) {
@@ -269,9 +301,13 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     ctx.Report(out);
     return out.status;
   }
+  const std::vector<layout::KeyDownload> all =
+      keys ? layout::DownloadKeys(read.layout, *keys) : layout::DownloadAll(read.layout);
+  // The settings and keys to send: with --only-changed those the keyboard does not hold yet.
+  const LedgerPlan ledger = PlanDownload(ctx, Flags(args), read.layout, all);
   keyboard::DownloadPlan plan;
-  AddSettings(read.layout.settings, &plan);
-  if (const auto type = read.layout.settings.type) {
+  AddSettings(ledger.settings, &plan);
+  if (const auto type = ledger.done ? std::nullopt : ledger.settings.type) {
     // The table is read before anything is sent, so that a missing COD file sends nothing.
     const int choice = static_cast<int>(*type) + 1;
     const std::string cod = ctx.DataPath(keyboard::KeyboardTypeFile(choice));
@@ -290,12 +326,15 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     }
     plan.type = step;
   }
-  const std::vector<layout::KeyDownload> steps =
-      keys ? layout::DownloadKeys(read.layout, *keys) : layout::DownloadAll(read.layout);
+  if (const auto out = Unsent(ctx, args, read.layout, ledger)) {
+    ctx.Report(*out);
+    return out->status;
+  }
+  const std::vector<layout::KeyDownload>& steps = ledger.steps;
   // A block sends the codes of its master key; codes written on another of its keys are
   // not sent, which the operator should hear about before the keyboard shows it.
   const auto ids = layout::KeyIds(read.layout);
-  std::vector<std::string> warnings;
+  std::vector<std::string> warnings = ledger.warnings;
   auto codes = std::make_shared<std::map<int, std::vector<std::int16_t>>>();
   for (const layout::KeyDownload& step : steps) {
     plan.keys.push_back(step.key);
@@ -313,7 +352,8 @@ int RunLayoutProgram(Context& ctx, const ProgramArgs& args, const std::vector<in
     const std::vector<std::int16_t>& c = codes->at(key);
     return MakeKeyCodePackets(key, c, static_cast<int>(c.size()), EndRule::kControl);
   };
-  return RunPlan(ctx, args, plan, warnings);
+  return RunPlan(ctx, args, plan, warnings,
+                 [&](Outcome* out) { RecordOutcome(ctx, Flags(args), read.layout, ledger, out); });
 }
 
 int RunProgram(Context& ctx, const ProgramArgs& args) {
@@ -344,13 +384,20 @@ int RunProgram(Context& ctx, const ProgramArgs& args) {
     ctx.Report(out);
     return out.status;
   }
+  const LedgerPlan ledger =
+      PlanDownload(ctx, Flags(args), read.layout, layout::DownloadKeys(read.layout, keys));
+  if (const auto out = Unsent(ctx, args, read.layout, ledger)) {
+    ctx.Report(*out);
+    return out->status;
+  }
   // As the console's download of all keys: controller command D1, then the keys.
   keyboard::DownloadPlan plan;
   plan.beforeKeys = {keyboard::kDownloadCommand};
-  plan.keys = keys;
+  plan.keys = StepKeys(ledger.steps);
   auto image = std::make_shared<layout::KeyMapImage>(read.image);
   plan.packets = [image](int key) { return KeyPackets(*image, key); };
-  return RunPlan(ctx, args, plan, {});
+  return RunPlan(ctx, args, plan, ledger.warnings,
+                 [&](Outcome* out) { RecordOutcome(ctx, Flags(args), read.layout, ledger, out); });
 }
 
 }  // namespace
@@ -373,6 +420,17 @@ void AddProgramCommand(CLI::App& app, Context& ctx, Run& run) {
   sub->add_option("--log", args->log, "append each keyboard's line to this file")->needs(repeat);
   sub->add_flag("--verify", args->verify,
                 "after the download, check the keyboard key by key as tq780 verify does");
+  sub->add_flag("--if-changed", args->ledger.ifChanged,
+                "send nothing when the ledger's last download to the link gave the same layout")
+      ->excludes(repeat);
+  sub->add_flag("--only-changed", args->ledger.onlyChanged,
+                "send only the settings and keys that differ from the last layout the ledger "
+                "gave the link (everything when it knows none)")
+      ->excludes(repeat);
+  sub->add_flag("--dry-run", args->ledger.dryRun,
+                "say what would be sent (with --if-changed or --only-changed, what they leave "
+                "out) and send nothing")
+      ->excludes(repeat);
   sub->callback([&ctx, &run, args, keys] {
     args->keysGiven = keys->count() > 0;
     run = [&ctx, args] { return RunProgram(ctx, *args); };

@@ -22,6 +22,8 @@ void AddShowCommand(CLI::App& app, Context& ctx, Run& run);
 void AddConvertCommand(CLI::App& app, Context& ctx, Run& run);
 void AddProgramCommand(CLI::App& app, Context& ctx, Run& run);
 void AddLegendsCommand(CLI::App& app, Context& ctx, Run& run);
+void AddDiffCommand(CLI::App& app, Context& ctx, Run& run);
+void AddHistoryCommand(CLI::App& app, Context& ctx, Run& run);
 void AddVerifyCommand(CLI::App& app, Context& ctx, Run& run);
 
 // --codepage: "" leaves `page` empty; a name other than cp1252, cp950, cp936 is reported

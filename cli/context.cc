@@ -162,7 +162,8 @@ nlohmann::json Context::ResultJson(const Outcome& given) const {
   const Outcome outcome = Told(given);
   nlohmann::json j = outcome.fields;
   j["status"] = outcome.status;
-  j["result"] = ResultName(outcome.status);
+  // diff says "differ" itself: its status 1 is an answer, not a failure.
+  if (!j.contains("result")) j["result"] = ResultName(outcome.status);
   j["message"] = outcome.text;
   j["link"] = linkName_.empty() ? nlohmann::json() : nlohmann::json(linkName_);
   j["warnings"] = outcome.warnings;

@@ -57,6 +57,8 @@ class Context {
   bool OpenLink(std::string* error);
   // How messages name the link in use: "simulated keyboard", "serio0".
   const std::string& linkName() const { return linkName_; }
+  // The link's value as chosen: "sim", "serio:serio0"; what the ledger files it under.
+  const std::string& linkValue() const { return linkValue_; }
   // The keyboard in a sentence: "the simulated keyboard", "the keyboard on serio0".
   std::string keyboard() const;
   // The session on the open link.

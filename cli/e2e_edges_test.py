@@ -316,6 +316,10 @@ class AFailedProgramSaysWhatWasNotSent(unittest.TestCase):
                 self.assertIn(rest, said["message"])
                 self.assertEqual(said.get("failedCharacter"), character)
                 self.assertEqual(said["notStored"]["keys"], list(range(1, 85)))
+                # A table cut short leaves the type stored, its later characters not.
+                self.assertEqual(said["stored"]["type"], character is not None)
+                self.assertEqual(said["notStored"].get("characters"),
+                                 None if character is None else list(range(character, 128)))
 
 
 class UsageErrorsSayWhatWasMeant(unittest.TestCase):

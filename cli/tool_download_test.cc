@@ -13,6 +13,8 @@
 
 #include "control/abi_test_host.h"
 #include "device/test_support/sim_environment.h"
+#include "keyboard/given.h"
+#include "keyboard/ledger.h"
 #include "layout/files.h"
 #include "layout/layout.h"
 #include "lnkdrv/lnkdrv.h"
@@ -108,6 +110,20 @@ TEST_F(ToolDownloadTest, MergedKeysGoAsTheToolSendsThem) {
   const std::string expected = ReadAll(tool);
   EXPECT_NE(expected.find("cc A7"), std::string::npos);
   EXPECT_EQ(ReadAll(cli), expected);
+
+  // Each Program went into the ledger with the key as the control sent it (a block's other
+  // keys emptied), and tq780's download after them.
+  const keyboard::LedgerRead read = keyboard::Ledger(keyboard::Ledger::DefaultFolder()).Read();
+  ASSERT_EQ(read.entries.size(), 85u);
+  for (int n = 1; n <= layout::kKeyCount; ++n) {
+    const keyboard::LedgerEntry& e = read.entries[static_cast<size_t>(n - 1)];
+    EXPECT_EQ(e.keys, std::vector<int>{n});
+    EXPECT_EQ((e.link + " " + e.verdict), "sim ok");
+  }
+  EXPECT_EQ(read.entries[1].sha256, keyboard::Sha256Hex(keyboard::GivenText({}, {{2, {}}})));
+  EXPECT_EQ(read.entries[16].sha256,
+            keyboard::Sha256Hex(keyboard::GivenText({}, {{17, {17, 0xF0, 17}}})));
+  EXPECT_EQ(read.entries[84].program, "tq780");
 }
 
 // Under faults the two retry rules differ by design: the tool restarts a refused transfer
@@ -141,6 +157,13 @@ TEST_F(ToolDownloadTest, ARefusedKeyStopsWhereTheToolStops) {
   EXPECT_EQ(cliTrace.substr(cliStop), tries + "cc A8\n");  // the mouse port is back
   EXPECT_NE(toolTrace.find("cc A8"), std::string::npos);
   EXPECT_EQ(toolTrace.find("tx 0D"), std::string::npos);  // key 6 (page 0D) never went
+  // The control's refused Program is in the ledger as refused, and no key after it.
+  const keyboard::LedgerRead read = keyboard::Ledger(keyboard::Ledger::DefaultFolder()).Read();
+  ASSERT_EQ(read.entries.size(), 6u);
+  EXPECT_EQ(read.entries[4].keys, std::vector<int>{5});
+  EXPECT_FALSE(read.entries[4].ok());
+  EXPECT_EQ(read.entries[5].program, "tq780");
+  EXPECT_FALSE(read.entries[5].ok());
 }
 
 TEST_F(ToolDownloadTest, AByteRefusedOnceIsResentByTq780AndRestartsTheToolsKey) {

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   AddShowCommand(app, ctx, run);
   AddConvertCommand(app, ctx, run);
   AddLegendsCommand(app, ctx, run);
+  AddDiffCommand(app, ctx, run);
+  AddHistoryCommand(app, ctx, run);
   AddVerifyCommand(app, ctx, run);
 
   try {

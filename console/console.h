@@ -46,6 +46,9 @@ struct Console {
   // Where the read-only data files are looked for, first match wins (keyboard/data_files.h).
   std::vector<std::string> dataFolders{"."};
   NameTable nameTable;
+  // The link's value ("sim", "serio:serio0") under which downloads go into the ledger; empty
+  // (as in tests) keeps no ledger.
+  std::string ledgerLink;
 };
 
 }  // namespace tq780::console

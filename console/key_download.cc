@@ -6,6 +6,8 @@
 #include "console/key_reader.h"
 #include "console/key_slots.h"
 #include "console/layout_screen.h"
+#include "keyboard/given.h"
+#include "keyboard/ledger.h"
 #include "keyboard/session_transport.h"
 #include "protocol/frames.h"
 
@@ -36,6 +38,30 @@ keyboard::DownloadVerdict TransferKeyCodes(Console& c, KeyMap& keyMap, std::vect
   return keyboard::SendDownload(transport, plan, hooks);
 }
 
+// The download in the ledger: the keys as they went out, whether or not the keyboard took
+// them all. A ledger that cannot be written costs nothing here: the screen shows the
+// download's own result.
+void Record(const Console& c, const KeyMap& keyMap, const std::vector<int>& keys,
+            const keyboard::DownloadVerdict& sent) {
+  if (c.ledgerLink.empty() || sent.verdict.result == keyboard::Result::kPortError) return;
+  std::vector<keyboard::GivenKey> given;
+  for (const int key : keys) {
+    const KeySlot& slot = keyMap[static_cast<std::size_t>(key)];
+    keyboard::GivenKey k{key, {}};
+    for (int j = 1; j <= UsableCount(slot); ++j)  // the low byte is what is sent
+      k.codes.push_back(static_cast<uint8_t>(slot.codes[static_cast<std::size_t>(j)] & 0xFF));
+    given.push_back(std::move(k));
+  }
+  std::string verdict = "ok";
+  if (!sent.ok()) {
+    verdict = sent.failedKey != 0
+                  ? "PROGRAM FAIL: key " + std::to_string(sent.failedKey) + " not accepted"
+                  : "PROGRAM FAIL: the download command not accepted";
+  }
+  keyboard::RecordDownload(c.ledgerLink, "", keyboard::Sha256Hex(keyboard::GivenText({}, given)),
+                           keys, verdict);
+}
+
 }  // namespace
 
 keyboard::DownloadVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope scope) {
@@ -48,6 +74,7 @@ keyboard::DownloadVerdict DownloadKeyCodes(Console& c, Editor& e, DownloadScope 
   }
   ShowStatusMessage(c, "PROGRAMMING     ");
   const keyboard::DownloadVerdict sent = TransferKeyCodes(c, e.keyMap, keys);
+  Record(c, e.keyMap, keys, sent);
   if (sent.verdict.result == keyboard::Result::kPortError)
     c.screen.WriteAt(23, 1, sent.verdict.portError.substr(0, Screen::kCols));
   if (!sent.ok()) {

@@ -14,6 +14,7 @@
 #include "console/startup.h"
 #include "console/terminal.h"
 #include "console/terminal_title.h"
+#include "device/link_config.h"
 #include "device/link_select.h"
 #include "device/operator_notes.h"
 #include "keyboard/data_files.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
   const auto keystrokes = OpenKeystrokeSource(link.typing(), terminal, &error);
   if (!keystrokes) return Fail(error);
   c.dataFolders = tq780::keyboard::DataFoldersFromEnvironment();
+  std::string ignored;  // the link was opened above, so its value reads as well
+  c.ledgerLink = tq780::ResolveLinkValue(std::nullopt, &ignored);
   Screens screens;
   screens.keystrokes.source = keystrokes.get();
   const StartupResult start = StartUp(c, screens);

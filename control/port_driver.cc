@@ -1,5 +1,8 @@
 #include "control/port_driver.h"
 
+#include <optional>
+
+#include "device/link_config.h"
 #include "lnkdrv/lnkdrv.h"
 
 namespace tq780::control {
@@ -26,6 +29,10 @@ class LnkDrv : public PortDriver {
   }
   void Unhold() override { LNK_Unhold(); }
   int LastReply() override { return LNK_LastReply(); }
+  std::string LedgerLink() override {
+    std::string error;  // a link that cannot be chosen sent nothing either
+    return ResolveLinkValue(std::nullopt, &error);
+  }
 };
 
 }  // namespace

@@ -35,6 +35,9 @@ class PortDriver {
   virtual void Unhold() {}
   // The keyboard's answer to the last byte sent (LNK_LastReply); -1 when nothing answered.
   virtual int LastReply() { return -1; }
+  // The link's value under which the control's downloads go into the ledger ("sim",
+  // "serio:serio0"); empty keeps no ledger, as a test's driver does.
+  virtual std::string LedgerLink() { return ""; }
 };
 
 // liblnkdrv.so itself.

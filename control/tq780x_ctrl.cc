@@ -6,6 +6,8 @@
 #include "control/keystroke_translation.h"
 #include "control/port_transfer.h"
 #include "keyboard/download.h"
+#include "keyboard/given.h"
+#include "keyboard/ledger.h"
 #include "keyboard/operations.h"
 
 namespace tq780::control {
@@ -85,7 +87,29 @@ bool CTQ780XCtrl::Program(std::int16_t key) {
   };
   DriverPort port(driver_);
   keyboard::RestartTransport transport(port);
-  return keyboard::SendDownload(transport, plan).ok();
+  const keyboard::DownloadVerdict sent = keyboard::SendDownload(transport, plan);
+  RecordProgram(plan, sent);
+  return sent.ok();
+}
+
+void CTQ780XCtrl::RecordProgram(const keyboard::DownloadPlan& plan,
+                                const keyboard::DownloadVerdict& sent) const {
+  // A port that could not be had was sent nothing.
+  if (sent.verdict.result == keyboard::Result::kPortError) return;
+  const std::string link = driver_.LedgerLink();
+  if (link.empty()) return;
+  std::vector<keyboard::GivenKey> given;
+  for (const int n : plan.keys) {
+    const KeyRecord& k = Record(n);
+    keyboard::GivenKey g{n, {}};
+    for (int j = 0; j < k.count; ++j)  // the low byte is what is sent
+      g.codes.push_back(static_cast<std::uint8_t>(k.cells[static_cast<std::size_t>(j)] & 0xFF));
+    given.push_back(std::move(g));
+  }
+  // The control cannot tell its host of a ledger that was not written: Program's own result
+  // is what the host shows.
+  keyboard::RecordDownload(link, "", keyboard::Sha256Hex(keyboard::GivenText({}, given)), plan.keys,
+                           sent.ok() ? "ok" : "not accepted by the keyboard");
 }
 
 void CTQ780XCtrl::ResetKey(std::int16_t key) {

@@ -10,6 +10,7 @@
 #include "control/key_capture.h"
 #include "control/port_driver.h"
 #include "control/port_transfer.h"
+#include "keyboard/download.h"
 #include "protocol/frames.h"
 
 namespace tq780::control {
@@ -86,6 +87,9 @@ class CTQ780XCtrl : public ControlBase {
   KeyRecord& Record(int key) { return keys_[static_cast<std::size_t>(key - 1)]; }
   const KeyRecord& Record(int key) const { return keys_[static_cast<std::size_t>(key - 1)]; }
   bool Send(const Bytes& bytes) { return SendBytes(bytes.data(), bytes.size()); }
+  // A download by Program in the ledger: the key or every key, as sent.
+  void RecordProgram(const keyboard::DownloadPlan& plan,
+                     const keyboard::DownloadVerdict& sent) const;
 
   std::array<KeyRecord, kKeyCount> keys_;
   std::int16_t key_ = 1;

@@ -4,11 +4,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "keyboard/given.h"
+#include "keyboard/ledger.h"
 
 namespace tq780::control {
 namespace {
@@ -38,8 +44,10 @@ class RecordingDriver : public PortDriver {
     calls.push_back(text);
   }
   void Close() override { calls.push_back("close"); }
+  std::string LedgerLink() override { return ledgerLink; }
 
   bool openOk = true;
+  std::string ledgerLink;  // empty: no ledger
   // Command number (from 1 over the driver's life) and byte -> accepted.
   std::function<bool(long, unsigned char)> accept = [](long, unsigned char) { return true; };
   std::vector<std::string> calls;
@@ -64,6 +72,30 @@ TEST_F(ControlTest, ProgramOutsideTheKeyRangeOpensNoConnection) {
     EXPECT_FALSE(ctrl.Program(key)) << key;
   }
   EXPECT_TRUE(driver.calls.empty());
+}
+
+// A Program goes into the ledger with its verdict, but not when the port could not be had:
+// then nothing was sent.
+TEST_F(ControlTest, AProgramGoesIntoTheLedgerUnlessThePortCouldNotBeHad) {
+  const std::string folder = ::testing::TempDir() + "tq780_ctrl_ledger_" + std::to_string(getpid());
+  ::setenv("STATE_DIRECTORY", folder.c_str(), 1);
+  driver.ledgerLink = "sim";
+  FillKey5();
+  driver.openOk = false;
+  EXPECT_FALSE(ctrl.Program(5));
+  driver.openOk = true;
+  EXPECT_TRUE(ctrl.Program(5));
+  driver.accept = [](long, unsigned char) { return false; };
+  EXPECT_FALSE(ctrl.Program(5));
+  const keyboard::LedgerRead read = keyboard::Ledger(folder).Read();
+  ::unsetenv("STATE_DIRECTORY");
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(read.entries.size(), 2u);
+  EXPECT_EQ(read.entries[0].verdict, "ok");
+  EXPECT_EQ(read.entries[0].keys, std::vector<int>{5});
+  EXPECT_EQ(read.entries[0].sha256,
+            keyboard::Sha256Hex(keyboard::GivenText({}, {{5, {0x1C, 0xF0, 0x1C}}})));
+  EXPECT_FALSE(read.entries[1].ok());
 }
 
 using Sent = std::vector<unsigned char>;

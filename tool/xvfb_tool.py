@@ -188,6 +188,9 @@ class Tool:
         selected with the mouse, which X keeps as the primary selection: it is dragged over
         from the icon's side to the buttons."""
         box = self.dialog(MESSAGE_TITLE, f"no message {what}")
+        # A selection left from an earlier text (a file name typed in a dialog) is not this
+        # message's.
+        subprocess.run(["xsel", "--primary", "--clear"], env=self.env, timeout=TIMEOUT)
 
         def selected():
             width, height = (int(n) for n in self.xdo(

@@ -173,12 +173,15 @@ DRIVERLESS_SAID = [says(r"left without a driver"), says(r"Replug the keyboard"),
                    says(r"echo -n atkbd > /sys/bus/serio/devices/\S+/drvctl")]
 
 
-def back_within(cs):
-    """The test port was on atkbd again within `cs` hundredths of a second of the kill."""
-    def check(case, ports, log):
-        got = [int(m.group(1)) for m in map(re.compile(r"back_cs (\d+)").match, case.more) if m]
-        return [] if got and got[0] <= cs else [f"port back on atkbd after {got} cs, not {cs}"]
-    return check
+def back_by_itself(case, ports, log):
+    """The test port was on atkbd again with no program running, before the guest stopped
+    waiting (5 s). How long it took is printed, not bounded: on an idle machine the watcher
+    gives it back in 0.1 to 0.7 s, and a loaded machine under emulation must not fail the case."""
+    got = [int(m.group(1)) for m in map(re.compile(r"back_cs (\d+)").match, case.more) if m]
+    if not got or got[0] >= 500:
+        return [f"port not back on atkbd by itself ({got} cs)"]
+    print(f"kernel-test: {case.name}: port back on atkbd {got[0] / 100:.2f} s after the kill")
+    return []
 
 
 def packets_whole(case, ports, log):
@@ -263,9 +266,9 @@ CHECKS = {
         # The key in hand is finished; the message says which keys went and which did not.
         "sigterm_toml": by_signal(15) + [says(r"stopped by SIGTERM"),
                                          says(r"keys? [\d, -]+ sent to"), says(r"not sent")],
-        "sigkill_tq780": [status(128 + 9), back_within(100)] + TEST_BACK,
+        "sigkill_tq780": [status(128 + 9), back_by_itself] + TEST_BACK,
         "after_sigkill_tq780": DOWNLOAD_OK + [says_not(r"left on serio_raw")],
-        "sigkill_console": [status(128 + 9), note(r"console \d+"), back_within(100)] + TEST_BACK,
+        "sigkill_console": [status(128 + 9), note(r"console \d+"), back_by_itself] + TEST_BACK,
         "after_sigkill_console": DOWNLOAD_OK + [says_not(r"left on serio_raw")],
     },
 }

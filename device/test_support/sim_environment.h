@@ -1,6 +1,7 @@
 // The simulated keyboard as a test's link, set up through the variables every program of the
 // suite reads: no TQ780_LINK and no configuration file of this machine, so the link is the
-// default one; a state file and a trace of the test's own, no fault rules. Everything is set
+// default one; a state file, a trace and a state folder (the ledger) of the test's own, no
+// fault rules. Everything is set
 // back, and both files removed, when it goes.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,7 +28,10 @@ class SimEnvironment {
     const std::string base = ::testing::TempDir() + name + "_" + std::to_string(::getpid());
     if (state == State::kFile) state_ = base + "_state.json";
     trace_ = base + "_trace.txt";
+    stateHome_ = base + "_xdg_state";  // the ledger of the downloads the test makes
     RemoveFiles();
+    env.Set("XDG_STATE_HOME", stateHome_);
+    env.Unset("STATE_DIRECTORY");
     env.Set("TQ780_SIM_STATE", state_);  // empty: memory only
     env.Set("TQ780_SIM_TRACE", trace_);
     env.Unset("TQ780_TRACE");
@@ -44,6 +49,7 @@ class SimEnvironment {
 
   const std::string& statePath() const { return state_; }  // "" when memory only
   const std::string& tracePath() const { return trace_; }
+  const std::string& stateHome() const { return stateHome_; }
 
   // The trace's lines ("tx F1", "rx FA", "cc A7"), none when nothing was traced.
   std::vector<std::string> TraceLines() const {
@@ -69,9 +75,11 @@ class SimEnvironment {
   void RemoveFiles() const {
     if (!state_.empty()) std::remove(state_.c_str());
     std::remove(trace_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(stateHome_, ignored);
   }
 
-  std::string state_, trace_;
+  std::string state_, trace_, stateHome_;
 };
 
 }  // namespace tq780::test

@@ -46,6 +46,8 @@ CASES = [
     ("tq780 program --help --", {"--repeat"}),
     ("tq780 --li", {"--link"}),
     ("tq780 program --keys 1-3 --lo", {"--log"}),
+    ("tq780 di", {"diff"}),
+    ("tq780 program --only", {"--only-changed"}),
     ("tq780 --link ", {"sim", "serio:serio0", "serio:serio1"}),  # the ports of TQ780_SYSFS
     ("tq780 --link se", {"serio:serio0", "serio:serio1"}),
 ]

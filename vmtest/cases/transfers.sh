@@ -44,7 +44,8 @@ printf '%s\n' 'format = "tq780-layout 1"' '[[key]]' 'number = 5' 'label = "Tax"'
   'codes = "32 F0 32"' '[[key]]' 'number = 9' 'codes = "1C F0 1C"' >/tmp/verify.toml
 rm -f /tmp/in && mkfifo /tmp/in
 exec 4<>/tmp/in
-$T verify /tmp/verify.toml --timeout 60 </tmp/in 4>&- >/tmp/out 2>&1 &
+# A gap long enough that a guest stalled under emulation never splits one key's bytes.
+$T verify /tmp/verify.toml --timeout 60 --quiet-gap 3000 </tmp/in 4>&- >/tmp/out 2>&1 &
 pid=$!
 asked() {
   i=0
