@@ -409,7 +409,7 @@ class FrmProgProgramTest : public QObject {
   void aMergedKeyIsOneKeyInColour() {
     ShownWindow w;
     w.frm.keys().MakeBlock(0, *tq780::layout::BlockOfSpan(2, 1));  // keys 1 and 8
-    w.setCodes(w.frm.keys().CodeKey(0) + 1, {0x1C, 0xF0, 0x1C});  // the block's master
+    w.setCodes(w.frm.keys().CodeKey(0) + 1, {0x1C, 0xF0, 0x1C});   // the block's master
     w.click(w.c().chkTest);
     Strike(w, 'a');
     QTRY_COMPARE(w.key(1)->background(), QColor(96, 208, 96));
