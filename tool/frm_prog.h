@@ -246,6 +246,12 @@ class FrmProg : public QWidget {
   std::optional<layout::KeyCheck> key_test_;  // while the Test toggle is down
   QElapsedTimer test_clock_;
   QTimer test_quiet_;  // a burst's quiet gap
+  // Keys down and not yet let go in what arrived, and the time given to the check for the
+  // last byte: while a key is held its burst stays open, so a machine slow to deliver the
+  // release never splits one keystroke's bytes in two.
+  int test_held_ = 0;
+  bool test_breaking_ = false;
+  qint64 test_last_ = 0;
 };
 
 }  // namespace tq780::tool

@@ -21,6 +21,8 @@ namespace {
 const QColor kNormalBackground(192, 192, 192);
 const QColor kRightBackground(96, 208, 96);
 const QColor kWrongBackground(232, 80, 80);
+// How long a burst waits, while a key of it is still down, for more of it.
+constexpr qint64 kHeldGapMs = 3000;
 
 // The button of a test number: test numbers run along the rows, key numbers down the
 // columns.
@@ -66,6 +68,9 @@ void FrmProg::StartKeyTest() {
   }
   key_test_.emplace(std::move(keys), false);
   test_clock_.start();
+  test_held_ = 0;
+  test_breaking_ = false;
+  test_last_ = 0;
   for (KeyButton* key : c_.chkKey) key->setBackground(kNormalBackground);
   // What arrives is for the test, not for a key's label nor for a key's codes: the editor
   // closes, recording ends, and the toggle takes the focus, as a clicked check box does.
@@ -93,11 +98,30 @@ void FrmProg::TestCode(int code) {
   // A click on a key button gives the control a key: what arrives must not be stored in it.
   control_->setKey(0);
   ShowMonitor(code);
-  ShowTestResults(key_test_->Byte(static_cast<std::uint8_t>(code), test_clock_.elapsed()));
+  // Time stands still for the check while a key is down, for a while: its release belongs to
+  // its press, however slowly the machine delivers it; a string that leaves a key down ends
+  // after the longer gap.
+  const qint64 now = test_clock_.elapsed();
+  const qint64 at = test_held_ > 0 && now - test_last_ < kHeldGapMs ? test_last_ : now;
+  test_last_ = at;
+  if (code == 0xF0) {
+    test_breaking_ = true;
+  } else if (code != 0xE0 && code != 0xE1) {  // prefixes are neither press nor release
+    test_held_ = test_breaking_ ? std::max(0, test_held_ - 1) : test_held_ + 1;
+    test_breaking_ = false;
+  }
+  ShowTestResults(key_test_->Byte(static_cast<std::uint8_t>(code), at));
 }
 
 void FrmProg::TestQuiet() {
-  if (key_test_) ShowTestResults(key_test_->Quiet(test_clock_.elapsed()));
+  if (!key_test_) return;
+  const qint64 now = test_clock_.elapsed();
+  if (test_held_ > 0 && now - test_last_ < kHeldGapMs) {
+    test_quiet_.start(static_cast<int>(test_last_ + kHeldGapMs - now));
+    return;
+  }
+  test_held_ = 0;  // a key left down: the burst ends all the same
+  ShowTestResults(key_test_->Quiet(now));
 }
 
 void FrmProg::ShowTestResults(const std::vector<layout::KeyResult>& results) {

@@ -392,7 +392,8 @@ class FrmProgProgramTest : public QObject {
     w.click(w.c().chkTest);
     Strike(w, 'a');
     QTRY_COMPARE(w.key(1)->background(), QColor(96, 208, 96));
-    w.control().AddKeyCode(0x1C);
+    for (const int code : {0x1C, 0xF0, 0x1C})
+      w.control().AddKeyCode(static_cast<std::int16_t>(code));
     QTRY_COMPARE(w.key(1)->background(), QColor(232, 80, 80));
     QCOMPARE(w.c().lblTestCount->text(), Count(1, 1));
   }
