@@ -50,15 +50,15 @@ class Verification : public Listener {
   }
 
   void Prompt() {
-    const keyboard::ExpectedKey* key = check_.asked();
+    const layout::ExpectedKey* key = check_.asked();
     if (finished_ || !key || key->key == prompted_) return;
     prompted_ = key->key;
     Say("press key " + std::to_string(key->key) +
         (key->label.empty() ? "" : " (" + key->label + ")"));
   }
 
-  void Tell(const std::vector<keyboard::KeyResult>& results) {
-    for (const keyboard::KeyResult& r : results) {
+  void Tell(const std::vector<layout::KeyResult>& results) {
+    for (const layout::KeyResult& r : results) {
       if (r.key == 0) {
         Say("unknown key WRONG: sent " + Sent(r.sent) + ", no key of the layout has it");
       } else if (r.ok) {
@@ -71,7 +71,7 @@ class Verification : public Listener {
     Prompt();
   }
 
-  keyboard::KeyCheck& check() { return check_; }
+  layout::KeyCheck& check() { return check_; }
   void Finish() { finished_ = true; }
 
   void Bytes(const std::vector<std::uint8_t>& bytes, long nowMs) override {
@@ -96,12 +96,12 @@ class Verification : public Listener {
 
  private:
   Context& ctx_;
-  keyboard::KeyCheck check_;
+  layout::KeyCheck check_;
   int prompted_ = 0;
   bool finished_ = false;  // no more prompts once the check has ended
 };
 
-nlohmann::json KeyJson(const keyboard::ExpectedKey& key, const keyboard::KeyCheck& check) {
+nlohmann::json KeyJson(const layout::ExpectedKey& key, const layout::KeyCheck& check) {
   nlohmann::json j = {{"key", key.key}, {"label", key.label}, {"expected", HexCodes(key.codes)}};
   const auto r = check.results().find(key.key);
   if (r == check.results().end()) {
@@ -113,7 +113,7 @@ nlohmann::json KeyJson(const keyboard::ExpectedKey& key, const keyboard::KeyChec
   return j;
 }
 
-Outcome Summary(Context& ctx, const std::string& file, const keyboard::KeyCheck& check, End end) {
+Outcome Summary(Context& ctx, const std::string& file, const layout::KeyCheck& check, End end) {
   Outcome out;
   const std::vector<int> wrong = check.wrongKeys();
   const std::vector<int> missing = check.notPressed();
@@ -222,7 +222,7 @@ VerifyPlan PlanVerify(const std::string& file, const std::optional<std::vector<i
   std::stable_sort(plan.keys.begin(), plan.keys.end(),
                    [](const auto& a, const auto& b) { return GridBefore(a.key, b.key); });
   if (anyOrder) {
-    const auto same = keyboard::KeysSendingTheSame(plan.keys);
+    const auto same = layout::KeysSendingTheSame(plan.keys);
     if (!same.empty()) {
       std::string text = file + ": --any-order cannot tell apart keys that send the same: ";
       for (std::size_t i = 0; i < same.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/context.h"
-#include "keyboard/key_check.h"
+#include "layout/key_check.h"
 #include "layout/layout.h"
 
 namespace tq780::cli {
@@ -20,8 +20,8 @@ namespace tq780::cli {
 bool ReadCheckedLayout(const std::string& file, layout::Layout* layout, Outcome* failure);
 
 struct VerifyPlan {
-  std::vector<keyboard::ExpectedKey> keys;  // in the order they are asked for
-  Outcome failure;                          // when the file cannot give a check
+  std::vector<layout::ExpectedKey> keys;  // in the order they are asked for
+  Outcome failure;                        // when the file cannot give a check
   bool ok() const { return failure.status == kDone; }
 };
 
@@ -35,7 +35,7 @@ VerifyPlan PlanVerify(const std::string& file, const std::optional<std::vector<i
 struct VerifyOptions {
   bool anyOrder = false;
   double timeoutSeconds = 0;  // 0: no timeout
-  long quietGapMs = keyboard::kDefaultQuietGapMs;
+  long quietGapMs = layout::kDefaultQuietGapMs;
 };
 
 // Checks the keyboard now attached, holding it for the whole check. `waitMask`: the signal

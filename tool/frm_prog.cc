@@ -72,6 +72,7 @@ FrmProg::FrmProg(Dialogs& dialogs, const CodePage& label_code_page, QWidget* par
   connect(control_.get(), &ControlHost::KeyCodeEvent, this, &FrmProg::TQ780X_KeyCodeEvent);
   ConnectEditing();
   ConnectProgramming();
+  ConnectKeyTest();
   ConnectPrinting();
   ConnectKeys();
   ConnectGrid();

@@ -2,7 +2,9 @@
 // the option frame, hosting one keyboard control for as long as it lives.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "layout/download.h"
+#include "layout/key_check.h"
 #include "layout/layout.h"
 #include "tool/code_monitor.h"
 #include "tool/code_page.h"
@@ -48,8 +51,6 @@ struct WindowState {
   bool Loading = false;     // a key table file is being read
   bool KeyReleased = true;
   bool PassKeyPress = false;
-  int16_t TestLastKey = 0;
-  int16_t TestInput = 0;
 };
 
 // The window's controls, under their design names.
@@ -70,7 +71,8 @@ struct FrmProgControls {
   QLabel* Label2 = nullptr;
   QSlider* sidSpeed = nullptr;
   QProgressBar* prbProg = nullptr;
-  QTextEdit* txtLabel = nullptr;  // the label editor
+  QLabel* lblTestCount = nullptr;  // over the bar while the key test is on
+  QTextEdit* txtLabel = nullptr;   // the label editor
 };
 
 class FrmProg : public QWidget {
@@ -138,7 +140,7 @@ class FrmProg : public QWidget {
   void txtLabel_Change();
   void chkEdit_Click();
   void ResetCommand();
-  void Form_KeyPress(const QString& character);
+  void Form_KeyPress();  // a character typed anywhere in the window
   void chkProg_Click();
   void chkTest_Click();
   void chkBuzzer_Click();
@@ -210,7 +212,13 @@ class FrmProg : public QWidget {
   bool ProgramKey(const layout::KeyDownload& step);
   // Says that the keyboard did not take a setting.
   void SettingRefused();
-  void TestKeyFound();
+  // The key test: what arrives checked against the key table, key by key.
+  void StartKeyTest();
+  void StopKeyTest();
+  void TestCode(int code);
+  void TestQuiet();
+  void ConnectKeyTest();
+  void ShowTestResults(const std::vector<layout::KeyResult>& results);
 
   Dialogs& dialogs_;
   CodePage code_page_;
@@ -235,6 +243,15 @@ class FrmProg : public QWidget {
   bool giving_codes_ = false;  // the control is being given codes, not recording them
   int recording_into_ = -1;    // the key the control is storing a recorded code into
   QString link_suffix_;        // " — serio0"; empty until SetLinkName
+  std::optional<layout::KeyCheck> key_test_;  // while the Test toggle is down
+  QElapsedTimer test_clock_;
+  QTimer test_quiet_;  // a burst's quiet gap
+  // Keys down and not yet let go in what arrived, and the time given to the check for the
+  // last byte: while a key is held its burst stays open, so a machine slow to deliver the
+  // release never splits one keystroke's bytes in two.
+  int test_held_ = 0;
+  bool test_breaking_ = false;
+  qint64 test_last_ = 0;
 };
 
 }  // namespace tq780::tool

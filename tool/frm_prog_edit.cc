@@ -119,6 +119,10 @@ void FrmProg::ShowCodes(int index) {
 void FrmProg::TQ780X_KeyCodeEvent(int code) {
   // The table's codes given to the control are no news; the monitor is not the place for them.
   if (giving_codes_) return;
+  if (key_test_) {
+    TestCode(code);
+    return;
+  }
   ShowMonitor(code);
   // A code the control is about to record into its key: the table takes that key's codes as
   // the control will hold them (no more than 64; a code past those is reported all the same).
@@ -291,6 +295,8 @@ void FrmProg::Capture() {
 }
 
 void FrmProg::chkEdit_Click() {
+  // Recording and the key test both take what arrives: one at a time.
+  if (c_.chkEdit->isChecked()) c_.chkTest->setChecked(false);
   Capture();
   if (!c_.chkEdit->isChecked()) return;
   // The keystrokes that follow go into the key selected before.
@@ -307,19 +313,9 @@ void FrmProg::HideLabelEditor() {
   if (had_focus) setFocus();
 }
 
-void FrmProg::Form_KeyPress(const QString& character) {
-  if (c_.chkTest->isChecked()) {
-    const QChar typed = character.at(0);
-    if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9')) {
-      // Five digits or more cannot be a test number: the number stops growing there and is
-      // dropped at Enter, where a 16-bit number would wrap round into one.
-      s_.TestInput =
-          static_cast<int16_t>(std::min(s_.TestInput * 10 + typed.digitValue(), int{INT16_MAX}));
-    } else if (typed == QLatin1Char('\r')) {
-      TestKeyFound();
-    }
-    return;
-  }
+void FrmProg::Form_KeyPress() {
+  // What arrives during the key test is the test's.
+  if (c_.chkTest->isChecked()) return;
   if (c_.chkEdit->isChecked()) QGuiApplication::clipboard()->clear();
 }
 

@@ -1,5 +1,5 @@
 // What the window sends to the keyboard and how it checks it: the download with its
-// progress bar, the buzzer and speed options, and the key test.
+// progress bar and the buzzer and speed options.
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -24,17 +24,6 @@ namespace tq780::tool {
 
 namespace {
 
-const QColor kNormalBackground(192, 192, 192);
-const QColor kFoundBackground(128, 128, 128);
-
-// The button of a test number: test numbers run along the rows, key numbers down the
-// columns.
-int ButtonOfTestNumber(int test_number) {
-  return layout::KeyAt((test_number - 1) % layout::kGridColumns,
-                       (test_number - 1) / layout::kGridColumns) -
-         1;
-}
-
 // The download holds the window's thread: the bar is painted at once, and what else waits
 // to be drawn is drawn between keys. The operator's clicks and keys wait until it has ended.
 void ShowProgress(QProgressBar* bar) {
@@ -48,7 +37,6 @@ void FrmProg::ConnectProgramming() {
   // clicked comes after the toggle has been pressed in.
   connect(c_.chkProg, &QToolButton::clicked, this, &FrmProg::chkProg_Click);
   connect(c_.cmdProgram, &QToolButton::clicked, this, &FrmProg::Program);
-  connect(c_.chkTest, &QToolButton::toggled, this, &FrmProg::chkTest_Click);
 }
 
 void FrmProg::chkProg_Click() { Program(); }
@@ -70,6 +58,7 @@ void FrmProg::Program() {
   }
   control_->MouseEnable(false);
   c_.chkEdit->setChecked(false);  // capture off
+  c_.chkTest->setChecked(false);
 
   bool result = false;
   int failed_key = 0;  // the first key the keyboard did not take
@@ -207,28 +196,6 @@ void FrmProg::SettingRefused() {
   probe.Release();
   dialogs_.Ask(this, ResText(100), ResText(156) + QStringLiteral("\n\n") + why, QMessageBox::Ok,
                QMessageBox::Warning);
-}
-
-void FrmProg::chkTest_Click() {
-  if (c_.chkTest->isChecked()) {
-    s_.TestLastKey = 0;
-    // The test numbers the keyboard types are for the test, not for a key's label: the
-    // editor closes and the toggle takes the focus, as a clicked check box does.
-    HideLabelEditor();
-    c_.chkTest->setFocus(Qt::MouseFocusReason);
-    return;
-  }
-  for (KeyButton* key : c_.chkKey) key->setBackground(kNormalBackground);
-}
-
-void FrmProg::TestKeyFound() {
-  // Keys count only in test-number order; anything else is dropped.
-  if (s_.TestInput == s_.TestLastKey + 1) {
-    s_.TestLastKey = s_.TestInput;
-    c_.chkKey[ButtonOfTestNumber(s_.TestLastKey)]->setBackground(kFoundBackground);
-    if (s_.TestLastKey == kKeyCount) c_.chkTest->setChecked(false);
-  }
-  s_.TestInput = 0;
 }
 
 }  // namespace tq780::tool

@@ -1,19 +1,25 @@
 // What the tool's window sends to the simulated keyboard, checked in the keyboard's trace
 // and memory: downloads, the Sound box and the speed slider; and the key test.
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMap>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include "device/keyboard_lock.h"
+#include "layout/grid.h"
 #include "tool/frm_prog_fixture.h"
 #include "tool/string_table.h"
 #include "tool/test_setup.h"
@@ -331,68 +337,131 @@ class FrmProgProgramTest : public QObject {
     QCOMPARE(Link(), (QStringList{"F1 01 02 00 F4", "F1 3F 03 00 F4", "F1 00 03 00 F4"}));
   }
 
-  void keyTest_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<int>>("found");  // key numbers
-    QString one_to_twelve;
-    for (int t = 1; t <= 12; ++t) one_to_twelve += QString::number(t) + "\r";
-    QList<int> first_row{1, 8, 15, 22, 29, 36, 43, 50, 57, 64, 71, 78};
-    QTest::newRow("1 marks key 1") << "1\r" << QList<int>{1};
-    QTest::newRow("2 then marks key 8") << "1\r2\r" << QList<int>{1, 8};
-    QTest::newRow("13 marks key 2") << one_to_twelve + "13\r" << first_row + QList<int>{2};
-    QTest::newRow("3 right after 1 is dropped") << "1\r3\r" << QList<int>{1};
-    QTest::newRow("other characters change nothing") << "1x\r" << QList<int>{1};
-    // 65537 would wrap round to 1 in 16 bits.
-    QTest::newRow("five digits are no test number") << "65537\r" << QList<int>{};
-    QTest::newRow("many digits, then the next number") << "99999999999\r1\r" << QList<int>{1};
+  // The key test: keys asked for row by row (key 1, then key 8 in the first row), each
+  // compared with its codes in the table. 'a' sends 1C F0 1C, 'b' 32 F0 32, 'x' 22 F0 22.
+  static void GiveTestCodes(ShownWindow& w) {
+    w.setCodes(1, {0x1C, 0xF0, 0x1C});
+    w.setCodes(8, {0x32, 0xF0, 0x32});
   }
-  void keyTest() {
-    QFETCH(QString, typed);
-    QFETCH(QList<int>, found);
-    ShownWindow w;
-    w.click(w.c().chkTest);
-    QVERIFY(w.c().chkTest->isChecked());
-    w.type(typed);
-    for (int number = 1; number <= 84; ++number) {
-      const QColor background = w.key(number)->background();
-      if (found.contains(number)) {
-        QCOMPARE(background, QColor(128, 128, 128));
-      } else {
-        QVERIFY2(!background.isValid(), qPrintable(QString::number(number)));
-      }
+  static QString Count(int seen, int wrong) { return ResText(165).arg(seen).arg(wrong); }
+  // A letter as the keyboard delivers it: with its scan code (Linux key), to the window.
+  static void Strike(ShownWindow& w, char letter) {
+    static const QMap<char, int> linux_key{{'a', 30}, {'b', 48}, {'x', 45}};
+    const auto qt_key = static_cast<Qt::Key>(Qt::Key_A + (letter - 'a'));
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, qt_key, Qt::NoModifier, linux_key.value(letter) + 8, 0, 0,
+                      QString(QChar(letter)));
+      QSpontaneKeyEvent::setSpontaneous(&event);
+      QCoreApplication::sendEvent(w.frm.windowHandle(), &event);
     }
-    QCOMPARE(w.s().TestInput, int16_t(0));
-    QVERIFY(w.c().chkTest->isChecked());
   }
 
-  void testNumbersStayOutOfTheLabelOfTheSelectedKey() {
+  void keyTestComparesWhatArrivesWithTheTable() {
     ShownWindow w;
+    GiveTestCodes(w);
+    w.s().Modified = false;
+    const int steps = w.frm.keys().undoStack()->count();
+    w.click(w.c().chkTest);
+    QVERIFY(w.c().lblTestCount->isVisible());
+    QCOMPARE(w.c().lblTestCount->text(), Count(0, 0));
+
+    // A wrong string turns the key asked for red once nothing more comes.
+    Strike(w, 'x');
+    QTRY_COMPARE(w.key(1)->background(), QColor(232, 80, 80));
+    QCOMPARE(w.c().txtKeyCode->toPlainText(), QString("22 F0 22 "));
+    QCOMPARE(w.c().lblTestCount->text(), Count(1, 1));
+
+    // The next key's codes turn it green as soon as they are whole.
+    Strike(w, 'b');
+    QTRY_COMPARE(w.key(8)->background(), QColor(96, 208, 96));
+    QCOMPARE(w.c().txtKeyCode->toPlainText(), QString("22 F0 22 32 F0 32 "));
+    QCOMPARE(w.c().lblTestCount->text(), Count(2, 1));
+    QCOMPARE(w.key(15)->background(), QColor(192, 192, 192));
+
+    // What arrived went into no key: the table and the control hold what they held.
+    QCOMPARE(w.codes(1), (QList<int>{0x1C, 0xF0, 0x1C}));
+    QCOMPARE(w.codes(8), (QList<int>{0x32, 0xF0, 0x32}));
+    QVERIFY(!w.s().Modified);
+    QCOMPARE(w.frm.keys().undoStack()->count(), steps);
+  }
+
+  void bytesAfterAMatchTurnTheKeyWrong() {
+    // A key that sends more than its codes is not right.
+    ShownWindow w;
+    GiveTestCodes(w);
+    w.click(w.c().chkTest);
+    Strike(w, 'a');
+    QTRY_COMPARE(w.key(1)->background(), QColor(96, 208, 96));
+    for (const int code : {0x1C, 0xF0, 0x1C})
+      w.control().AddKeyCode(static_cast<std::int16_t>(code));
+    QTRY_COMPARE(w.key(1)->background(), QColor(232, 80, 80));
+    QCOMPARE(w.c().lblTestCount->text(), Count(1, 1));
+  }
+
+  void keysWithoutCodesAreNotAskedFor() {
+    ShownWindow w;
+    w.setCodes(8, {0x32, 0xF0, 0x32});
+    w.click(w.c().chkTest);
+    Strike(w, 'b');
+    QTRY_COMPARE(w.key(8)->background(), QColor(96, 208, 96));
+    QCOMPARE(w.key(1)->background(), QColor(192, 192, 192));
+  }
+
+  void aMergedKeyIsOneKeyInColour() {
+    ShownWindow w;
+    w.frm.keys().MakeBlock(0, *tq780::layout::BlockOfSpan(2, 1));  // keys 1 and 8
+    w.setCodes(w.frm.keys().CodeKey(0) + 1, {0x1C, 0xF0, 0x1C});   // the block's master
+    w.click(w.c().chkTest);
+    Strike(w, 'a');
+    QTRY_COMPARE(w.key(1)->background(), QColor(96, 208, 96));
+    QCOMPARE(w.key(8)->background(), QColor(96, 208, 96));
+    QCOMPARE(w.c().lblTestCount->text(), Count(1, 0));
+  }
+
+  void nothingReachesTheLabelOfTheSelectedKey() {
+    ShownWindow w;
+    GiveTestCodes(w);
     w.leftClick(5);
     QVERIFY(w.c().txtLabel->hasFocus());
     w.click(w.c().chkTest);
     QVERIFY(!w.c().txtLabel->isVisible());
     QCOMPARE(QApplication::focusWidget(), w.c().chkTest);
-    w.type("1\r2\r");
+    Strike(w, 'a');
+    QTRY_COMPARE(w.key(1)->background(), QColor(96, 208, 96));
     QCOMPARE(w.key(5)->text(), QString("5"));
-    QCOMPARE(w.key(8)->background(), QColor(128, 128, 128));
-    QVERIFY(w.c().chkTest->isChecked());
+    QVERIFY(w.codes(5).isEmpty());
+    // A key clicked during the test takes nothing of what arrives either.
+    w.leftClick(5);
+    w.control().AddKeyCode(0x22);
+    QVERIFY(w.codes(5).isEmpty());
   }
 
-  void key84EndsTheTest() {
+  void aNewTestStartsAgainFromTheFirstKey() {
     ShownWindow w;
+    GiveTestCodes(w);
     w.click(w.c().chkTest);
-    for (int t = 1; t <= 83; ++t) w.type(QString::number(t) + "\r");
-    QCOMPARE(w.key(77)->background(), QColor(128, 128, 128));  // test number 83
-    QVERIFY(!w.key(84)->background().isValid());
-    w.type("84\r");
+    Strike(w, 'x');
+    QTRY_COMPARE(w.key(1)->background(), QColor(232, 80, 80));
+    w.click(w.c().chkTest);
     QVERIFY(!w.c().chkTest->isChecked());
+    QVERIFY(!w.c().lblTestCount->isVisible());
     for (const KeyButton* key : w.c().chkKey) QCOMPARE(key->background(), QColor(192, 192, 192));
+    QVERIFY(!w.control().CapKeyData());
 
-    // A new test starts at test number 1 again.
     w.click(w.c().chkTest);
-    w.type("1\r");
-    QCOMPARE(w.key(1)->background(), QColor(128, 128, 128));
-    QCOMPARE(w.key(8)->background(), QColor(192, 192, 192));
+    QCOMPARE(w.c().lblTestCount->text(), Count(0, 0));
+    Strike(w, 'a');
+    QTRY_COMPARE(w.key(1)->background(), QColor(96, 208, 96));
+    QCOMPARE(w.c().lblTestCount->text(), Count(1, 0));
+  }
+
+  void editEndsTheTest() {
+    ShownWindow w;
+    GiveTestCodes(w);
+    w.click(w.c().chkTest);
+    w.click(w.c().chkEdit);
+    QVERIFY(!w.c().chkTest->isChecked());
+    QVERIFY(w.control().CapKeyData());
   }
 };
 

@@ -42,7 +42,7 @@ constexpr Entry kEntries[] = {
     {158, QT_TRID_NOOP("tq780_158")}, {159, QT_TRID_NOOP("tq780_159")},
     {160, QT_TRID_NOOP("tq780_160")}, {161, QT_TRID_NOOP("tq780_161")},
     {162, QT_TRID_NOOP("tq780_162")}, {163, QT_TRID_NOOP("tq780_163")},
-    {164, QT_TRID_NOOP("tq780_164")},
+    {164, QT_TRID_NOOP("tq780_164")}, {165, QT_TRID_NOOP("tq780_165")},
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

@@ -276,5 +276,10 @@ While Program, Download or Test is on, every key is a keystroke to record or tes
         <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
         <translation>Saving will not keep all of this file as it was written:</translation>
     </message>
+    <message id="tq780_165">
+        <source>Keys seen: %1   wrong: %2</source>
+        <extracomment>under the options while the key test is on: %1 keys pressed so far, %2 of them not sending what the key table has</extracomment>
+        <translation>Keys seen: %1   wrong: %2</translation>
+    </message>
 </context>
 </TS>

@@ -266,5 +266,10 @@ F1  本列表
         <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
         <translation>存档将无法完整保留此档案原来的内容:</translation>
     </message>
+    <message id="tq780_165">
+        <source>Keys seen: %1   wrong: %2</source>
+        <extracomment>under the options while the key test is on: %1 keys pressed so far, %2 of them not sending what the key table has</extracomment>
+        <translation>已测按键: %1   错误: %2</translation>
+    </message>
 </context>
 </TS>

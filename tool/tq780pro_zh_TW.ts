@@ -276,5 +276,10 @@ F1  本清單
         <extracomment>before a layout file is saved back, followed by a list of what it will not keep</extracomment>
         <translation>存檔將無法完整保留此檔案原來的內容:</translation>
     </message>
+    <message id="tq780_165">
+        <source>Keys seen: %1   wrong: %2</source>
+        <extracomment>under the options while the key test is on: %1 keys pressed so far, %2 of them not sending what the key table has</extracomment>
+        <translation>已測按鍵: %1   錯誤: %2</translation>
+    </message>
 </context>
 </TS>

@@ -1,8 +1,8 @@
-#include "keyboard/key_check.h"
+#include "layout/key_check.h"
 
 #include <algorithm>
 
-namespace tq780::keyboard {
+namespace tq780::layout {
 
 std::vector<std::vector<int>> KeysSendingTheSame(const std::vector<ExpectedKey>& keys) {
   std::map<std::vector<std::uint8_t>, std::vector<int>> byCodes;
@@ -143,4 +143,4 @@ bool KeyCheck::allRight() const {
   return unknown_.empty() && wrongKeys().empty() && notPressed().empty();
 }
 
-}  // namespace tq780::keyboard
+}  // namespace tq780::layout

@@ -1,8 +1,8 @@
-#include "keyboard/key_check.h"
+#include "layout/key_check.h"
 
 #include <gtest/gtest.h>
 
-namespace tq780::keyboard {
+namespace tq780::layout {
 namespace {
 
 using Codes = std::vector<std::uint8_t>;
@@ -119,4 +119,4 @@ TEST(KeyCheck, KeysThatSendTheSameAreNamedTogether) {
 }
 
 }  // namespace
-}  // namespace tq780::keyboard
+}  // namespace tq780::layout

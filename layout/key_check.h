@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tq780::keyboard {
+namespace tq780::layout {
 
 struct ExpectedKey {
   int key = 0;                      // 1..84
@@ -83,4 +83,4 @@ class KeyCheck {
   std::vector<KeyResult> unknown_;
 };
 
-}  // namespace tq780::keyboard
+}  // namespace tq780::layout
