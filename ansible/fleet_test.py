@@ -62,7 +62,6 @@ class Fleet:
     def __init__(self, program_dir):
         self.dir = tempfile.mkdtemp(prefix="tq780-fleet-")
         os.chmod(self.dir, 0o755)
-        self.tag = "tq780f%d" % os.getpid()
         self.namespaces = []
         self.sshd = []
         self.running = None  # the playbook in hand
@@ -81,10 +80,6 @@ class Fleet:
         lines = ["[stations]"]
         for i in range(HOSTS):
             name = "h%d" % i
-            ns = "%s-%d" % (self.tag, i)
-            subprocess.run(["ip", "netns", "add", ns], check=True)
-            self.namespaces.append(ns)
-            subprocess.run(["ip", "-n", ns, "link", "set", "lo", "up"], check=True)
             home = self.path(name)
             os.makedirs(home)
             env = {
@@ -109,12 +104,18 @@ class Fleet:
                         "KbdInteractiveAuthentication no\nUsePAM no\nStrictModes no\n"
                         "PidFile none\nSubsystem sftp internal-sftp\n"
                         "SetEnv %s\n" % " ".join("%s=%s" % kv for kv in env.items()))
-            # ip netns exec runs sshd in its own process: its id is sshd's.
-            sshd = subprocess.Popen(["ip", "netns", "exec", ns, SSHD, "-D", "-e", "-f", config],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            # A network namespace of sshd's own, made by unshare rather than `ip netns`, which
+            # needs a mount namespace that a chroot (the clean root of CI) cannot give; the
+            # shell execs sshd, so the process's id is sshd's and the namespace its.
+            sshd = subprocess.Popen(
+                ["unshare", "--net", "sh", "-c",
+                 'ip link set lo up && exec "$0" -D -e -f "$1"', SSHD, config],
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             self.sshd.append(sshd)
             self.wait_listening(sshd, name)
-            proxy = "ip netns exec %s socat - TCP:127.0.0.1:22" % ns
+            ns = "/proc/%d/ns/net" % sshd.pid
+            self.namespaces.append(os.readlink(ns))
+            proxy = "nsenter --net=%s socat - TCP:127.0.0.1:22" % ns
             lines.append(
                 "%s ansible_host=127.0.0.1 ansible_user=root ansible_ssh_private_key_file=%s "
                 "ansible_ssh_common_args='-o ProxyCommand=\"%s\" -o StrictHostKeyChecking=no "
@@ -145,6 +146,22 @@ class Fleet:
             self.running = None
         sshds, self.sshd = self.sshd, []
         namespaces, self.namespaces = self.namespaces, []
+        # A session sshd forked for a connection that is still open lives in its namespace:
+        # found by it before the listeners go, ended with them; the namespaces go with the last.
+        sessions = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) in (sshd.pid for sshd in sshds):
+                continue
+            try:
+                if os.readlink("/proc/%s/ns/net" % entry) in namespaces:
+                    sessions.append(int(entry))
+            except OSError:
+                pass
+        for pid in sessions:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         for sshd in sshds:
             sshd.send_signal(signal.SIGTERM)
         for sshd in sshds:
@@ -153,16 +170,6 @@ class Fleet:
             except subprocess.TimeoutExpired:
                 sshd.kill()
                 sshd.wait()
-        for ns in namespaces:
-            # A session sshd forked for a connection that is still open ends with it.
-            pids = subprocess.run(["ip", "netns", "pids", ns], stdout=subprocess.PIPE,
-                                  text=True).stdout.split()
-            for pid in pids:
-                try:
-                    os.kill(int(pid), signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-            subprocess.run(["ip", "netns", "delete", ns])
         shutil.rmtree(self.dir, True)
 
     def trace(self, name):
