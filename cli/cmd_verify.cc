@@ -20,6 +20,8 @@ struct VerifyArgs {
   bool keysGiven = false;
   std::string timeout;
   std::string quietGap;
+  bool timeoutGiven = false;  // an empty --timeout is a mistake, not no end
+  bool quietGapGiven = false;
   bool anyOrder = false;
   bool card = false;
 };
@@ -46,11 +48,11 @@ int RunVerify(Context& ctx, const VerifyArgs& args) {
   VerifyOptions options;
   options.anyOrder = args.anyOrder;
   double gap = static_cast<double>(options.quietGapMs);
-  if (!args.timeout.empty() && !ParseNumber(args.timeout, 0, &options.timeoutSeconds)) {
+  if (args.timeoutGiven && !ParseNumber(args.timeout, 0, &options.timeoutSeconds)) {
     return ReportUsage("tq780 verify",
                        "--timeout \"" + args.timeout + "\" is not a number of seconds");
   }
-  if (!args.quietGap.empty() && !ParseNumber(args.quietGap, 1, &gap)) {
+  if (args.quietGapGiven && !ParseNumber(args.quietGap, 1, &gap)) {
     return ReportUsage("tq780 verify",
                        "--quiet-gap \"" + args.quietGap + "\" is not a number of milliseconds");
   }
@@ -95,16 +97,20 @@ void AddVerifyCommand(CLI::App& app, Context& ctx, Run& run) {
       "verify", "Check the keyboard key by key: press each key asked for, compared with FILE");
   sub->add_option("FILE", args->file, "the layout the keyboard was programmed with")->required();
   CLI::Option* keys = sub->add_option("--keys", args->keys, "only these keys, for example 1,8,15");
-  sub->add_option("--timeout", args->timeout, "end after this many seconds (default: no end)");
+  CLI::Option* timeout =
+      sub->add_option("--timeout", args->timeout, "end after this many seconds (default: no end)");
   sub->add_flag("--any-order", args->anyOrder,
                 "press the keys in any order: each is known by the codes it sends");
   sub->add_flag("--card", args->card,
                 "check the card reader instead: swipe a card, its tracks are checked against "
                 "the layout's reader settings");
-  sub->add_option("--quiet-gap", args->quietGap,
-                  "milliseconds without a byte that end a key's codes (default 300)");
-  sub->callback([&ctx, &run, args, keys] {
+  CLI::Option* quietGap =
+      sub->add_option("--quiet-gap", args->quietGap,
+                      "milliseconds without a byte that end a key's codes (default 300)");
+  sub->callback([&ctx, &run, args, keys, timeout, quietGap] {
     args->keysGiven = keys->count() > 0;
+    args->timeoutGiven = timeout->count() > 0;
+    args->quietGapGiven = quietGap->count() > 0;
     run = [&ctx, args] { return RunVerify(ctx, *args); };
   });
 }

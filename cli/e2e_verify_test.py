@@ -183,6 +183,8 @@ class Verify(Processes, unittest.TestCase):
             (["layout.toml", "--keys", "7"], 2, "key 7 of --keys has no codes"),
             (["layout.toml", "--timeout", "soon"], 2, '--timeout "soon" is not a number'),
             (["layout.toml", "--timeout", "-1"], 2, "--timeout"),
+            (["layout.toml", "--timeout", ""], 2, '--timeout "" is not a number'),
+            (["layout.toml", "--quiet-gap", ""], 2, '--quiet-gap "" is not a number'),
             (["layout.toml", "--quiet-gap", "0"], 2, "--quiet-gap"),
             (["same.toml", "--any-order"], 2, "keys 5, 9 (verify them in order)"),
             (["missing.toml"], 3, "missing.toml"),
