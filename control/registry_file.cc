@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/account_home.h"
 #include "protocol/saved_file.h"
 
 namespace tq780::control {
@@ -27,15 +28,6 @@ bool MakeDirs(const std::string& dir) {
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
   return true;
-}
-
-std::string AccountHome(uid_t uid) {
-  std::vector<char> buffer(16384);
-  passwd entry{}, *found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return "";
 }
 
 std::string UserName(uid_t uid) {
@@ -168,7 +160,7 @@ std::string RegistryPath() {
     base = x;
   } else if (const char* h = std::getenv("HOME"); h && *h) {
     base = std::string(h) + "/.config";
-  } else if (const std::string home = AccountHome(getuid()); !home.empty()) {
+  } else if (const std::string home = AccountHome(); !home.empty()) {
     // HOME unset (a service, `env -i`): the account's home, never the working folder.
     base = home + "/.config";
   } else {

@@ -1,6 +1,5 @@
 #include "device/link_select.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "device/serio_port.h"
 #include "device/sim_controller.h"
 #include "device/sim_presses.h"
+#include "protocol/account_home.h"
 #include "protocol/frames.h"
 #include "protocol/saved_file.h"
 
@@ -37,19 +37,6 @@ bool GoodPortName(const std::string& name) {
       return false;
   }
   return true;
-}
-
-// The home folder when HOME is unset (a service, `env -i`): the account's, as the shell
-// would have set it; empty when the account has none.
-std::string AccountHome() {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-      !found->pw_dir || found->pw_dir[0] != '/')
-    return "";
-  return found->pw_dir;
 }
 
 constexpr const char* kSimName = "simulated keyboard";
